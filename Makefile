@@ -1,0 +1,34 @@
+# gambix: the two entry points are `make demo` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE := build/release
+TESTDIR := build/test
+
+.PHONY: all demo test build test-build bench format clean deps
+
+all: build
+
+deps:
+	@bash scripts/setup-deps.sh
+
+build: deps
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAMBIX_TESTS=OFF -DGAMBIX_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+demo: build
+	cd examples && ../$(RELEASE)/gambix -s sample.pgn
+
+test-build: deps
+	@cmake -S . -B $(TESTDIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMBIX_SANITIZE=ON -DGAMBIX_WERROR=ON >/dev/null
+	@cmake --build $(TESTDIR) -j $(JOBS)
+
+test: test-build
+	cd $(TESTDIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	bash bench/run.sh $(RELEASE)/gambix
+
+format:
+	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
+
+clean:
+	rm -rf build

@@ -1,0 +1,7 @@
+// The command front end: console, workspace, dispatch and help texts.
+#pragma once
+
+#include "app/console.h"
+#include "app/dispatch.h"
+#include "app/help.h"
+#include "app/workspace.h"

@@ -1,0 +1,86 @@
+// The command routines, one per job, and the file-level routines they share
+// (access checks, archive extraction and walks, game counting).
+//
+// Every routine takes the workspace directory first and paths as the user
+// wrote them: files are opened under those paths, and messages show them
+// upper-cased. Routines report everything on the console and mark the run
+// as failed when they could not do what was asked.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace gambix {
+
+// --- File discovery, archives and counting ---------------------------------
+
+// True when an (upper-cased) path names an archive: it holds ".ZIP".
+bool isArchivePath(const std::string& shownPath);
+// True when an (upper-cased) path names a PGN file: it holds ".PGN".
+bool isPgnPath(const std::string& shownPath);
+
+// True when the path names an existing file or directory; otherwise prints
+// "Error accessing <shownPath>" and returns false.
+bool checkAccess(const std::string& path, const std::string& shownPath);
+
+// The files one extraction produced: a new directory inside the workspace
+// and the names of the files in it, in listing order.
+struct ExtractedArchive {
+    std::string directory;
+    std::vector<std::string> names;
+};
+
+// Extracts an archive into a new directory of the workspace. Nothing when
+// the archive cannot be accessed ("Error accessing" printed). When the
+// archive is damaged or the directory cannot be made, "Error extracting
+// <SHOWN>" is printed and what could be extracted is returned.
+std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
+                                               const std::string& archivePath);
+
+// Removes an extraction's directory with everything left in it.
+void removeExtraction(const ExtractedArchive& extraction);
+
+using PerFileRoutine = std::function<void(const std::string& workspace, const std::string& path)>;
+
+// Runs a routine on every PGN file of an archive (in listing order), and
+// deletes every produced file afterwards.
+void walkArchive(const std::string& workspace, const std::string& archivePath,
+                 const PerFileRoutine& perFile);
+
+// Counts and reports the games of a PGN file, or of each PGN file of an
+// archive. A game is a run of consecutive lines that begin with '['.
+void countGames(const std::string& workspace, const std::string& path);
+
+// --- Commands ----------------------------------------------------------------
+
+void statsCommand(const std::string& workspace, const std::string& path);
+
+void breakCommand(const std::string& workspace, const std::string& inputPath,
+                  const std::string& outputDirectory, long gamesPerFile);
+
+void joinDirectory(const std::string& workspace, const std::string& directory,
+                   BufferedOutputFile& output, const std::optional<std::string>& criteria,
+                   bool recurse, bool deleteAfter);
+
+void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
+                const std::string& criteria);
+
+void indexCommand(const std::string& workspace, const std::string& path,
+                  const std::optional<std::string>& sortedOutputPath);
+
+void listCommand(const std::string& workspace, const std::string& path);
+
+void reduceCommand(const std::string& workspace, const std::string& inputPath,
+                   const std::string& outputPath);
+
+void setEcoCodes(const std::string& workspace, const std::string& inputPath,
+                 BufferedOutputFile& output, const std::string& ecoDatabasePath, bool classifyAll);
+
+void testMoveReplay(const std::string& workspace, const std::string& inputPath,
+                    const std::string& outputPath);
+
+}  // namespace gambix

@@ -1,0 +1,12 @@
+// Placeholder until this command is built; the dispatcher does not reach it
+// while the command table marks the command as not available.
+#include "app/console.h"
+#include "commands/commands.h"
+
+namespace gambix {
+
+void testMoveReplay(const std::string&, const std::string&, const std::string&) {
+    printFailure("This command is not available yet.\n");
+}
+
+}  // namespace gambix

@@ -1,0 +1,121 @@
+#include "pgn/game_reader.h"
+
+#include <cstring>
+
+#include "pgn/move_text.h"
+
+namespace gambix {
+
+namespace {
+
+bool beginsWithBracket(const platform::TextLine& line) {
+    return !line.text.empty() && line.text[0] == '[';
+}
+
+// Follows brace comments across the lines of a move text: a comment is open
+// from a '{' until the next '}'.
+bool braceOpenAfter(std::string_view text, bool open) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const void* hit = std::memchr(p, open ? '}' : '{', static_cast<std::size_t>(end - p));
+        if (hit == nullptr) break;
+        open = !open;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return open;
+}
+
+}  // namespace
+
+bool PGNGameReader::parseGame(platform::TextReader& stream, bool deriveTags, std::int64_t& start,
+                              std::int64_t& end) {
+    platform::TextLine line;
+    do {
+        if (!stream.nextLine(line)) return false;
+    } while (!beginsWithBracket(line));
+
+    moveText.clear();
+    start = line.start;
+    headers.clearLines();
+    headers.addLine(line.text, true);
+    platform::TextLine last = line;
+
+    bool haveLine = false;
+    while (stream.nextLine(line)) {
+        if (!beginsWithBracket(line)) {
+            haveLine = true;
+            break;
+        }
+        headers.addLine(line.text, true);
+        last = line;
+    }
+    if (deriveTags) headers.parseTags();
+
+    // The first move line: the line that ended the tags when it is not
+    // empty, otherwise the first non-empty line after it, unless a new game
+    // begins first.
+    bool found = haveLine && !line.text.empty();
+    if (!found && haveLine) {
+        while (stream.nextLine(line)) {
+            if (line.text.empty()) continue;
+            if (beginsWithBracket(line)) {
+                stream.unread();
+                break;
+            }
+            found = true;
+            break;
+        }
+    }
+
+    moveText.push_back('\n');
+    if (found) {
+        bool braceOpen = false;
+        do {
+            moveText.append(line.text);
+            moveText.push_back('\n');
+            braceOpen = braceOpenAfter(line.text, braceOpen);
+            last = line;
+            if (!stream.nextLine(line) || line.text.empty()) break;
+            if (beginsWithBracket(line) && !braceOpen) {
+                stream.unread();
+                break;
+            }
+        } while (true);
+    }
+    end = last.endsInCrLf ? last.end - 1 : last.end;
+    return true;
+}
+
+bool PGNGameReader::readNextGame(platform::TextReader& stream) {
+    return parseGame(stream, true, gameStart, gameEnd);
+}
+
+bool PGNGameReader::readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end) {
+    if (end <= start) return false;
+    moveText.clear();
+    const auto n = static_cast<std::size_t>(end - start);
+    if (rangeBuffer_.size() < n) rangeBuffer_.resize(n);
+    if (file.readAt(rangeBuffer_.data(), n, start) != static_cast<std::ptrdiff_t>(n)) return false;
+    platform::TextReader range;
+    range.openMemory(std::span<const char>(rangeBuffer_.data(), n), start);
+    std::int64_t ignoredStart = 0;
+    std::int64_t ignoredEnd = 0;
+    if (!parseGame(range, false, ignoredStart, ignoredEnd)) {
+        headers.clearLines();
+        return false;
+    }
+    return true;
+}
+
+void PGNGameReader::appendGameText(std::string& out) const {
+    out.append(headers.allLines());
+    out.append(moveText);
+    out.push_back('\n');
+}
+
+int PGNGameReader::compareMoves(const PGNGameReader& other) const {
+    return compareBareMoves(normalizeMoves(moveText), normalizeMoves(other.moveText));
+}
+
+}  // namespace gambix

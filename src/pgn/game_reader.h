@@ -1,0 +1,77 @@
+// PGNGameReader: reads PGN games one at a time, from a file game after game
+// or one game by its byte range in the file.
+//
+// A game is its header lines (HeaderText), its move text and its byte
+// range. The move text is everything after the tag section up to the empty
+// line that ends the game, kept as read: one LF standing for the empty line
+// after the tags, then the move lines, each with one LF. A game is written
+// back as its header lines, its move text and one LF.
+//
+// Where a game begins and ends:
+//  - a game begins at a line that begins with '['; text before it is
+//    skipped; its header lines are the lines that begin with '[';
+//  - the first line after the tags that is not empty is the first move line
+//    (empty lines before it are skipped); a line beginning with '[' met
+//    while looking for it begins the next game, and this one has no moves;
+//  - the move text ends at an empty line, at the end of the input, or at a
+//    line beginning with '[' that lies outside a brace comment (that line
+//    begins the next game);
+//  - a game without a move line has the move text "\n".
+// gameStart is the offset of the game's first '['. gameEnd is the offset of
+// the LF that ends the game's last line when that line ends in CR LF, and
+// the offset just after its line end otherwise; reading the range
+// [gameStart, gameEnd) gives the same header lines and move text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pgn/header_text.h"
+#include "platform/platform.h"
+
+namespace gambix {
+
+class PGNGameReader {
+public:
+    PGNGameReader() = default;
+    virtual ~PGNGameReader() = default;
+    PGNGameReader(const PGNGameReader&) = delete;
+    PGNGameReader& operator=(const PGNGameReader&) = delete;
+
+    // Reads the next game of a file opened as text; false when there is no
+    // further game (the reader then keeps what it held).
+    bool readNextGame(platform::TextReader& stream);
+
+    // Reads the game in the bytes [start, end) of a file by the same rules
+    // as readNextGame; the tag values and offsets are left as they were.
+    // False when the range is empty, cannot be read whole or holds no game.
+    bool readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end);
+
+    // Appends a piece to the move text.
+    void appendMoveText(std::string_view text) { moveText.append(text); }
+
+    std::int64_t moveTextLength() const { return static_cast<std::int64_t>(moveText.size()); }
+
+    // The game as written back: header lines, move text, one LF.
+    void appendGameText(std::string& out) const;
+
+    // 0 when the other game's bare moves equal, or are a beginning of, this
+    // game's (see compareBareMoves).
+    int compareMoves(const PGNGameReader& other) const;
+    bool sameMoves(const PGNGameReader& other) const { return compareMoves(other) == 0; }
+
+    std::int64_t gameStart = 0;
+    std::int64_t gameEnd = 0;
+    HeaderText headers;
+    std::string moveText;
+
+private:
+    bool parseGame(platform::TextReader& stream, bool deriveTags, std::int64_t& start,
+                   std::int64_t& end);
+
+    std::vector<char> rangeBuffer_;
+};
+
+}  // namespace gambix

@@ -1,0 +1,7 @@
+// PGN game reading: a game's header lines and tag values, and the reader
+// that takes games from a file one after another or by byte range.
+#pragma once
+
+#include "pgn/game_reader.h"
+#include "pgn/header_text.h"
+#include "pgn/move_text.h"

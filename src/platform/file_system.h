@@ -1,0 +1,61 @@
+// Paths, file status and directories.
+//
+// Paths are opened, created, listed and deleted exactly as the user wrote
+// them; upper case is only ever for showing. The separator lives here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gambix::platform {
+
+inline constexpr char pathSeparator = '/';
+
+// dir, one separator, name.
+std::string joinPath(std::string_view dir, std::string_view name);
+
+struct FileStatus {
+    bool isDirectory = false;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// Status of the file or directory a path names (links followed), or nothing
+// when there is none.
+std::optional<FileStatus> fileStatus(const std::string& path);
+
+// True when both paths name the same existing file (device and inode).
+bool sameFile(const std::string& a, const std::string& b);
+
+struct DirectoryEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+
+// The entries of a directory, sorted by their upper-cased names (byte
+// order; names equal once upper-cased keep the order of their own
+// spelling). ".", ".." and files whose name begins with '.' are left out;
+// directories are listed whatever their name. A symbolic link to a
+// directory is listed as a file, so that walks never descend into it.
+// Nothing when the directory cannot be listed.
+std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path);
+
+// Deletes a file; false when it could not be deleted.
+bool removeFile(const std::string& path);
+
+// Deletes a directory with everything it holds (links are removed, never
+// followed). Failures are ignored.
+void removeTree(const std::string& path);
+
+// Creates a directory; false when it exists already or cannot be made.
+bool makeDirectory(const std::string& path);
+
+// The absolute path of the current working directory ("" when unknown).
+std::string currentDirectory();
+
+}  // namespace gambix::platform

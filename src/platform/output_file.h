@@ -1,0 +1,33 @@
+// A file created for writing raw bytes, which remembers whether any write
+// or the close failed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace gambix::platform {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the file, or empties it when it exists. False on failure.
+    bool create(const std::string& path);
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Writes all n bytes; false (and remembered) when they could not all be
+    // written.
+    bool write(const void* data, std::size_t n);
+
+    // Closes the file; false when this or any earlier write failed.
+    bool close();
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+}  // namespace gambix::platform

@@ -1,0 +1,13 @@
+// The one layer of gambix that talks to the operating system: files,
+// directories, time, the environment, standard output and ZIP archives.
+// Nothing outside src/platform includes a system header for these services.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
+#include "platform/standard_output.h"
+#include "platform/text_reader.h"
+#include "platform/zip_archive.h"

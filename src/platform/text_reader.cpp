@@ -1,0 +1,101 @@
+#include "platform/text_reader.h"
+
+#include <cstring>
+
+namespace gambix::platform {
+
+namespace {
+constexpr std::size_t blockSize = 1 << 18;
+}
+
+TextReader::TextReader() = default;
+
+bool TextReader::open(const std::string& path) {
+    *this = TextReader();
+    if (!file_.open(path)) return false;
+    file_.adviseSequential();
+    fromFile_ = true;
+    storage_.resize(blockSize);
+    data_ = storage_.data();
+    refill();
+    if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+    last_.end = static_cast<std::int64_t>(pos_);
+    return true;
+}
+
+void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset) {
+    *this = TextReader();
+    data_ = bytes.data();
+    size_ = bytes.size();
+    blockOffset_ = baseOffset;
+    eof_ = true;
+    last_.end = baseOffset;
+}
+
+// Moves the unread rest of the block to its front and reads more after it;
+// the block grows when a single line fills it. False when nothing was added.
+bool TextReader::refill() {
+    if (!fromFile_ || eof_) return false;
+    if (pos_ > 0) {
+        std::memmove(storage_.data(), storage_.data() + pos_, size_ - pos_);
+        blockOffset_ += static_cast<std::int64_t>(pos_);
+        size_ -= pos_;
+        pos_ = 0;
+    }
+    if (size_ == storage_.size()) storage_.resize(storage_.size() * 2);
+    data_ = storage_.data();
+    std::ptrdiff_t got = file_.read(storage_.data() + size_, storage_.size() - size_);
+    if (got < 0) {
+        failed_ = true;
+        eof_ = true;
+        return false;
+    }
+    if (got == 0) {
+        eof_ = true;
+        return false;
+    }
+    size_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+bool TextReader::nextLine(TextLine& line) {
+    if (repeat_) {
+        repeat_ = false;
+        line = last_;
+        return true;
+    }
+    std::size_t scanFrom = pos_;
+    for (;;) {
+        const void* lf =
+            scanFrom < size_ ? std::memchr(data_ + scanFrom, '\n', size_ - scanFrom) : nullptr;
+        if (lf != nullptr) {
+            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data_);
+            bool crlf = at > pos_ && data_[at - 1] == '\r';
+            last_.text = std::string_view(data_ + pos_, at - pos_ - (crlf ? 1 : 0));
+            last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
+            last_.end = blockOffset_ + static_cast<std::int64_t>(at + 1);
+            last_.endsInCrLf = crlf;
+            pos_ = at + 1;
+            line = last_;
+            return true;
+        }
+        std::size_t scanned = size_ - pos_;
+        if (refill()) {
+            scanFrom = pos_ + scanned;
+            continue;
+        }
+        if (pos_ >= size_) return false;
+        // The last line, without LF; a CR as the very last byte ends it.
+        std::size_t n = size_ - pos_;
+        bool cr = data_[size_ - 1] == '\r';
+        last_.text = std::string_view(data_ + pos_, n - (cr ? 1 : 0));
+        last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
+        last_.end = blockOffset_ + static_cast<std::int64_t>(size_);
+        last_.endsInCrLf = false;
+        pos_ = size_;
+        line = last_;
+        return true;
+    }
+}
+
+}  // namespace gambix::platform

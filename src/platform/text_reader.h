@@ -1,0 +1,74 @@
+// Text-mode reading of PGN files: lines with their byte offsets.
+//
+// A line ends at LF (a CR right before it belongs to the line end), or at a
+// CR that is the last byte of the input; any other CR is an ordinary
+// character, and a last line without a line end still counts as a line.
+// The text handed out excludes the line end; as the PGN reader sees it, each
+// line carries one LF, so its length is text.size() + 1. A UTF-8 byte order
+// mark at the very start of a file is skipped.
+//
+// The input is either a file, read in large blocks, or a block of memory (a
+// game's byte range). Lines are handed out as views into the block; a view
+// stays valid until the next call of nextLine.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input_file.h"
+
+namespace gambix::platform {
+
+struct TextLine {
+    std::string_view text;   // the line without its line end
+    std::int64_t start = 0;  // offset of the line's first byte
+    std::int64_t end = 0;    // offset just after the line end
+    bool endsInCrLf = false;
+    // The length of the line as delivered in text mode (the LF counted).
+    std::int64_t length() const { return static_cast<std::int64_t>(text.size()) + 1; }
+};
+
+class TextReader {
+public:
+    TextReader();
+
+    // Opens a file for reading as text. False when it cannot be opened (a
+    // directory cannot).
+    bool open(const std::string& path);
+
+    // Reads the given bytes as text, as if they were a whole file that began
+    // at baseOffset. The bytes must outlive the reader's use of them.
+    void openMemory(std::span<const char> bytes, std::int64_t baseOffset);
+
+    // The next line; false at the end of the input or on a read error.
+    bool nextLine(TextLine& line);
+
+    // Makes the next nextLine deliver the line just read once more.
+    void unread() { repeat_ = true; }
+
+    // True when reading the file failed before its end.
+    bool failed() const { return failed_; }
+
+    // The offset just after the last line delivered.
+    std::int64_t position() const { return last_.end; }
+
+private:
+    bool refill();
+
+    InputFile file_;
+    bool fromFile_ = false;
+    std::vector<char> storage_;
+    const char* data_ = nullptr;  // the block: storage_ or the caller's bytes
+    std::size_t size_ = 0;        // bytes in the block
+    std::size_t pos_ = 0;         // first unread byte of the block
+    std::int64_t blockOffset_ = 0;  // file offset of data_[0]
+    bool eof_ = false;
+    bool failed_ = false;
+    bool repeat_ = false;
+    TextLine last_;
+};
+
+}  // namespace gambix::platform

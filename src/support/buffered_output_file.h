@@ -1,0 +1,70 @@
+// BufferedOutputFile: the one way PGN output is written.
+//
+// It creates (or empties) its file at construction, collects bytes in a
+// large buffer and writes them out when the buffer is full, on flush and on
+// close. Output files always get CR LF line ends: every LF that reaches the
+// file is stored as CR LF. `write` also turns the line ends of raw text into
+// LF first (CR LF, and a lone CR, each become one LF, also when a CR LF pair
+// is split between two writes); `writeText` leaves CRs alone.
+//
+// A write or close that fails is reported once, when the file is closed, as
+// "Error writing <PATH>", and makes the run fail.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace gambix {
+
+class BufferedOutputFile {
+public:
+    explicit BufferedOutputFile(std::string path);
+    ~BufferedOutputFile();
+    BufferedOutputFile(const BufferedOutputFile&) = delete;
+    BufferedOutputFile& operator=(const BufferedOutputFile&) = delete;
+
+    bool isOpen() const { return file_.isOpen(); }
+
+    // The path as given, upper-cased: the form messages show.
+    const std::string& path() const { return shownPath_; }
+    // The path as given: the file's real name.
+    const std::string& filePath() const { return filePath_; }
+
+    // Appends bytes, converting CR LF and lone CR to LF.
+    void write(std::string_view data);
+    // Appends bytes without converting CRs.
+    void writeText(std::string_view text);
+
+    // Appends the whole content of a file, with line-end conversion when
+    // convert is true. When the file cannot be opened, prints
+    // "Error opening <shownPath>." and writes nothing; returns false then.
+    bool appendFile(const std::string& openPath, const std::string& shownPath, bool convert);
+
+    // Writes the pending bytes now.
+    void flush();
+
+    // Writes the pending bytes and closes the file; a second close does
+    // nothing.
+    void close();
+
+private:
+    void append(std::string_view data, bool convert);
+    void appendConverted(const char* p, const char* end);
+    void appendPlain(const char* p, const char* end);
+    void reserve(std::size_t n);
+    void put(const char* p, std::size_t n);
+
+    platform::OutputFile file_;
+    std::string filePath_;
+    std::string shownPath_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool skipLineFeed_ = false;  // the last converted byte was a CR
+    bool closed_ = false;
+};
+
+}  // namespace gambix

@@ -1,0 +1,6 @@
+// Support: the buffered output file through which all PGN output is
+// written, and the growable pointer array of the position engine.
+#pragma once
+
+#include "support/buffered_output_file.h"
+#include "support/text.h"
