@@ -1,0 +1,57 @@
+// Helpers shared by the unit tests: temporary directories, files, console
+// capture and the shared corpora.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gambix::testing {
+
+// A fresh directory, removed with everything in it at the end of scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::string& path, std::string_view bytes);
+std::string readFile(const std::string& path);
+
+// Collects everything printed on the console while it lives, and restores
+// a clean exit status before and after.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+    const std::string& text() const { return text_; }
+    // The exit status the run would end with.
+    int exitStatus() const;
+
+private:
+    std::string text_;
+};
+
+// The unpacked shared corpora (../shared/corpora beside the project), or
+// nothing when they are not there. Tests that need them skip with a notice.
+std::optional<std::filesystem::path> corpusRoot();
+
+// Every .pgn file under the corpus root, sorted by path.
+std::vector<std::filesystem::path> corpusPgnFiles();
+
+// The notice a corpus test skips with.
+inline constexpr const char* corpusMissingNotice =
+    "shared corpora not found beside the project (../shared/corpora): corpus test skipped";
+
+}  // namespace gambix::testing
