@@ -18,6 +18,13 @@ using HelpRoutine = void (*)(const std::string& workspace, bool full);
 // and no elapsed time is to be printed.
 using CommandRoutine = bool (*)(const std::string& workspace, Arguments args);
 
+// Commands whose routines are still to come say so on a full command line
+// (after the output file that their dispatch creates).
+bool notAvailable() {
+    printFailure("This command is not available yet.\n");
+    return false;
+}
+
 struct CommandEntry {
     CommandCode code;
     const char* switchText;
@@ -28,6 +35,9 @@ struct CommandEntry {
     bool available;
     CommandRoutine run;
 };
+
+// Whether a command's routine exists; set from the command table below.
+bool commandAvailable(CommandCode code);
 
 bool runBreak(const std::string& workspace, Arguments a) {
     breakCommand(workspace, a[0], a[1], parseDecimal(a[2]));
@@ -40,6 +50,7 @@ bool runJoin(const std::string& workspace, Arguments a, bool recurse) {
         printFailure("Could not open %s\n", a[1].c_str());
         return false;
     }
+    if (!commandAvailable(recurse ? CommandCode::JOINRECURSE : CommandCode::JOIN)) return notAvailable();
     std::optional<std::string> criteria;
     if (a.size() > 2) criteria = a[2];
     joinDirectory(workspace, a[0], output, criteria, recurse, false);
@@ -54,6 +65,7 @@ bool runJoinRecurse(const std::string& workspace, Arguments a) { return runJoin(
 bool runFilter(const std::string& workspace, Arguments a) {
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
+        if (!commandAvailable(CommandCode::FILTER)) return notAvailable();
         filterFile(workspace, a[0], output, a[2]);
     } else {
         printFailure("Error opening %s\n", a[1].c_str());
@@ -87,6 +99,7 @@ bool runList(const std::string& workspace, Arguments a) {
 bool runSetEco(const std::string& workspace, Arguments a, bool classifyAll) {
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
+        if (!commandAvailable(classifyAll ? CommandCode::SETECOALL : CommandCode::SETECO)) return notAvailable();
         setEcoCodes(workspace, a[0], output, a[2], classifyAll);
     } else {
         printFailure("Error opening %s\n", a[1].c_str());
@@ -132,6 +145,34 @@ const CommandEntry* findEntry(CommandCode code) {
     return nullptr;
 }
 
+bool commandAvailable(CommandCode code) {
+    const CommandEntry* entry = findEntry(code);
+    return entry != nullptr && entry->available;
+}
+
+// JOIN, FILTER and SETECO create their output file before anything else.
+bool createsOutputFile(CommandCode code) {
+    switch (code) {
+        case CommandCode::JOIN:
+        case CommandCode::JOINRECURSE:
+        case CommandCode::FILTER:
+        case CommandCode::SETECO:
+        case CommandCode::SETECOALL:
+            return true;
+        case CommandCode::UNKNOWN:
+        case CommandCode::HELP:
+        case CommandCode::BREAK:
+        case CommandCode::INDEX:
+        case CommandCode::STATS:
+        case CommandCode::REDUCE:
+        case CommandCode::REDUCEQUICK:
+        case CommandCode::LIST:
+        case CommandCode::TEST:
+            return false;
+    }
+    return false;
+}
+
 std::string toLower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -174,9 +215,8 @@ void dispatchCommand(const std::string& workspace, const std::vector<std::string
             console.printMessage("Invalid test parameters.\n");
         }
         printElapsed = entry->elapsedAfterHelp;
-    } else if (!entry->available) {
-        printFailure("This command is not available yet.\n");
-        printElapsed = false;
+    } else if (!entry->available && !createsOutputFile(code)) {
+        printElapsed = notAvailable();
     } else {
         printElapsed = entry->run(workspace, arguments);
     }
