@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/support.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+using testing::readFile;
+using testing::writeFile;
+
+// What reaches the disk for a sequence of writes (true: write, false: writeText).
+std::string written(const std::vector<std::pair<bool, std::string>>& writes) {
+    testing::TempDir dir;
+    {
+        BufferedOutputFile out(dir.file("out.pgn"));
+        EXPECT_TRUE(out.isOpen());
+        for (const auto& [convert, bytes] : writes) {
+            if (convert) {
+                out.write(bytes);
+            } else {
+                out.writeText(bytes);
+            }
+        }
+    }
+    return readFile(dir.file("out.pgn"));
+}
+
+TEST(BufferedOutputFile, LineEndConversion) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<bool, std::string>> writes;
+        std::string disk;
+    };
+    const std::vector<Case> cases = {
+        {"crlf and lone cr become crlf", {{true, "a\r\nb\rc"}}, "a\r\nb\r\nc"},
+        {"lf becomes crlf", {{true, "a\nb\n"}}, "a\r\nb\r\n"},
+        {"writeText keeps cr", {{false, "x\r\n"}}, "x\r\r\n"},
+        {"pair split between writes", {{true, "a\r"}, {true, "\nb"}}, "a\r\nb"},
+        {"cr then other byte in next write", {{true, "a\r"}, {true, "b"}}, "a\r\nb"},
+        {"nothing", {}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(written(c.writes), c.disk) << c.name;
+}
+
+TEST(BufferedOutputFile, WritesLargerThanTheBufferKeepEveryByte) {
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += "line " + std::to_string(i) + "\n";
+    std::string expected;
+    for (int i = 0; i < 300000; ++i) expected += "line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(written({{false, big}}), expected);
+    EXPECT_EQ(written({{true, big}}), expected);
+}
+
+TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
+    testing::TempDir dir;
+    std::string source;
+    // Lines of varying length so that CR LF pairs straddle every chunk size.
+    for (int i = 0; i < 200000; ++i) source += std::string(static_cast<std::size_t>(i % 97), 'a') + "\r\n";
+    source += "lone\rcr and lf\nend";
+    writeFile(dir.file("in.pgn"), source);
+    {
+        BufferedOutputFile out(dir.file("out.pgn"));
+        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", true));
+    }
+    std::string expected;
+    for (int i = 0; i < 200000; ++i) expected += std::string(static_cast<std::size_t>(i % 97), 'a') + "\r\n";
+    expected += "lone\r\ncr and lf\r\nend";
+    EXPECT_EQ(readFile(dir.file("out.pgn")), expected);
+}
+
+TEST(BufferedOutputFile, AppendOfMissingFileReportsAndWritesNothing) {
+    testing::TempDir dir;
+    testing::ConsoleCapture console;
+    {
+        BufferedOutputFile out(dir.file("out.pgn"));
+        EXPECT_FALSE(out.appendFile(dir.file("gone.pgn"), "GONE.PGN", true));
+    }
+    EXPECT_EQ(console.text(), "Error opening GONE.PGN.\n");
+    EXPECT_EQ(console.exitStatus(), 1);
+    EXPECT_EQ(readFile(dir.file("out.pgn")), "");
+}
+
+TEST(BufferedOutputFile, CreationEmptiesAndPathIsShownUpperCased) {
+    testing::TempDir dir;
+    writeFile(dir.file("games.pgn"), "old content");
+    BufferedOutputFile out(dir.file("games.pgn"));
+    EXPECT_EQ(readFile(dir.file("games.pgn")), "");
+    EXPECT_EQ(out.filePath(), dir.file("games.pgn"));
+    EXPECT_EQ(out.path(), toUpper(dir.file("games.pgn")));
+    out.write("x\n");
+    out.close();
+    out.close();
+    EXPECT_EQ(readFile(dir.file("games.pgn")), "x\r\n");
+}
+
+TEST(BufferedOutputFile, FlushPutsPendingBytesOnDisk) {
+    testing::TempDir dir;
+    BufferedOutputFile out(dir.file("o.pgn"));
+    out.write("abc\n");
+    EXPECT_EQ(readFile(dir.file("o.pgn")), "");
+    out.flush();
+    EXPECT_EQ(readFile(dir.file("o.pgn")), "abc\r\n");
+}
+
+TEST(BufferedOutputFile, UncreatableFileIsNotOpenAndIgnoresWrites) {
+    testing::TempDir dir;
+    testing::ConsoleCapture console;
+    BufferedOutputFile out(dir.file("no/such/dir/o.pgn"));
+    EXPECT_FALSE(out.isOpen());
+    out.write("abc");
+    out.close();
+    EXPECT_EQ(console.text(), "");
+}
+
+TEST(BufferedOutputFile, WriteErrorIsReportedOnceAtClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
+    testing::ConsoleCapture console;
+    {
+        BufferedOutputFile out("/dev/full");
+        ASSERT_TRUE(out.isOpen());
+        out.write(std::string(3'000'000, 'x'));
+        out.write("tail\n");
+        EXPECT_EQ(console.text(), "");
+        out.close();
+        out.close();
+    }
+    EXPECT_EQ(console.text(), "Error writing /DEV/FULL\n");
+    EXPECT_EQ(console.exitStatus(), 1);
+}
+
+}  // namespace
+}  // namespace gambix
