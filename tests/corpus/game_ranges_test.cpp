@@ -1,0 +1,45 @@
+// Over every file of the shared corpora: reading each game again by its
+// recorded byte range gives the header lines and move text that reading the
+// file game after game gave.
+#include <gtest/gtest.h>
+
+#include "corpus/corpus_groups.h"
+#include "pgn/pgn.h"
+#include "platform/platform.h"
+
+namespace gambix {
+namespace {
+
+class GameRanges : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GameRanges, RangeReadsMatchSequentialReads) {
+    if (!testing::corpusRoot()) GTEST_SKIP() << testing::corpusMissingNotice;
+    auto files = testing::corpusGroupFiles(GetParam());
+    ASSERT_FALSE(files.empty()) << GetParam();
+    long games = 0;
+    for (const auto& file : files) {
+        platform::TextReader in;
+        ASSERT_TRUE(in.open(file.string())) << file;
+        platform::InputFile raw;
+        ASSERT_TRUE(raw.open(file.string())) << file;
+        PGNGameReader reader;
+        PGNGameReader ranged;
+        long n = 0;
+        while (reader.readNextGame(in)) {
+            ++n;
+            ASSERT_TRUE(ranged.readGameRange(raw, reader.gameStart, reader.gameEnd)) << file << " game " << n;
+            ASSERT_EQ(ranged.headers.allLines(), reader.headers.allLines()) << file << " game " << n;
+            ASSERT_EQ(ranged.moveText, reader.moveText) << file << " game " << n;
+            ASSERT_EQ(reader.headers.allLines()[0], '[');
+        }
+        EXPECT_FALSE(in.failed()) << file;
+        games += n;
+    }
+    RecordProperty("games", std::to_string(games));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, GameRanges, ::testing::ValuesIn(testing::corpusGroups),
+                         [](const auto& p) { return testing::groupTestName(p.param); });
+
+}  // namespace
+}  // namespace gambix
