@@ -24,19 +24,23 @@ failed=0
 failures=()
 
 run_case() {
-    local case=$1 name work status expected_status
+    local case name work status expected_status
+    case=$(cd "$1" && pwd)
     name=$(basename "$case")
     work=$(mktemp -d "${TMPDIR:-/tmp}/gambix-e2e-XXXXXX")
     mkdir -p "$work/tmp"
     [ -d "$case/in" ] && cp -a "$case/in/." "$work/"
-    local -a envargs=("TMP=tmp")
+    local -a unsets=() sets=()
+    local tmpset=0
     if [ -f "$case/env" ]; then
         while IFS= read -r line || [ -n "$line" ]; do
             [ -z "$line" ] && continue
-            if [[ $line == unset\ * ]]; then envargs+=("-u" "${line#unset }")
-            else envargs+=("$line"); fi
+            if [[ $line == unset\ * ]]; then unsets+=("-u" "${line#unset }")
+            else sets+=("$line"); fi
+            [[ $line == "unset TMP" || $line == TMP=* ]] && tmpset=1
         done < "$case/env"
     fi
+    [ $tmpset = 0 ] && sets=("TMP=tmp" "${sets[@]}")
     local -a args=()
     if [ -f "$case/args" ]; then
         while IFS= read -r line || [ -n "$line" ]; do args+=("$line"); done < "$case/args"
@@ -44,7 +48,7 @@ run_case() {
     if [ -f "$case/setup" ]; then (cd "$work" && bash "$case/setup") || { echo "setup failed"; return 1; }; fi
     local before after
     before=$(cd "$work" && ls -laR tmp 2>/dev/null | grep -v ' \.\.\?$')
-    (cd "$work" && env "${envargs[@]}" "$gambix" "${args[@]}" >"$work/.stdout" 2>"$work/.stderr" </dev/null)
+    (cd "$work" && env "${unsets[@]}" "${sets[@]}" "$gambix" "${args[@]}" >"$work/.stdout" 2>"$work/.stderr" </dev/null)
     status=$?
     local ok=1 upper
     upper=$(printf '%s' "$work" | tr '[:lower:]' '[:upper:]')
