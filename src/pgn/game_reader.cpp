@@ -70,14 +70,15 @@ bool PGNGameReader::parseGame(platform::TextReader& stream, bool deriveTags, std
 
     moveText.push_back('\n');
     if (found) {
-        bool braceOpen = false;
+        // Whether a brace comment is open matters only at a line beginning
+        // with '[', which is rare: it is worked out from the move text read
+        // so far at that moment.
         do {
             moveText.append(line.text);
             moveText.push_back('\n');
-            braceOpen = braceOpenAfter(line.text, braceOpen);
             last = line;
             if (!stream.nextLine(line) || line.text.empty()) break;
-            if (beginsWithBracket(line) && !braceOpen) {
+            if (beginsWithBracket(line) && !braceOpenAfter(moveText, false)) {
                 stream.unread();
                 break;
             }

@@ -1,34 +1,59 @@
 #include "pgn/header_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gambix {
 
 namespace {
 
-// The searched tag names, in the order in which they are tried.
-constexpr std::string_view tagNames[] = {"White", "Black", "ECO",   "Site",    "Event",
-                                         "Date",  "Result", "Round", "Opening", "Variation"};
 constexpr int tagCount = 10;
 
-// The order (0 to 9) of the first tag name that occurs followed by a blank
-// anywhere in the line, or -1. "X " occurs exactly where a blank is preceded
-// by X, so one pass over the blanks finds them all.
+// Whether text ends with name.
+template <std::size_t N>
+bool endsWith(std::string_view text, const char (&name)[N]) {
+    constexpr std::size_t n = N - 1;
+    return text.size() >= n && std::memcmp(text.data() + text.size() - n, name, n) == 0;
+}
+
+// The order of the tag name that the text before a blank ends with, or
+// tagCount. At most one name of each last letter can match, except for
+// the three ending in 'e' and the two ending in 't'.
+int orderEndingAt(std::string_view before) {
+    if (before.empty()) return tagCount;
+    switch (before.back()) {
+        case 'e':
+            if (endsWith(before, "White")) return 0;
+            if (endsWith(before, "Site")) return 3;
+            if (endsWith(before, "Date")) return 5;
+            return tagCount;
+        case 'k': return endsWith(before, "Black") ? 1 : tagCount;
+        case 'O': return endsWith(before, "ECO") ? 2 : tagCount;
+        case 't':
+            if (endsWith(before, "Event")) return 4;
+            if (endsWith(before, "Result")) return 6;
+            return tagCount;
+        case 'd': return endsWith(before, "Round") ? 7 : tagCount;
+        case 'g': return endsWith(before, "Opening") ? 8 : tagCount;
+        case 'n': return endsWith(before, "Variation") ? 9 : tagCount;
+        default: return tagCount;
+    }
+}
+
+// The order (0 to 9) of the first of "White ", "Black ", "ECO ", "Site ",
+// "Event ", "Date ", "Result ", "Round ", "Opening ", "Variation " that
+// occurs anywhere in the line, or -1. "X " occurs exactly where a blank is
+// preceded by X, so one pass over the blanks finds them all.
 int firstTagOrder(std::string_view line) {
     int best = tagCount;
-    std::size_t at = 0;
-    while (best > 0) {
-        const void* hit = at < line.size() ? std::memchr(line.data() + at, ' ', line.size() - at) : nullptr;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (best > 0 && p < end) {
+        const void* hit = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
         if (hit == nullptr) break;
-        std::size_t blank = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
-        std::string_view before = line.substr(0, blank);
-        for (int order = 0; order < best; ++order) {
-            if (before.ends_with(tagNames[order])) {
-                best = order;
-                break;
-            }
-        }
-        at = blank + 1;
+        const char* blank = static_cast<const char*>(hit);
+        best = std::min(best, orderEndingAt(std::string_view(line.data(), static_cast<std::size_t>(blank - line.data()))));
+        p = blank + 1;
     }
     return best == tagCount ? -1 : best;
 }

@@ -58,44 +58,26 @@ bool TextReader::refill() {
     return true;
 }
 
-bool TextReader::nextLine(TextLine& line) {
-    if (repeat_) {
-        repeat_ = false;
-        line = last_;
-        return true;
+// A line that runs past the end of the block: read more until its LF
+// arrives or the input ends.
+bool TextReader::nextLineAcrossBlocks(TextLine& line) {
+    std::size_t scanned = size_ - pos_;
+    while (refill()) {
+        const void* lf = scanned < size_ ? std::memchr(data_ + scanned, '\n', size_ - scanned) : nullptr;
+        if (lf != nullptr) return nextLine(line);  // now within the block
+        scanned = size_;
     }
-    std::size_t scanFrom = pos_;
-    for (;;) {
-        const void* lf =
-            scanFrom < size_ ? std::memchr(data_ + scanFrom, '\n', size_ - scanFrom) : nullptr;
-        if (lf != nullptr) {
-            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data_);
-            bool crlf = at > pos_ && data_[at - 1] == '\r';
-            last_.text = std::string_view(data_ + pos_, at - pos_ - (crlf ? 1 : 0));
-            last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
-            last_.end = blockOffset_ + static_cast<std::int64_t>(at + 1);
-            last_.endsInCrLf = crlf;
-            pos_ = at + 1;
-            line = last_;
-            return true;
-        }
-        std::size_t scanned = size_ - pos_;
-        if (refill()) {
-            scanFrom = pos_ + scanned;
-            continue;
-        }
-        if (pos_ >= size_) return false;
-        // The last line, without LF; a CR as the very last byte ends it.
-        std::size_t n = size_ - pos_;
-        bool cr = data_[size_ - 1] == '\r';
-        last_.text = std::string_view(data_ + pos_, n - (cr ? 1 : 0));
-        last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
-        last_.end = blockOffset_ + static_cast<std::int64_t>(size_);
-        last_.endsInCrLf = false;
-        pos_ = size_;
-        line = last_;
-        return true;
-    }
+    if (pos_ >= size_) return false;
+    // The last line, without LF; a CR as the very last byte ends it.
+    std::size_t n = size_ - pos_;
+    bool cr = data_[size_ - 1] == '\r';
+    last_.text = std::string_view(data_ + pos_, n - (cr ? 1 : 0));
+    last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
+    last_.end = blockOffset_ + static_cast<std::int64_t>(size_);
+    last_.endsInCrLf = false;
+    pos_ = size_;
+    line = last_;
+    return true;
 }
 
 }  // namespace gambix::platform

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,7 +45,30 @@ public:
     void openMemory(std::span<const char> bytes, std::int64_t baseOffset);
 
     // The next line; false at the end of the input or on a read error.
-    bool nextLine(TextLine& line);
+    bool nextLine(TextLine& line) {
+        if (repeat_) {
+            repeat_ = false;
+            line = last_;
+            return true;
+        }
+        // The common case, kept inline: the whole line is in the block.
+        if (pos_ < size_) {
+            const char* begin = data_ + pos_;
+            if (const void* hit = std::memchr(begin, '\n', size_ - pos_)) {
+                const char* lf = static_cast<const char*>(hit);
+                const bool crlf = lf > begin && lf[-1] == '\r';
+                const auto at = static_cast<std::size_t>(lf - data_);
+                last_.text = std::string_view(begin, static_cast<std::size_t>(lf - begin) - (crlf ? 1 : 0));
+                last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
+                last_.end = blockOffset_ + static_cast<std::int64_t>(at + 1);
+                last_.endsInCrLf = crlf;
+                pos_ = at + 1;
+                line = last_;
+                return true;
+            }
+        }
+        return nextLineAcrossBlocks(line);
+    }
 
     // Makes the next nextLine deliver the line just read once more.
     void unread() { repeat_ = true; }
@@ -57,6 +81,7 @@ public:
 
 private:
     bool refill();
+    bool nextLineAcrossBlocks(TextLine& line);
 
     InputFile file_;
     bool fromFile_ = false;
