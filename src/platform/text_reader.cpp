@@ -20,6 +20,7 @@ bool TextReader::open(const std::string& path) {
     refill();
     if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
     last_.end = static_cast<std::int64_t>(pos_);
+    restartWindow();
     return true;
 }
 
@@ -30,6 +31,7 @@ void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset
     blockOffset_ = baseOffset;
     eof_ = true;
     last_.end = baseOffset;
+    restartWindow();
 }
 
 // Moves the unread rest of the block to its front and reads more after it;
@@ -58,24 +60,22 @@ bool TextReader::refill() {
     return true;
 }
 
-// A line that runs past the end of the block: read more until its LF
-// arrives or the input ends.
+void TextReader::restartWindow() {
+    windowBase_ = pos_;
+    newlines_ = pos_ < size_ ? newlineMask(data_ + pos_, size_ - pos_) : 0;
+}
+
+// No LF is left in the block: read more until the line's LF arrives or the
+// input ends.
 bool TextReader::nextLineAcrossBlocks(TextLine& line) {
-    std::size_t scanned = size_ - pos_;
     while (refill()) {
-        const void* lf = scanned < size_ ? std::memchr(data_ + scanned, '\n', size_ - scanned) : nullptr;
-        if (lf != nullptr) return nextLine(line);  // now within the block
-        scanned = size_;
+        restartWindow();
+        if (newlines_ != 0 || windowBase_ + window < size_) return nextLine(line);
     }
     if (pos_ >= size_) return false;
     // The last line, without LF; a CR as the very last byte ends it.
-    std::size_t n = size_ - pos_;
-    bool cr = data_[size_ - 1] == '\r';
-    last_.text = std::string_view(data_ + pos_, n - (cr ? 1 : 0));
-    last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
-    last_.end = blockOffset_ + static_cast<std::int64_t>(size_);
-    last_.endsInCrLf = false;
-    pos_ = size_;
+    const bool cr = data_[size_ - 1] == '\r';
+    deliver(size_ - (cr ? 1 : 0), size_, false);
     line = last_;
     return true;
 }

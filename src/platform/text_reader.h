@@ -12,14 +12,15 @@
 // stays valid until the next call of nextLine.
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/input_file.h"
+#include "platform/newline_mask.h"
 
 namespace gambix::platform {
 
@@ -51,23 +52,17 @@ public:
             line = last_;
             return true;
         }
-        // The common case, kept inline: the whole line is in the block.
-        if (pos_ < size_) {
-            const char* begin = data_ + pos_;
-            if (const void* hit = std::memchr(begin, '\n', size_ - pos_)) {
-                const char* lf = static_cast<const char*>(hit);
-                const bool crlf = lf > begin && lf[-1] == '\r';
-                const auto at = static_cast<std::size_t>(lf - data_);
-                last_.text = std::string_view(begin, static_cast<std::size_t>(lf - begin) - (crlf ? 1 : 0));
-                last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
-                last_.end = blockOffset_ + static_cast<std::int64_t>(at + 1);
-                last_.endsInCrLf = crlf;
-                pos_ = at + 1;
-                line = last_;
-                return true;
-            }
+        // The common case, kept inline: the line ends within the block.
+        while (newlines_ == 0) {
+            if (windowBase_ + window >= size_) return nextLineAcrossBlocks(line);
+            windowBase_ += window;
+            newlines_ = newlineMask(data_ + windowBase_, size_ - windowBase_);
         }
-        return nextLineAcrossBlocks(line);
+        const std::size_t at = windowBase_ + static_cast<std::size_t>(std::countr_zero(newlines_));
+        newlines_ &= newlines_ - 1;
+        deliver(at, at + 1, at > pos_ && data_[at - 1] == '\r');
+        line = last_;
+        return true;
     }
 
     // Makes the next nextLine deliver the line just read once more.
@@ -80,7 +75,20 @@ public:
     std::int64_t position() const { return last_.end; }
 
 private:
+    static constexpr std::size_t window = 64;
+
     bool refill();
+    // Makes the LF mask start at the first unread byte.
+    void restartWindow();
+    // Hands out the line from pos_ up to textEnd, whose line end ends at next.
+    void deliver(std::size_t textEnd, std::size_t next, bool crlf) {
+        const std::size_t cut = crlf ? 1 : 0;
+        last_.text = std::string_view(data_ + pos_, textEnd - pos_ - cut);
+        last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
+        last_.end = blockOffset_ + static_cast<std::int64_t>(next);
+        last_.endsInCrLf = crlf;
+        pos_ = next;
+    }
     bool nextLineAcrossBlocks(TextLine& line);
 
     InputFile file_;
@@ -93,6 +101,8 @@ private:
     bool eof_ = false;
     bool failed_ = false;
     bool repeat_ = false;
+    std::size_t windowBase_ = 0;  // block index of the mask's bit 0
+    std::uint64_t newlines_ = 0;  // LFs at or after pos_ in the window
     TextLine last_;
 };
 

@@ -1,0 +1,17 @@
+// Runs the game counter on one file, as JOIN runs it on its output:
+//   count_games_bench FILE.pgn
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "commands/commands.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FILE.pgn\n", argv[0]);
+        return 2;
+    }
+    gambix::countGames(".", argv[1]);
+    gambix::Console::instance().flush();
+    return gambix::Console::instance().exitStatus();
+}
