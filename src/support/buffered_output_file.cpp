@@ -1,5 +1,7 @@
 #include "support/buffered_output_file.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "app/console.h"
@@ -22,7 +24,7 @@ const char* findByte(const char* p, const char* end, char c) {
 BufferedOutputFile::BufferedOutputFile(std::string path)
     : filePath_(std::move(path)), shownPath_(toUpper(filePath_)) {
     file_.create(filePath_);
-    buffer_.resize(bufferSize);
+    if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
 }
 
 BufferedOutputFile::~BufferedOutputFile() { close(); }
@@ -49,11 +51,11 @@ void BufferedOutputFile::append(std::string_view data, bool convert) {
 }
 
 void BufferedOutputFile::reserve(std::size_t n) {
-    if (used_ + n > buffer_.size()) flush();
+    if (used_ + n > bufferSize) flush();
 }
 
 void BufferedOutputFile::put(const char* p, std::size_t n) {
-    std::memcpy(buffer_.data() + used_, p, n);
+    std::memcpy(buffer_.get() + used_, p, n);
     used_ += n;
 }
 
@@ -91,15 +93,39 @@ void BufferedOutputFile::appendConverted(const char* p, const char* end) {
     put(run, static_cast<std::size_t>(end - run));
 }
 
-// Text mode: every LF is stored as CR LF, every other byte as it is.
+// Text mode: every LF is stored as CR LF, every other byte as it is. PGN
+// lines are short, so rather than a search and two copies per line, the
+// bytes are copied eight at a time while a word test looks for LFs.
 void BufferedOutputFile::appendPlain(const char* p, const char* end) {
-    for (;;) {
-        const char* lf = findByte(p, end, '\n');
-        put(p, static_cast<std::size_t>(lf - p));
-        if (lf == end) return;
-        put("\r\n", 2);
-        p = lf + 1;
+    char* out = buffer_.get() + used_;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        constexpr std::uint64_t lineFeeds = ones * '\n';
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            std::memcpy(out, &word, 8);
+            const std::uint64_t x = word ^ lineFeeds;
+            // The lowest set high bit marks the first LF of the word exactly.
+            const std::uint64_t found = (x - ones) & ~x & highs;
+            if (found == 0) {
+                p += 8;
+                out += 8;
+                continue;
+            }
+            const int at = std::countr_zero(found) / 8;
+            out += at;
+            *out++ = '\r';
+            *out++ = '\n';
+            p += at + 1;
+        }
     }
+    for (; p < end; ++p) {
+        if (*p == '\n') *out++ = '\r';
+        *out++ = *p;
+    }
+    used_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 bool BufferedOutputFile::appendFile(const std::string& openPath, const std::string& shownPath,
@@ -110,18 +136,18 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
         return false;
     }
     in.adviseSequential();
-    std::vector<char> chunk(pieceSize);
+    auto chunk = std::make_unique_for_overwrite<char[]>(pieceSize);
     for (;;) {
-        std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
+        std::ptrdiff_t got = in.read(chunk.get(), pieceSize);
         if (got <= 0) break;
-        append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), convert);
+        append(std::string_view(chunk.get(), static_cast<std::size_t>(got)), convert);
     }
     return true;
 }
 
 void BufferedOutputFile::flush() {
     if (used_ == 0 || !isOpen()) return;
-    file_.write(buffer_.data(), used_);
+    file_.write(buffer_.get(), used_);
     used_ = 0;
 }
 
