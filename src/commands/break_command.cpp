@@ -79,7 +79,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
 
     long gamesInFile = 0;
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
+    while (reader.readNextGameText(in)) {
         if (gamesInFile == gamesPerFile) {
             printMessage("\rFinished writing all games written to %s (%ld of %ld)\n",
                          partName.c_str(), gamesInFile, gamesPerFile);
