@@ -1,6 +1,6 @@
 // BREAK and JOIN writing to a disk that fills up: every file that could not
 // be written whole is reported with "Error writing", no complete file is,
-// and the run fails. The full disk is a small tmpfs mounted in a private
+// and the run fails; a read-only directory gets no file at all. The full disk is a small tmpfs mounted in a private
 // mount namespace when that is allowed, or else a file size limit (with
 // SIGXFSZ ignored, so writes fail instead of killing the program).
 #include <gtest/gtest.h>
@@ -48,24 +48,25 @@ struct ShellRun {
 };
 
 // Runs gambix in dir with `full` (a folder of dir) on a filled-up disk:
-// a 64 KiB tmpfs, or a 16 KiB limit on every file. The files written to
-// `full` are copied to `kept` before a tmpfs goes away.
-ShellRun runOnFullDisk(Limit limit, const TempDir& dir, const std::string& arguments) {
-    const std::string full = dir.file("full");
-    fs::create_directory(full);
-    const std::string gambix = std::string("TMP=. ") + quoted(GAMBIX_BINARY) + " " + arguments +
-                               " > " + quoted(dir.file("stdout.txt"));
+// a tmpfs mounted with the given options (64 KiB by default), or a 16 KiB
+// limit on every file. The files written to `full` are copied to `kept`
+// before a tmpfs goes away.
+ShellRun runOnFullDisk(Limit limit, const TempDir& dir, const std::string& arguments,
+                       const std::string& mountOptions = "size=64k") {
+    fs::create_directory(dir.file("full"));
+    const std::string gambix = "TMP=. \"$1\" " + arguments + " > stdout.txt";
     std::string script;
     if (limit == Limit::tmpfs) {
         script = "unshare -m sh -c " +
-                 quoted("mount -t tmpfs -o size=64k tmpfs full && (" + gambix +
+                 quoted("mount -t tmpfs -o " + mountOptions + " tmpfs full && (" + gambix +
                         "); s=$?; cp -r full kept; exit $s");
     } else {
         script = "bash -c " + quoted("trap \"\" XFSZ; ulimit -f 16; " + gambix +
                                      "; s=$?; cp -r full kept; exit $s");
     }
     ShellRun run;
-    run.status = shell("cd " + quoted(dir.path().string()) + " && " + script);
+    run.status = shell("cd " + quoted(dir.path().string()) + " && " + script + " sh " +
+                       quoted(GAMBIX_BINARY));
     run.stdoutText = testing::readFile(dir.file("stdout.txt"));
     return run;
 }
@@ -143,6 +144,16 @@ TEST_F(FullDisk, JoinReportsTheOutputItCouldNotWrite) {
     EXPECT_EQ(run.status, 1) << run.stdoutText;
     EXPECT_TRUE(has(run.stdoutText, "Error writing FULL/OUT.PGN\n")) << run.stdoutText;
     EXPECT_NE(testing::readFile(dir_.file("kept/out.pgn")), withCrLf(database()));
+}
+
+// An output directory that exists but cannot be written: nothing is made.
+TEST_F(FullDisk, BreakIntoReadOnlyDirectoryCreatesNothing) {
+    if (limit_ != Limit::tmpfs) GTEST_SKIP() << "no tmpfs mount possible: read-only directory test skipped";
+    const ShellRun run = runOnFullDisk(limit_, dir_, "-b games.pgn full 300", "ro,size=64k");
+    EXPECT_EQ(run.status, 1) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "Error opening output file full/GAME0000.pgn\n")) << run.stdoutText;
+    EXPECT_FALSE(has(run.stdoutText, "Breaking up file")) << run.stdoutText;
+    EXPECT_TRUE(fs::is_empty(dir_.file("kept")));
 }
 
 }  // namespace
