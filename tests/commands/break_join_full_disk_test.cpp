@@ -1,8 +1,9 @@
 // BREAK and JOIN writing to a disk that fills up: every file that could not
 // be written whole is reported with "Error writing", no complete file is,
-// and the run fails; a read-only directory gets no file at all. The full disk is a small tmpfs mounted in a private
-// mount namespace when that is allowed, or else a file size limit (with
-// SIGXFSZ ignored, so writes fail instead of killing the program).
+// and the run fails; a read-only directory gets no file at all. The full
+// disk is a small tmpfs mounted in a private mount namespace when that is
+// allowed, or else a file size limit (with SIGXFSZ ignored, so writes fail
+// instead of killing the program).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
