@@ -24,11 +24,11 @@ lines_per_part=$(( (lines * 1000 + games - 1) / games ))
 echo "database $(basename "$database"): $(wc -c <"$database") bytes, $lines lines, about $games games"
 
 "$here/compare.sh" "BREAK by 1000 (split -l $lines_per_part)" "$runs" \
-    "cd '$work' && rm -rf parts && mkdir parts && TMP=tmp '$gambix' -b '$database' parts 1000" \
-    "cd '$work' && rm -rf parts && mkdir parts && split -l $lines_per_part -a 4 -d '$database' parts/part"
+    "cd '$work' && rm -rf parts-b && mkdir parts-b && TMP=tmp '$gambix' -b '$database' parts-b 1000" \
+    "cd '$work' && rm -rf parts-s && mkdir parts-s && split -l $lines_per_part -a 4 -d '$database' parts-s/part"
 
 # The same 100 files for both sides, cut at line ends.
 split -n l/100 -a 3 -d --additional-suffix=.pgn "$database" "$work/dir/part"
 "$here/compare.sh" "JOIN of 100 files (cat)" "$runs" \
-    "cd '$work' && TMP=tmp '$gambix' -j dir joined.pgn" \
-    "cd '$work' && cat dir/* >joined.pgn"
+    "cd '$work' && TMP=tmp '$gambix' -j dir joined-j.pgn" \
+    "cd '$work' && cat dir/* >joined-c.pgn"
