@@ -14,6 +14,9 @@ constexpr std::size_t bufferSize = 1 << 20;
 // Each input byte becomes at most two bytes on disk (LF as CR LF), so a
 // piece of this size always fits an emptied buffer.
 constexpr std::size_t pieceSize = bufferSize / 2;
+// Room after the buffer for appendPlain's word stores past the bytes it
+// appends.
+constexpr std::size_t slack = 32;
 
 const char* findByte(const char* p, const char* end, char c) {
     const void* hit = p < end ? std::memchr(p, c, static_cast<std::size_t>(end - p)) : nullptr;
@@ -24,7 +27,7 @@ const char* findByte(const char* p, const char* end, char c) {
 BufferedOutputFile::BufferedOutputFile(std::string path)
     : filePath_(std::move(path)), shownPath_(toUpper(filePath_)) {
     file_.create(filePath_);
-    if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
+    if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize + slack);
 }
 
 BufferedOutputFile::~BufferedOutputFile() { close(); }
@@ -95,30 +98,37 @@ void BufferedOutputFile::appendConverted(const char* p, const char* end) {
 
 // Text mode: every LF is stored as CR LF, every other byte as it is. PGN
 // lines are short, so rather than a search and two copies per line, the
-// bytes are copied eight at a time while a word test looks for LFs.
+// bytes go eight at a time: a word with no LF is stored as it is, a word
+// with one LF as the bytes before it, a CR, and the rest, all without a
+// branch; only words with two or more LFs (empty lines) take the slow way.
+// The stores may run up to two words past the bytes appended, into the
+// buffer's slack.
 void BufferedOutputFile::appendPlain(const char* p, const char* end) {
     char* out = buffer_.get() + used_;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        constexpr std::uint64_t lows = ones * 0x7F;
         constexpr std::uint64_t lineFeeds = ones * '\n';
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            std::memcpy(out, &word, 8);
+            // The high bit of exactly the bytes that are LF.
             const std::uint64_t x = word ^ lineFeeds;
-            // The lowest set high bit marks the first LF of the word exactly.
-            const std::uint64_t found = (x - ones) & ~x & highs;
-            if (found == 0) {
-                p += 8;
-                out += 8;
+            const std::uint64_t found = ~(((x & lows) + lows) | x | lows);
+            if ((found & (found - 1)) != 0) {  // two or more LFs
+                for (const char* stop = p + 8; p < stop; ++p) {
+                    if (*p == '\n') *out++ = '\r';
+                    *out++ = *p;
+                }
                 continue;
             }
-            const int at = std::countr_zero(found) / 8;
-            out += at;
-            *out++ = '\r';
-            *out++ = '\n';
-            p += at + 1;
+            const int at = found != 0 ? std::countr_zero(found) / 8 : 8;
+            const std::uint64_t rest = (word >> (4 * at)) >> (4 * at);
+            std::memcpy(out, &word, 8);
+            out[at] = '\r';
+            std::memcpy(out + at + 1, &rest, 8);
+            out += 8 + (found != 0 ? 1 : 0);
+            p += 8;
         }
     }
     for (; p < end; ++p) {
