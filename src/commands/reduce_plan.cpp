@@ -20,9 +20,19 @@ bool eitherContains(std::string_view x, std::string_view y) {
 // Header groups: games whose entries have the same header share a number.
 std::vector<std::int32_t> headerGroups(std::span<const PGIEntry> entries, std::int32_t& groups) {
     auto hashOf = [](const PGIEntry& e) {
-        std::uint64_t h = 1469598103934665603ull;
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
         auto mix = [&h](const auto& field) {
-            for (char c : field.bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            const char* p = field.bytes.data();
+            std::size_t left = field.bytes.size();
+            while (left > 0) {
+                std::uint64_t word = 0;
+                const std::size_t take = std::min<std::size_t>(left, 8);
+                std::memcpy(&word, p, take);
+                h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 32;
+                p += take;
+                left -= take;
+            }
         };
         mix(e.eco);
         mix(e.white);
