@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace gambix::platform {
@@ -21,6 +22,10 @@ public:
     // Writes all n bytes; false (and remembered) when they could not all be
     // written.
     bool write(const void* data, std::size_t n);
+
+    // Writes all n bytes at an offset without moving the position (for
+    // rewriting a header); false (and remembered) on failure.
+    bool writeAt(const void* data, std::size_t n, std::int64_t offset);
 
     // Closes the file; false when this or any earlier write failed.
     bool close();
