@@ -76,6 +76,10 @@ void listCommand(const std::string& workspace, const std::string& path);
 
 void reduceCommand(const std::string& workspace, const std::string& inputPath,
                    const std::string& outputPath);
+// The same, with the input path shown in messages as shownInputPath until
+// an index build upper-cases it (INDEX passes it upper-cased already).
+void reduceCommand(const std::string& workspace, const std::string& inputPath,
+                   const std::string& shownInputPath, const std::string& outputPath);
 
 void setEcoCodes(const std::string& workspace, const std::string& inputPath,
                  BufferedOutputFile& output, const std::string& ecoDatabasePath, bool classifyAll);

@@ -1,12 +1,30 @@
-// Placeholder until this command is built; the dispatcher does not reach it
-// while the command table marks the command as not available.
+// INDEX: builds the PGI file of a database, and with a second path also
+// writes a sorted copy without duplicates (REDUCE).
 #include "app/console.h"
 #include "commands/commands.h"
+#include "index/index.h"
 
 namespace gambix {
 
-void indexCommand(const std::string&, const std::string&, const std::optional<std::string>&) {
-    printFailure("This command is not available yet.\n");
+void indexCommand(const std::string& workspace, const std::string& path,
+                  const std::optional<std::string>& sortedOutputPath) {
+    if (!checkAccess(path, path)) return;
+    const std::string shown = toUpper(path);
+    if (isArchivePath(shown)) {
+        printFailure("This functionality is not supported for ZIP files.\n");
+        return;
+    }
+    {
+        PGNIndexFile index(path);
+        if (index.tooLarge()) {
+            printFailure("%s is too large to be indexed.\n", shown.c_str());
+        } else if (index.ready()) {
+            index.generate();
+        } else {
+            printFailure("Error generating PGI file for %s\n", shown.c_str());
+        }
+    }
+    if (sortedOutputPath) reduceCommand(workspace, path, shown, *sortedOutputPath);
 }
 
 }  // namespace gambix
