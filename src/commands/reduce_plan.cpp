@@ -106,8 +106,9 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
     std::int32_t groupCount = 0;
     const std::vector<std::int32_t> group = headerGroups(entries, groupCount);
 
-    // The readable games sorted by bare moves; the games whose bare moves
-    // begin with those at sorted position p lie at p .. rangeEnd[p] - 1.
+    // The readable games sorted by bare moves (equal texts by slot); the
+    // games whose bare moves begin with those at sorted position p lie at
+    // runStart[p] .. rangeEnd[runStart[p]] - 1.
     std::vector<std::int32_t> sorted;
     sorted.reserve(n);
     for (std::size_t j = 0; j < n; ++j) {
@@ -121,6 +122,7 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
     std::vector<std::int32_t> sortedPos(n, -1);
     for (std::size_t p = 0; p < m; ++p) sortedPos[static_cast<std::size_t>(sorted[p])] = static_cast<std::int32_t>(p);
     std::vector<std::int32_t> rangeEnd(m, static_cast<std::int32_t>(m));
+    std::vector<std::int32_t> runStart(m, 0);
     {
         std::vector<std::size_t> open;
         for (std::size_t r = 0; r < m; ++r) {
@@ -129,6 +131,8 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
                 const std::string_view cur = moves.at(static_cast<std::size_t>(sorted[r]));
                 const auto mismatch = std::mismatch(prev.begin(), prev.end(), cur.begin(), cur.end());
                 const auto common = static_cast<std::size_t>(mismatch.first - prev.begin());
+                const bool sameText = common == prev.size() && common == cur.size();
+                runStart[r] = sameText ? runStart[r - 1] : static_cast<std::int32_t>(r);
                 while (!open.empty() && moves.at(static_cast<std::size_t>(sorted[open.back()])).size() > common) {
                     rangeEnd[open.back()] = static_cast<std::int32_t>(r);
                     open.pop_back();
@@ -154,7 +158,7 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         const std::int32_t header = groupSurvivor[static_cast<std::size_t>(group[jj])];
         std::int32_t by = header;
         if (moves.readable(jj)) {
-            const auto l = static_cast<std::size_t>(sortedPos[jj]);
+            const auto l = static_cast<std::size_t>(runStart[static_cast<std::size_t>(sortedPos[jj])]);
             const auto r = static_cast<std::size_t>(rangeEnd[l]);
             for (;;) {
                 const std::int32_t i = alive.min(l, r);

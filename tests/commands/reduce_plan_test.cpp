@@ -1,0 +1,144 @@
+// The fast duplicate plan against a literal comparison of every pair.
+#include "commands/reduce_plan.h"
+#include "pgn/move_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace gambix {
+namespace {
+
+// The pre-test as the reduce loop has always written it.
+bool literalPretest(const PGIEntry& a, const PGIEntry& c) {
+    if (std::strcmp(a.date.c_str(), c.date.c_str()) == 0) return true;
+    if (a.date.c_str()[0] == '\0' || c.date.c_str()[0] == '\0') return true;
+    if (std::strcmp(a.date.c_str(), "????.??.??") == 0 || std::strcmp(c.date.c_str(), "????.??.??") == 0) return true;
+    if (std::strstr(c.white.c_str(), a.white.c_str()) || std::strstr(a.white.c_str(), c.white.c_str())) return true;
+    if (std::strstr(c.black.c_str(), a.black.c_str()) || std::strstr(a.black.c_str(), c.black.c_str())) return true;
+    return false;
+}
+
+// Every game against every later one, emptying slots as it goes.
+std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entries, const BareMoveTable& moves) {
+    std::vector<ReduceEvent> events;
+    const auto n = static_cast<std::int32_t>(entries.size());
+    std::vector<bool> present(entries.size(), true);
+    bool stop = false;
+    for (std::int32_t i = 0; i < n && !stop; ++i) {
+        if (!present[i]) continue;
+        if (!moves.readable(i)) {
+            events.push_back({ReduceEventKind::referenceReadError, i});
+            break;
+        }
+        events.push_back({ReduceEventKind::processing, i});
+        for (std::int32_t j = i + 1; j < n && !stop; ++j) {
+            if (!present[j]) continue;
+            if (sameHeader(entries[i], entries[j])) {
+                events.push_back({ReduceEventKind::headerDuplicate, j, i});
+                present[j] = false;
+            } else if (literalPretest(entries[i], entries[j])) {
+                if (!moves.readable(j)) {
+                    events.push_back({ReduceEventKind::candidateReadError, j});
+                    stop = true;
+                    break;
+                }
+                if (compareBareMoves(moves.at(i), moves.at(j)) == 0) {
+                    events.push_back({ReduceEventKind::moveDuplicate, j, i});
+                    present[j] = false;
+                }
+            }
+        }
+        if (!stop) events.push_back({ReduceEventKind::write, i});
+    }
+    return events;
+}
+
+struct Database {
+    std::vector<PGIEntry> entries;
+    BareMoveTable moves;
+};
+
+Database randomDatabase(std::mt19937& rng, int size, int variety, int unreadableEvery) {
+    auto pick = [&](std::initializer_list<const char*> values) {
+        std::uniform_int_distribution<int> d(0, std::min<int>(variety, static_cast<int>(values.size())) - 1);
+        return std::string(values.begin()[d(rng)]);
+    };
+    Database db;
+    std::vector<std::string> bare;
+    for (int k = 0; k < size; ++k) {
+        PGIEntry e;
+        e.setTags(pick({"Anna", "", "An", "Bob", "Annabel", "anna"}), pick({"Carl", "", "Ca", "Dora", "Carla"}),
+                  pick({"B20", "", "A00"}), pick({"Here", "", "There"}), pick({"Open", "", "Cup"}),
+                  pick({"2001.01.01", "", "????.??.??", "1999.12.31", "2001"}), pick({"1", "", "2"}),
+                  pick({"1-0", "0-1"}));
+        std::string moves = pick({"1.e4e5", "", "1.e4", "1.e4e52.Nf3", "1.d4", "1.e", "1.d4d5"});
+        if (k > 0 && rng() % 5 == 0) {  // plant an exact copy of an earlier game
+            const auto from = rng() % static_cast<unsigned>(k);
+            e = db.entries[from];
+            moves = bare[from];
+        } else if (k > 0 && rng() % 5 == 0) {  // or its moves under another header
+            moves = bare[rng() % static_cast<unsigned>(k)];
+        }
+        db.entries.push_back(e);
+        bare.push_back(moves);
+    }
+    for (int k = 0; k < size; ++k) {
+        if (unreadableEvery > 0 && rng() % static_cast<unsigned>(unreadableEvery) == 0) {
+            db.moves.addUnreadable();
+        } else {
+            db.moves.add(bare[static_cast<std::size_t>(k)]);
+        }
+    }
+    return db;
+}
+
+TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnRandomDatabases) {
+    std::mt19937 rng(77);
+    int databases = 0;
+    for (int variety = 1; variety <= 6; ++variety) {
+        for (int round = 0; round < 500; ++round) {
+            const int unreadableEvery = round % 4 == 0 ? 15 + round % 40 : 0;
+            std::uniform_int_distribution<int> size(0, round % 25 == 0 ? 500 : 60);
+            Database db = randomDatabase(rng, size(rng), variety, unreadableEvery);
+            ASSERT_EQ(planReduce(db.entries, db.moves), literalReduce(db.entries, db.moves))
+                << "variety " << variety << " round " << round << " size " << db.entries.size();
+            ++databases;
+        }
+    }
+    EXPECT_EQ(databases, 3000);
+}
+
+TEST(ReducePlan, PretestCases) {
+    auto e = [](const char* date, const char* white, const char* black) {
+        PGIEntry x;
+        x.setTags(white, black, "", "", "", date, "", "");
+        return x;
+    };
+    struct Case {
+        const char* name;
+        PGIEntry a, c;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"same date", e("2000", "A", "B"), e("2000", "C", "D"), true},
+        {"empty date", e("", "A", "B"), e("2000", "C", "D"), true},
+        {"unknown date", e("2000", "A", "B"), e("????.??.??", "C", "D"), true},
+        {"white contains the other", e("1", "Anand", "B"), e("2", "Anand, V", "D"), true},
+        {"black contained", e("1", "A", "Kasparov, G"), e("2", "C", "Kasparov"), true},
+        {"empty name is in every name", e("1", "", "B"), e("2", "C", "D"), true},
+        {"all different", e("1", "A", "B"), e("2", "C", "D"), false},
+        {"case matters", e("1", "anand", "B"), e("2", "Anand", "D"), false},
+        {"partial unknown date is a date", e("2000.??.??", "A", "B"), e("2001", "C", "D"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(passesPretest(c.a, c.c), c.passes) << c.name;
+        EXPECT_EQ(literalPretest(c.a, c.c), c.passes) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace gambix

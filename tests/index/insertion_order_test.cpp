@@ -1,0 +1,110 @@
+// The fast sort order against a literal binary insertion sort.
+#include "index/index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace gambix {
+namespace {
+
+// The binary insertion sort exactly as the index has always done it: an
+// array of references, searched and shifted one by one.
+std::vector<std::uint32_t> literalInsertionOrder(const std::vector<PGIEntry>& entries) {
+    std::vector<std::uint32_t> slots;
+    const auto n = static_cast<std::int64_t>(entries.size());
+    if (n > 0) slots.push_back(0);
+    for (std::int64_t i = 1; i < n; ++i) {
+        const PGIEntry& x = entries[static_cast<std::size_t>(i)];
+        std::int64_t low = 0, high = i - 1, pos = -1, last = -1;
+        bool found = false;
+        std::int64_t mid = (low + high) / 2;
+        while (!found && mid != last && low <= i && high >= 0) {
+            const PGIEntry& e = entries[slots[static_cast<std::size_t>(mid)]];
+            if (sameHeader(e, x)) {
+                pos = mid;
+                found = true;
+            } else if (precedes(e, x)) {
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+                pos = mid;
+            }
+            last = mid;
+            mid = (low + high) / 2;
+        }
+        if (pos < 0) {
+            slots.push_back(static_cast<std::uint32_t>(i));
+        } else {
+            slots.insert(slots.begin() + pos, static_cast<std::uint32_t>(i));
+        }
+    }
+    return slots;
+}
+
+PGIEntry randomEntry(std::mt19937& rng, int variety) {
+    auto pick = [&](std::initializer_list<const char*> values) {
+        std::uniform_int_distribution<int> d(0, std::min<int>(variety, static_cast<int>(values.size())) - 1);
+        return std::string(values.begin()[d(rng)]);
+    };
+    PGIEntry e;
+    e.setTags(pick({"", "Anna", "An", "Bob", "anna", "Annabel"}), pick({"", "Carl", "Ca", "Dora"}),
+              pick({"", "B20", "B2", "A00", "E99"}), pick({"", "Here", "There"}), pick({"", "Open", "Cup"}),
+              pick({"", "????.??.??", "2001.01.01", "2001", "1999.12.31"}), pick({"", "1", "2"}),
+              pick({"1-0", "0-1", "*"}));
+    return e;
+}
+
+TEST(BinaryInsertionOrder, MatchesTheLiteralSortOnRandomDatabases) {
+    std::mt19937 rng(20240601);
+    int databases = 0;
+    for (int variety = 1; variety <= 6; ++variety) {
+        for (int round = 0; round < 600; ++round) {
+            std::uniform_int_distribution<int> size(0, round % 10 == 0 ? 700 : 90);
+            std::vector<PGIEntry> entries(static_cast<std::size_t>(size(rng)));
+            for (auto& e : entries) e = randomEntry(rng, variety);
+            // Plant copies of earlier entries (same header, other result).
+            for (std::size_t k = 1; k < entries.size(); k += 7) {
+                entries[k] = entries[rng() % k];
+                entries[k].result.set("1/2-1/2");
+            }
+            ASSERT_EQ(binaryInsertionOrder(entries), literalInsertionOrder(entries))
+                << "variety " << variety << " round " << round << " size " << entries.size();
+            ++databases;
+        }
+    }
+    EXPECT_EQ(databases, 3600);
+}
+
+TEST(BinaryInsertionOrder, EqualKeysEndInReverseReadingOrderUnlessASameHeaderIsProbed) {
+    auto make = [](const char* event, const char* site = "") {
+        PGIEntry e;
+        e.setTags("W", "B", "A00", site, event, "2000", "", "");
+        return e;
+    };
+    // Same key, different Event: reverse order of reading.
+    EXPECT_EQ(binaryInsertionOrder(std::vector<PGIEntry>{make("1"), make("2"), make("3")}),
+              (std::vector<std::uint32_t>{2, 1, 0}));
+    // A copy of the first entry whose search probes it lands right before
+    // it: after 1, 2 and a greater key the slots hold 2, 1, greater; the
+    // copy's first probe (slot 1) meets entry 1.
+    PGIEntry greater = make("9");
+    greater.eco.set("B00");
+    EXPECT_EQ(binaryInsertionOrder(std::vector<PGIEntry>{make("1"), make("2"), greater, make("1")}),
+              (std::vector<std::uint32_t>{1, 3, 0, 2}));
+    // Without that probe it goes before the whole run.
+    EXPECT_EQ(binaryInsertionOrder(std::vector<PGIEntry>{make("1"), make("2"), make("3"), make("1")}),
+              (std::vector<std::uint32_t>{3, 2, 1, 0}));
+}
+
+TEST(BinaryInsertionOrder, ReportsProgressEveryTwoHundredInsertions) {
+    std::vector<PGIEntry> entries(650);
+    std::vector<std::int64_t> seen;
+    binaryInsertionOrder(entries, [&](std::int64_t i) { seen.push_back(i); });
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{200, 400, 600}));
+}
+
+}  // namespace
+}  // namespace gambix
