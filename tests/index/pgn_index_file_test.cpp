@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "index/index.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+// Three CR LF games; the third has no ECO tag and sorts first.
+//   game A: bytes 0 .. 40 (the LF ending "1. e4 1-0" is at 40)
+//   game B: starts at 43 = 40 + 3, its last LF at 82
+//   game C: starts at 85, its last LF at 102
+const std::string threeGames =
+    "[White \"Bob\"]\r\n[ECO \"B20\"]\r\n\r\n1. e4 1-0\r\n\r\n"
+    "[White \"Al\"]\r\n[ECO \"A00\"]\r\n\r\n1. d4 0-1\r\n\r\n"
+    "[Event \"x\"]\r\n\r\n*\r\n\r\n";
+
+std::string le32(std::uint32_t v) {
+    std::string s;
+    for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    return s;
+}
+
+std::string headerBytes(std::uint32_t count) {
+    std::string h = std::string("\x01\x00\x8e\x00", 4) + le32(count) + le32(76);
+    h.append(64, '\0');
+    return h;
+}
+
+std::string recordBytes(std::uint32_t start, std::uint32_t end,
+                        std::vector<std::pair<std::size_t, std::string>> texts) {
+    std::string r = le32(start) + le32(end);
+    r.append(134, '\0');
+    for (auto& [at, text] : texts) r.replace(at, text.size(), text);
+    return r;
+}
+
+std::string buildIndex(const std::string& pgn, std::string* console = nullptr) {
+    ConsoleCapture capture;
+    {
+        PGNIndexFile index(pgn);
+        EXPECT_TRUE(index.ready());
+        EXPECT_TRUE(index.generate());
+    }
+    if (console) *console = capture.text();
+    return readFile(indexPathFor(pgn));
+}
+
+std::string manyGames(int n) {
+    std::string text;
+    for (int k = 0; k < n; ++k) {
+        text += "[White \"P" + std::to_string(k) + "\"]\r\n[ECO \"C" + std::to_string(k % 7) + "\"]\r\n\r\n1. e4 *\r\n\r\n";
+    }
+    return text;
+}
+
+TEST(PGNIndexBuild, WritesTheExpectedBytesAndMessages) {
+    TempDir dir;
+    const std::string pgn = dir.file("three.pgn");
+    writeFile(pgn, threeGames);
+    std::string console;
+    const std::string pgi = buildIndex(pgn, &console);
+    const std::string expected = headerBytes(3) + recordBytes(85, 102, {{92, "x"}}) +
+                                 recordBytes(43, 82, {{8, "Al"}, {124, "A00"}}) +
+                                 recordBytes(0, 40, {{8, "Bob"}, {124, "B20"}});
+    EXPECT_EQ(pgi, expected);
+    const std::string shown = dir.path().string();
+    std::string upper = shown;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(console, "Generating PGN index file: " + upper +
+                           "/THREE.PGI\n\r\t3 entries parsed\nSorting index list  (Using BinarySort "
+                           "algorithm)...\n\r\tIndex List has been sorted.\nSorting took 0 seconds\n\r\t3 "
+                           "entries written\nIndex has been successfully completed.\n");
+}
+
+TEST(PGNIndexBuild, CountsAndSizesAcrossWriteBlocks) {
+    for (int n : {1, 127, 128, 129, 300}) {
+        TempDir dir;
+        const std::string pgn = dir.file("games.pgn");
+        writeFile(pgn, manyGames(n));
+        std::string console;
+        const std::string pgi = buildIndex(pgn, &console);
+        ASSERT_EQ(pgi.size(), 76u + 142u * static_cast<unsigned>(n)) << n;
+        EXPECT_EQ(pgi.substr(0, 76), headerBytes(static_cast<std::uint32_t>(n))) << n;
+        EXPECT_EQ(console.find("entries sorted") != std::string::npos, n > 200) << n;
+        EXPECT_EQ(console.find("\r\tWriting entry 100...") != std::string::npos, n >= 100) << n;
+    }
+}
+
+TEST(PGNIndexBuild, NoGamesLeavesOnlyTheHeaderAndReindexingReplaces) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    writeFile(pgn, manyGames(5));
+    EXPECT_EQ(buildIndex(pgn).size(), 76u + 5 * 142u);
+    writeFile(pgn, "no games here\r\n");
+    std::string console;
+    EXPECT_EQ(buildIndex(pgn, &console), headerBytes(0));
+    EXPECT_NE(console.find("\r\t0 entries parsed\n"), std::string::npos);
+    EXPECT_NE(console.find("\r\t0 entries written\nDid not find any game entries. Check that the PGN input "
+                           "file is valid.\n"),
+              std::string::npos);
+}
+
+TEST(PGNIndexBuild, NotReadyWhenEitherFileCannotBeOpened) {
+    TempDir dir;
+    ConsoleCapture capture;
+    {
+        PGNIndexFile missing(dir.file("missing.pgn"));
+        EXPECT_FALSE(missing.ready());
+        EXPECT_FALSE(missing.generate());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.pgi")));
+    writeFile(dir.file("g.pgn"), threeGames);
+    std::filesystem::create_directory(dir.file("g.pgi"));  // cannot be created as a file
+    PGNIndexFile blocked(dir.file("g.pgn"));
+    EXPECT_FALSE(blocked.ready());
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(PGNIndexBuild, AFailingWriteIsReportedWhenTheFileCloses) {
+    TempDir dir;
+    writeFile(dir.file("g.pgn"), threeGames);
+    std::filesystem::create_symlink("/dev/full", dir.file("g.pgi"));
+    ConsoleCapture capture;
+    {
+        PGNIndexFile index(dir.file("g.pgn"));
+        ASSERT_TRUE(index.ready());
+        index.generate();
+        EXPECT_EQ(capture.text().find("Error writing"), std::string::npos);
+    }
+    EXPECT_TRUE(capture.text().ends_with("/G.PGI\n"));
+    EXPECT_NE(capture.text().find("Error writing "), std::string::npos);
+    EXPECT_EQ(capture.exitStatus(), 1);
+}
+
+// Read mode --------------------------------------------------------------
+
+class PGNIndexRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeFile(pgn, manyGames(10));
+        buildIndex(pgn);
+    }
+    TempDir dir;
+    std::string pgn = dir.file("ten.pgn");
+    std::string pgi = dir.file("ten.pgi");
+};
+
+TEST_F(PGNIndexRead, ReadsRecordsInOrderAndByNumber) {
+    ConsoleCapture capture;
+    PGNIndexFile index(pgi);
+    ASSERT_TRUE(index.ready());
+    EXPECT_TRUE(capture.text().ends_with("/TEN.PGI has 10 entries.\n"));
+    std::vector<PGIEntry> sequence;
+    PGIEntry e;
+    while (index.readNextEntry(e)) sequence.push_back(e);
+    ASSERT_EQ(sequence.size(), 10u);
+    for (std::size_t k = 1; k < sequence.size(); ++k) EXPECT_FALSE(precedes(sequence[k], sequence[k - 1]));
+
+    PGIEntry at;
+    EXPECT_TRUE(index.readEntryAt(9, at));
+    EXPECT_EQ(at.gameStart, sequence[9].gameStart);
+    EXPECT_FALSE(index.readNextEntry(at));  // past the last record
+    EXPECT_TRUE(index.readEntryAt(5, at));
+    EXPECT_TRUE(index.readNextEntry(at));
+    EXPECT_EQ(at.gameStart, sequence[6].gameStart);
+    PGIEntry unchanged = at;
+    EXPECT_FALSE(index.readEntryAt(10, at));
+    EXPECT_FALSE(index.readEntryAt(-1, at));
+    EXPECT_EQ(at.gameStart, unchanged.gameStart);
+    EXPECT_TRUE(sameHeader(at, unchanged));
+}
+
+TEST_F(PGNIndexRead, DamagedHeadersAndMissingRecords) {
+    const std::string full = readFile(pgi);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        long announced;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"shorter than its header", full.substr(0, 75), 0, false},
+        {"negative count", headerBytes(0xFFFFFFFFu), -1, false},
+        {"zero count", headerBytes(0), 0, false},
+        {"announces more than it holds", headerBytes(12) + full.substr(76), 12, true},
+    };
+    for (const Case& c : cases) {
+        writeFile(pgi, c.bytes);
+        ConsoleCapture capture;
+        PGNIndexFile index(pgi);
+        EXPECT_EQ(index.ready(), c.ready) << c.name;
+        EXPECT_TRUE(capture.text().ends_with("TEN.PGI has " + std::to_string(c.announced) + " entries.\n")) << c.name;
+        if (!c.ready) continue;
+        PGIEntry e;
+        EXPECT_TRUE(index.readEntryAt(9, e)) << c.name;
+        EXPECT_FALSE(index.readEntryAt(10, e)) << c.name;
+        EXPECT_FALSE(index.readNextEntry(e)) << c.name;
+        index.loadAllEntries();
+        ASSERT_EQ(index.entryList().size(), 12u);
+        EXPECT_EQ(index.entryList()[10].gameEnd, 0);
+        EXPECT_EQ(index.entryList()[11].white.view(), "");
+        EXPECT_NE(index.entryList()[9].white.view(), "");
+        EXPECT_TRUE(capture.text().ends_with("\r\t12 entries parsed and loaded.\n")) << c.name;
+    }
+}
+
+TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
+    {
+        ConsoleCapture capture;
+        auto index = openIndexFor(pgn);
+        EXPECT_TRUE(index->ready());
+        EXPECT_EQ(index->pgiFilePath(), pgi);
+    }
+    // An index older than its database is announced and then refused.
+    const auto now = std::filesystem::last_write_time(pgn);
+    std::filesystem::last_write_time(pgi, now - std::chrono::seconds(10));
+    ConsoleCapture capture;
+    auto index = openIndexFor(pgn);
+    EXPECT_FALSE(index->ready());
+    EXPECT_NE(capture.text().find("/TEN.PGI has 10 entries.\n"), std::string::npos);
+    EXPECT_TRUE(capture.text().ends_with("/TEN.PGI is out of date; it will not be used.\n"));
+    EXPECT_EQ(capture.exitStatus(), 0);
+}
+
+TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {
+    struct Case {
+        const char* pgn;
+        const char* pgi;
+    };
+    const Case cases[] = {
+        {"games.pgn", "games.pgi"},
+        {"GAMES.PGN", "GAMES.PGI"},
+        {"Games.Pgn", "Games.PGI"},
+        {"games", "games.PGI"},
+        {"dir.d/games", "dir.pgi"},
+        {"a.b.pgn", "a.b.pgi"},
+        {"x.1", "x.PGI"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(indexPathFor(c.pgn), c.pgi) << c.pgn;
+
+    TempDir dir;
+    writeFile(dir.file("games.pgn"), manyGames(2));
+    writeFile(dir.file("games.PGI"), headerBytes(0));
+    ConsoleCapture capture;
+    auto index = openIndexFor(dir.file("games.pgn"));  // games.pgi is missing: the other spelling
+    EXPECT_EQ(index->pgiFilePath(), dir.file("games.PGI"));
+    EXPECT_FALSE(index->ready());
+    EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI has 0 entries.\n"));
+    auto none = openIndexFor(dir.file("other.pgn"));
+    EXPECT_FALSE(none->ready());
+    EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI has 0 entries.\n"));  // nothing more printed
+}
+
+}  // namespace
+}  // namespace gambix
