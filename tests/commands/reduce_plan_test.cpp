@@ -1,5 +1,6 @@
 // The fast duplicate plan against a literal comparison of every pair.
 #include "commands/reduce_plan.h"
+#include "support_files/literal_reference.h"
 #include "pgn/move_text.h"
 
 #include <gtest/gtest.h>
@@ -12,50 +13,8 @@
 namespace gambix {
 namespace {
 
-// The pre-test as the reduce loop has always written it.
-bool literalPretest(const PGIEntry& a, const PGIEntry& c) {
-    if (std::strcmp(a.date.c_str(), c.date.c_str()) == 0) return true;
-    if (a.date.c_str()[0] == '\0' || c.date.c_str()[0] == '\0') return true;
-    if (std::strcmp(a.date.c_str(), "????.??.??") == 0 || std::strcmp(c.date.c_str(), "????.??.??") == 0) return true;
-    if (std::strstr(c.white.c_str(), a.white.c_str()) || std::strstr(a.white.c_str(), c.white.c_str())) return true;
-    if (std::strstr(c.black.c_str(), a.black.c_str()) || std::strstr(a.black.c_str(), c.black.c_str())) return true;
-    return false;
-}
-
-// Every game against every later one, emptying slots as it goes.
-std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entries, const BareMoveTable& moves) {
-    std::vector<ReduceEvent> events;
-    const auto n = static_cast<std::int32_t>(entries.size());
-    std::vector<bool> present(entries.size(), true);
-    bool stop = false;
-    for (std::int32_t i = 0; i < n && !stop; ++i) {
-        if (!present[i]) continue;
-        if (!moves.readable(i)) {
-            events.push_back({ReduceEventKind::referenceReadError, i});
-            break;
-        }
-        events.push_back({ReduceEventKind::processing, i});
-        for (std::int32_t j = i + 1; j < n && !stop; ++j) {
-            if (!present[j]) continue;
-            if (sameHeader(entries[i], entries[j])) {
-                events.push_back({ReduceEventKind::headerDuplicate, j, i});
-                present[j] = false;
-            } else if (literalPretest(entries[i], entries[j])) {
-                if (!moves.readable(j)) {
-                    events.push_back({ReduceEventKind::candidateReadError, j});
-                    stop = true;
-                    break;
-                }
-                if (compareBareMoves(moves.at(i), moves.at(j)) == 0) {
-                    events.push_back({ReduceEventKind::moveDuplicate, j, i});
-                    present[j] = false;
-                }
-            }
-        }
-        if (!stop) events.push_back({ReduceEventKind::write, i});
-    }
-    return events;
-}
+using testing::literalPretest;
+using testing::literalReduce;
 
 struct Database {
     std::vector<PGIEntry> entries;

@@ -1,5 +1,6 @@
 // The fast sort order against a literal binary insertion sort.
 #include "index/index.h"
+#include "support_files/literal_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -10,39 +11,7 @@
 namespace gambix {
 namespace {
 
-// The binary insertion sort exactly as the index has always done it: an
-// array of references, searched and shifted one by one.
-std::vector<std::uint32_t> literalInsertionOrder(const std::vector<PGIEntry>& entries) {
-    std::vector<std::uint32_t> slots;
-    const auto n = static_cast<std::int64_t>(entries.size());
-    if (n > 0) slots.push_back(0);
-    for (std::int64_t i = 1; i < n; ++i) {
-        const PGIEntry& x = entries[static_cast<std::size_t>(i)];
-        std::int64_t low = 0, high = i - 1, pos = -1, last = -1;
-        bool found = false;
-        std::int64_t mid = (low + high) / 2;
-        while (!found && mid != last && low <= i && high >= 0) {
-            const PGIEntry& e = entries[slots[static_cast<std::size_t>(mid)]];
-            if (sameHeader(e, x)) {
-                pos = mid;
-                found = true;
-            } else if (precedes(e, x)) {
-                low = mid + 1;
-            } else {
-                high = mid - 1;
-                pos = mid;
-            }
-            last = mid;
-            mid = (low + high) / 2;
-        }
-        if (pos < 0) {
-            slots.push_back(static_cast<std::uint32_t>(i));
-        } else {
-            slots.insert(slots.begin() + pos, static_cast<std::uint32_t>(i));
-        }
-    }
-    return slots;
-}
+using testing::literalInsertionOrder;
 
 PGIEntry randomEntry(std::mt19937& rng, int variety) {
     auto pick = [&](std::initializer_list<const char*> values) {
