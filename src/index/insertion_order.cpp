@@ -1,6 +1,7 @@
 #include "index/insertion_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace gambix {
@@ -138,22 +139,57 @@ std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entrie
     std::vector<std::uint32_t> order;
     if (n == 0) return order;
 
-    // Number the distinct sort keys in ascending order.
-    std::vector<std::uint32_t> byKey(n);
-    std::iota(byKey.begin(), byKey.end(), 0u);
-    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int c = compareSortKey(entries[a], entries[b]);
-        return c != 0 ? c < 0 : a < b;
+    // Number the distinct sort keys in ascending order. The sort runs on
+    // the first 16 bytes of each key (ECO and the start of Date) as
+    // integers, and compares whole keys only within runs that agree there.
+    struct Prefix {
+        std::uint64_t high;
+        std::uint64_t low;
+        std::uint32_t index;
+    };
+    auto bigEndian = [](const char* p) {
+        std::uint64_t v = 0;
+        for (int k = 0; k < 8; ++k) v = (v << 8) | static_cast<unsigned char>(p[k]);
+        return v;
+    };
+    std::vector<Prefix> prefixes(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const PGIEntry& e = entries[k];
+        char head[16];
+        std::memcpy(head, e.eco.bytes.data(), 10);
+        std::memcpy(head + 10, e.date.bytes.data(), 6);
+        prefixes[k] = {bigEndian(head), bigEndian(head + 8), static_cast<std::uint32_t>(k)};
+    }
+    auto samePrefix = [](const Prefix& a, const Prefix& b) { return a.high == b.high && a.low == b.low; };
+    std::sort(prefixes.begin(), prefixes.end(), [](const Prefix& a, const Prefix& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return a.index < b.index;
     });
+    for (std::size_t begin = 0; begin < n;) {
+        std::size_t end = begin + 1;
+        while (end < n && samePrefix(prefixes[begin], prefixes[end])) ++end;
+        if (end - begin > 1) {
+            std::sort(prefixes.begin() + static_cast<std::ptrdiff_t>(begin),
+                      prefixes.begin() + static_cast<std::ptrdiff_t>(end), [&](const Prefix& a, const Prefix& b) {
+                          const int c = compareSortKey(entries[a.index], entries[b.index]);
+                          return c != 0 ? c < 0 : a.index < b.index;
+                      });
+        }
+        begin = end;
+    }
     std::vector<std::uint32_t> keyOf(n);
     std::uint32_t keys = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        if (k > 0 && compareSortKey(entries[byKey[k - 1]], entries[byKey[k]]) != 0) ++keys;
-        keyOf[byKey[k]] = keys;
+        if (k > 0 && (!samePrefix(prefixes[k - 1], prefixes[k]) ||
+                      compareSortKey(entries[prefixes[k - 1].index], entries[prefixes[k].index]) != 0)) {
+            ++keys;
+        }
+        keyOf[prefixes[k].index] = keys;
     }
     ++keys;
-    byKey.clear();
-    byKey.shrink_to_fit();
+    prefixes.clear();
+    prefixes.shrink_to_fit();
 
     Fenwick below(keys);
     std::vector<std::uint32_t> runSize(keys, 0);

@@ -38,6 +38,12 @@ bool PGNIndexFile::generate() {
     writeHeader(false);
 
     std::vector<PGIEntry> entries;
+    // Real games take some 500 to 1000 bytes each; room for one per 512
+    // bytes spares the copies of a growing list, and pages never used are
+    // never touched.
+    if (auto status = platform::fileStatus(pgnFile_)) {
+        entries.reserve(static_cast<std::size_t>(status->size / 512 + 16));
+    }
     {
         PGNGameReader reader;
         while (reader.readNextGame(pgnIn_)) {
