@@ -123,9 +123,9 @@ bool runHelp(const std::string& workspace, Arguments) {
 
 // The command table, in the order in which switches are matched.
 constexpr CommandEntry commandTable[] = {
-    {CommandCode::BREAK, "-b", "break", 3, breakHelp, true, false, runBreak},
-    {CommandCode::JOIN, "-j", "join", 2, joinHelp, false, false, runJoinFlat},
-    {CommandCode::JOINRECURSE, "-jr", "joinrecurse", 2, joinHelp, false, false, runJoinRecurse},
+    {CommandCode::BREAK, "-b", "break", 3, breakHelp, true, true, runBreak},
+    {CommandCode::JOIN, "-j", "join", 2, joinHelp, false, true, runJoinFlat},
+    {CommandCode::JOINRECURSE, "-jr", "joinrecurse", 2, joinHelp, false, true, runJoinRecurse},
     {CommandCode::FILTER, "-f", "filter", 3, filterHelp, true, false, runFilter},
     {CommandCode::STATS, "-s", "stats", 1, statsHelp, true, true, runStats},
     {CommandCode::HELP, "-h", "help", 0, nullptr, false, true, runHelp},

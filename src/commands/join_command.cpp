@@ -1,12 +1,73 @@
-// Placeholder until this command is built; the dispatcher does not reach it
-// while the command table marks the command as not available.
+// JOIN and JOINRECURSE: gather the PGN files of a directory (and, with
+// recursion, of its sub-directories) into one output file. Archives met on
+// the way are extracted and joined like a directory. Without criteria each
+// PGN file is copied whole; with criteria it is filtered into the output.
 #include "app/console.h"
 #include "commands/commands.h"
+#include "platform/platform.h"
 
 namespace gambix {
 
-void joinDirectory(const std::string&, const std::string&, BufferedOutputFile&, const std::optional<std::string>&, bool, bool) {
-    printFailure("This command is not available yet.\n");
+namespace {
+
+void joinFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
+              const std::optional<std::string>& criteria, bool recurse) {
+    const std::string shown = toUpper(path);
+    // The output may lie inside the walked tree (or be reached by a link):
+    // joining it into itself would never end.
+    if (platform::sameFile(path, output.filePath())) return;
+
+    if (isArchivePath(shown)) {
+        auto extraction = extractArchive(workspace, path);
+        if (!extraction) {
+            printFailure("Unable to unzip %s.\n", shown.c_str());
+            return;
+        }
+        if (!extraction->directory.empty()) {
+            joinDirectory(workspace, extraction->directory, output, criteria, recurse, true);
+        }
+        removeExtraction(*extraction);
+        return;
+    }
+    if (!isPgnPath(shown)) return;
+
+    if (criteria) {
+        filterFile(workspace, path, output, *criteria);
+        return;
+    }
+    // A file that vanished since the listing shows 0 bytes; appendFile
+    // then reports that it cannot be opened.
+    const auto status = platform::fileStatus(path);
+    printMessage("Processing file %s (%ld bytes)...\n", shown.c_str(),
+                 static_cast<long>(status ? status->size : 0));
+    output.appendFile(path, shown, true);
+}
+
+}  // namespace
+
+void joinDirectory(const std::string& workspace, const std::string& directory,
+                   BufferedOutputFile& output, const std::optional<std::string>& criteria,
+                   bool recurse, bool deleteAfter) {
+    const std::string path = directory == "." ? platform::currentDirectory() : directory;
+    printMessage("\nProcessing directory: %s...\n", toUpper(path).c_str());
+
+    // Links to directories are listed as files, so a link that leads back
+    // into the tree cannot make the walk go round.
+    const auto entries = platform::listDirectory(path);
+    if (!entries) {
+        Console::instance().markFailure();
+    } else {
+        for (const auto& entry : *entries) {
+            const std::string entryPath = platform::joinPath(path, entry.name);
+            if (entry.isDirectory) {
+                if (recurse) joinDirectory(workspace, entryPath, output, criteria, recurse, false);
+                continue;
+            }
+            joinFile(workspace, entryPath, output, criteria, recurse);
+            if (deleteAfter) platform::removeFile(entryPath);
+        }
+    }
+    output.flush();
 }
 
 }  // namespace gambix

@@ -92,6 +92,10 @@ bool PGNGameReader::readNextGame(platform::TextReader& stream) {
     return parseGame(stream, true, gameStart, gameEnd);
 }
 
+bool PGNGameReader::readNextGameText(platform::TextReader& stream) {
+    return parseGame(stream, false, gameStart, gameEnd);
+}
+
 bool PGNGameReader::readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end) {
     if (end <= start) return false;
     moveText.clear();

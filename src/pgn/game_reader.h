@@ -44,6 +44,10 @@ public:
     // further game (the reader then keeps what it held).
     bool readNextGame(platform::TextReader& stream);
 
+    // Reads the next game as readNextGame does, but leaves the tag values as
+    // they were: for callers that copy games whole and never look at tags.
+    bool readNextGameText(platform::TextReader& stream);
+
     // Reads the game in the bytes [start, end) of a file by the same rules
     // as readNextGame; the tag values and offsets are left as they were.
     // False when the range is empty, cannot be read whole or holds no game.

@@ -1,5 +1,7 @@
 #include "support/buffered_output_file.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "app/console.h"
@@ -12,6 +14,9 @@ constexpr std::size_t bufferSize = 1 << 20;
 // Each input byte becomes at most two bytes on disk (LF as CR LF), so a
 // piece of this size always fits an emptied buffer.
 constexpr std::size_t pieceSize = bufferSize / 2;
+// Room after the buffer for appendPlain's word stores past the bytes it
+// appends.
+constexpr std::size_t slack = 32;
 
 const char* findByte(const char* p, const char* end, char c) {
     const void* hit = p < end ? std::memchr(p, c, static_cast<std::size_t>(end - p)) : nullptr;
@@ -22,7 +27,7 @@ const char* findByte(const char* p, const char* end, char c) {
 BufferedOutputFile::BufferedOutputFile(std::string path)
     : filePath_(std::move(path)), shownPath_(toUpper(filePath_)) {
     file_.create(filePath_);
-    buffer_.resize(bufferSize);
+    if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize + slack);
 }
 
 BufferedOutputFile::~BufferedOutputFile() { close(); }
@@ -49,11 +54,11 @@ void BufferedOutputFile::append(std::string_view data, bool convert) {
 }
 
 void BufferedOutputFile::reserve(std::size_t n) {
-    if (used_ + n > buffer_.size()) flush();
+    if (used_ + n > bufferSize) flush();
 }
 
 void BufferedOutputFile::put(const char* p, std::size_t n) {
-    std::memcpy(buffer_.data() + used_, p, n);
+    std::memcpy(buffer_.get() + used_, p, n);
     used_ += n;
 }
 
@@ -91,15 +96,46 @@ void BufferedOutputFile::appendConverted(const char* p, const char* end) {
     put(run, static_cast<std::size_t>(end - run));
 }
 
-// Text mode: every LF is stored as CR LF, every other byte as it is.
+// Text mode: every LF is stored as CR LF, every other byte as it is. PGN
+// lines are short, so rather than a search and two copies per line, the
+// bytes go eight at a time: a word with no LF is stored as it is, a word
+// with one LF as the bytes before it, a CR, and the rest, all without a
+// branch; only words with two or more LFs (empty lines) take the slow way.
+// The stores may run up to two words past the bytes appended, into the
+// buffer's slack.
 void BufferedOutputFile::appendPlain(const char* p, const char* end) {
-    for (;;) {
-        const char* lf = findByte(p, end, '\n');
-        put(p, static_cast<std::size_t>(lf - p));
-        if (lf == end) return;
-        put("\r\n", 2);
-        p = lf + 1;
+    char* out = buffer_.get() + used_;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t lows = ones * 0x7F;
+        constexpr std::uint64_t lineFeeds = ones * '\n';
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            // The high bit of exactly the bytes that are LF.
+            const std::uint64_t x = word ^ lineFeeds;
+            const std::uint64_t found = ~(((x & lows) + lows) | x | lows);
+            if ((found & (found - 1)) != 0) {  // two or more LFs
+                for (const char* stop = p + 8; p < stop; ++p) {
+                    if (*p == '\n') *out++ = '\r';
+                    *out++ = *p;
+                }
+                continue;
+            }
+            const int at = found != 0 ? std::countr_zero(found) / 8 : 8;
+            const std::uint64_t rest = (word >> (4 * at)) >> (4 * at);
+            std::memcpy(out, &word, 8);
+            out[at] = '\r';
+            std::memcpy(out + at + 1, &rest, 8);
+            out += 8 + (found != 0 ? 1 : 0);
+            p += 8;
+        }
     }
+    for (; p < end; ++p) {
+        if (*p == '\n') *out++ = '\r';
+        *out++ = *p;
+    }
+    used_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 bool BufferedOutputFile::appendFile(const std::string& openPath, const std::string& shownPath,
@@ -110,18 +146,18 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
         return false;
     }
     in.adviseSequential();
-    std::vector<char> chunk(pieceSize);
+    auto chunk = std::make_unique_for_overwrite<char[]>(pieceSize);
     for (;;) {
-        std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
+        std::ptrdiff_t got = in.read(chunk.get(), pieceSize);
         if (got <= 0) break;
-        append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), convert);
+        append(std::string_view(chunk.get(), static_cast<std::size_t>(got)), convert);
     }
     return true;
 }
 
 void BufferedOutputFile::flush() {
     if (used_ == 0 || !isOpen()) return;
-    file_.write(buffer_.data(), used_);
+    file_.write(buffer_.get(), used_);
     used_ = 0;
 }
 

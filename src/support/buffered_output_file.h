@@ -12,9 +12,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -61,7 +61,7 @@ private:
     platform::OutputFile file_;
     std::string filePath_;
     std::string shownPath_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // left uninitialised: only bytes up to used_ count
     std::size_t used_ = 0;
     bool skipLineFeed_ = false;  // the last converted byte was a CR
     bool closed_ = false;

@@ -17,7 +17,7 @@
 # that the workspace folder holds what it held before the run.
 set -u
 gambix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-cases=$2
+cases=$(cd "$2" && pwd)
 shift 2
 passed=0
 failed=0
@@ -92,6 +92,7 @@ if [ $# -gt 0 ]; then list=("$@"); else list=("$cases"/*/); fi
 for case in "${list[@]}"; do
     case=${case%/}
     [ -d "$case" ] || case=$cases/$case
+    [ -d "$case" ] && case=$(cd "$case" && pwd)
     if run_case "$case"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$(basename "$case")"); fi
 done
 [ $failed -gt 0 ] && printf 'failed case: %s\n' "${failures[@]}"

@@ -54,6 +54,25 @@ TEST(BufferedOutputFile, WritesLargerThanTheBufferKeepEveryByte) {
     EXPECT_EQ(written({{true, big}}), expected);
 }
 
+// writeText copies long texts in words: an LF must be found at every
+// position of a word, next to bytes that differ from LF in one bit only or
+// have the high bit set, and in runs of LFs.
+TEST(BufferedOutputFile, WriteTextFindsEveryLineFeed) {
+    const std::string fillers = std::string("\x0b\x8a\x0e\xff\r\x09a\x00", 8);
+    std::string text;
+    std::string expected;
+    for (int length = 0; length < 40; ++length) {
+        for (int i = 0; i < length; ++i) text += fillers[static_cast<std::size_t>(i + length) % 8];
+        text += '\n';
+    }
+    text += "\n\n\n\n\n\n\n\n\n\ntail";
+    for (char c : text) {
+        if (c == '\n') expected += '\r';
+        expected += c;
+    }
+    EXPECT_EQ(written({{false, text}}), expected);
+}
+
 TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
     testing::TempDir dir;
     std::string source;
