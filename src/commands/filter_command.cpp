@@ -6,6 +6,7 @@
 #include "app/help.h"
 #include "commands/commands.h"
 #include "commands/filter_routines.h"
+#include "index/index.h"
 #include "platform/platform.h"
 
 namespace gambix {
@@ -69,7 +70,11 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     }
 
     const FilterKey key = keyOf(criteria);
-    PGNIndexFile* usable = nullptr;  // TODO(filter): open the index beside the database
+    // Announces the index when one exists; only the ECO and player filters
+    // read through it, and only when it is ready and up to date.
+    const std::unique_ptr<PGNIndexFile> index = openIndexFor(path);
+    const bool readsIndex = key == FilterKey::eco || key == FilterKey::player;
+    PGNIndexFile* usable = readsIndex && index->ready() ? index.get() : nullptr;
 
     FilterDatabase database;
     const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);

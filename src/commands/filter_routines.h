@@ -42,7 +42,8 @@ std::optional<SearchValues> splitCriteria(std::string_view criteria);
 struct FilterDatabase {
     platform::TextReader text;
     platform::InputFile binary;
-    std::int64_t size = 0;  // bytes in the file, for range checks
+    std::int64_t size = 0;      // bytes in the file, for range checks
+    std::vector<char> gameBytes;  // one game copied by range, reused
 };
 
 // --- Tests on one game -------------------------------------------------------

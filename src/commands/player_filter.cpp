@@ -1,5 +1,6 @@
 #include "app/console.h"
 #include "commands/filter_routines.h"
+#include "index/index.h"
 #include "pgn/pgn.h"
 
 namespace gambix {
@@ -35,6 +36,23 @@ long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& outpu
     return written;
 }
 
+// Every record is read, in index order, from the first (the index has just
+// been opened); only the games that match are read from the database.
+long filterPlayersIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
+                          const SearchValues& search, bool requireBoth) {
+    long written = 0;
+    PGIEntry entry;
+    for (std::int64_t i = 0; i < index.entryCount(); ++i) {
+        if (!index.readNextEntry(entry)) break;
+        if (!playersMatch(entry.white.view(), entry.black.view(), search.values, requireBoth)) continue;
+        if (!copyGameFromIndex(entry, database, output)) continue;
+        ++written;
+        printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
+                         entry.date.view(), entry.eco.view());
+    }
+    return written;
+}
+
 }  // namespace
 
 long filterByPlayer(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
@@ -54,7 +72,9 @@ long filterByPlayer(const std::string&, FilterDatabase& database, BufferedOutput
         if (i + 1 < count) printMessage(requireBoth ? " AND " : " OR ");
     }
     printMessage("\n");
-    (void)index;  // TODO(filter): indexed search once the index reader is merged
+    if (index != nullptr && index->ready()) {
+        return filterPlayersIndexed(*index, database, output, *search, requireBoth);
+    }
     return filterPlayersSequential(database, output, *search, requireBoth);
 }
 

@@ -2,6 +2,7 @@
 // the driver into an output file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,26 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
 // The games of a PGN text, each as written back (header lines, move text,
 // one LF), in order.
 std::vector<std::string> gamesOf(const std::string& pgnText);
+
+}  // namespace gambix::testing
+
+namespace gambix::testing {
+
+// One record of a hand-made index file.
+struct PgiRecord {
+    std::int32_t gameStart = 0;
+    std::int32_t gameEnd = 0;
+    std::string white, black, site, event, date, round, eco, result;
+};
+
+// The records of a PGN text's games in file order, with the offsets and
+// tags the game reader finds.
+std::vector<PgiRecord> recordsOf(const std::string& pgnText);
+
+// Writes an index file: the 76-byte header announcing `announced` records
+// (the number of records when negative), then the records, each text cut
+// to its field's width less one.
+void writePgiFile(const std::string& path, const std::vector<PgiRecord>& records,
+                  std::int32_t announced = -1);
 
 }  // namespace gambix::testing
