@@ -59,9 +59,12 @@ long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets, Filt
         return written;
     }
     printMessage("\nFound first match at PGI list entry #%d\n", static_cast<int>(first));
+    // Record `first` is read by number, the rest of the run one after
+    // another: the same records, read ahead in blocks.
     PGIEntry entry;
     for (std::int64_t i = first; i < index.entryCount(); ++i) {
-        if (!index.readEntryAt(i, entry) || !meets(entry.eco.view())) break;
+        const bool read = i == first ? index.readEntryAt(i, entry) : index.readNextEntry(entry);
+        if (!read || !meets(entry.eco.view())) break;
         if (!copyGameFromIndex(entry, database, output)) continue;
         ++written;
         printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
