@@ -51,7 +51,7 @@ std::int64_t findFirstMatch(PGNIndexFile& index, const EcoTest& meets, std::stri
 }
 
 // Reports the search's result and copies the run that begins at the first
-// match; returns the games written.
+// match; returns the count of games written, carried on from `written`.
 long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets, FilterDatabase& database,
              BufferedOutputFile& output, long written) {
     if (first < 0) {
