@@ -106,3 +106,34 @@ TEST(PlayersMatch, OrAndAnd) {
 
 }  // namespace
 }  // namespace gambix
+
+namespace gambix {
+namespace {
+
+TEST(GameSummary, NumberAndFieldsAsTheFormatPrintsThem) {
+    struct Case {
+        long number;
+        std::string_view white;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {42, "A", "0000042> A vs. B, E D [ECO=C20]\n"},
+        {12345678, "A", "12345678> A vs. B, E D [ECO=C20]\n"},
+        {0, "A", "0000000> A vs. B, E D [ECO=C20]\n"},
+        {-5, "A", "-0000005> A vs. B, E D [ECO=C20]\n"},
+        {1, std::string_view("Ki\0m", 4), "0000001> Ki vs. B, E D [ECO=C20]\n"},  // up to a NUL
+        {1, "", "0000001>  vs. B, E D [ECO=C20]\n"},
+    };
+    for (const auto& c : cases) {
+        testing::ConsoleCapture console;
+        printGameSummary(c.number, c.white, "B", "E", "D", "C20");
+        char viaPrintf[128];
+        std::snprintf(viaPrintf, sizeof viaPrintf, "%.7ld> %s vs. %s, %s %s [ECO=%s]\n", c.number,
+                      std::string(c.white).c_str(), "B", "E", "D", "C20");
+        EXPECT_EQ(console.text(), c.expected) << c.number;
+        EXPECT_EQ(console.text(), viaPrintf) << c.number;
+    }
+}
+
+}  // namespace
+}  // namespace gambix
