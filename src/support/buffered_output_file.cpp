@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/console.h"
+#include "platform/newline_mask.h"
 #include "support/text.h"
 
 namespace gambix {
@@ -17,6 +18,29 @@ constexpr std::size_t pieceSize = bufferSize / 2;
 // Room after the buffer for appendPlain's word stores past the bytes it
 // appends.
 constexpr std::size_t slack = 32;
+
+// The length of the longest beginning of the bytes that is already in the
+// form stored on disk: every CR followed by an LF and every LF preceded by
+// a CR. A CR that is the last byte does not count, since the byte after it
+// is not known yet.
+std::size_t crLfPrefix(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    std::uint64_t carriedCr = 0;  // the byte before the window is a CR
+    for (; i + 64 < n; i += 64) {
+        const std::uint64_t cr = platform::byteMask(p + i, 64, '\r');
+        const std::uint64_t lf = platform::byteMask(p + i, 64, '\n');
+        const std::uint64_t nextLf = p[i + 64] == '\n' ? std::uint64_t{1} << 63 : 0;
+        const std::uint64_t loneLf = lf & ~((cr << 1) | carriedCr);
+        const std::uint64_t loneCr = cr & ~((lf >> 1) | nextLf);
+        if ((loneLf | loneCr) != 0) return i + static_cast<std::size_t>(std::countr_zero(loneLf | loneCr));
+        carriedCr = cr >> 63;
+    }
+    for (; i < n; ++i) {
+        if (p[i] == '\n' && (i == 0 || p[i - 1] != '\r')) return i;
+        if (p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n')) return i;
+    }
+    return n;
+}
 
 const char* findByte(const char* p, const char* end, char c) {
     const void* hit = p < end ? std::memchr(p, c, static_cast<std::size_t>(end - p)) : nullptr;
@@ -62,38 +86,26 @@ void BufferedOutputFile::put(const char* p, std::size_t n) {
     used_ += n;
 }
 
-// Every line end (CR LF, lone CR, lone LF) is stored as CR LF. Runs that
-// need no change, CR LF pairs included, are copied in one piece.
+// Every line end (CR LF, lone CR, lone LF) is stored as CR LF. Between two
+// CRs this is exactly the text mode of appendPlain (each LF becomes CR LF),
+// so only the CRs themselves are looked at here.
 void BufferedOutputFile::appendConverted(const char* p, const char* end) {
     if (skipLineFeed_ && p < end) {
         if (*p == '\n') ++p;
         skipLineFeed_ = false;
     }
-    const char* run = p;
-    const char* cr = findByte(p, end, '\r');
-    const char* lf = findByte(p, end, '\n');
-    while (cr < end || lf < end) {
-        if (cr < lf) {
-            if (cr + 1 < end && cr[1] == '\n') {
-                p = cr + 2;  // CR LF stays as it is
-                lf = findByte(p, end, '\n');
-            } else {
-                put(run, static_cast<std::size_t>(cr - run));
-                put("\r\n", 2);
-                p = cr + 1;
-                run = p;
-                if (p == end) skipLineFeed_ = true;
-            }
-            cr = findByte(p, end, '\r');
-        } else {
-            put(run, static_cast<std::size_t>(lf - run));
-            put("\r\n", 2);
-            p = lf + 1;
-            run = p;
-            lf = findByte(p, end, '\n');
+    while (p < end) {
+        const char* cr = findByte(p, end, '\r');
+        appendPlain(p, cr);
+        if (cr == end) return;
+        put("\r\n", 2);
+        p = cr + 1;
+        if (p == end) {
+            skipLineFeed_ = true;  // its LF may open the next write
+        } else if (*p == '\n') {
+            ++p;
         }
     }
-    put(run, static_cast<std::size_t>(end - run));
 }
 
 // Text mode: every LF is stored as CR LF, every other byte as it is. PGN
@@ -147,10 +159,35 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     }
     in.adviseSequential();
     auto chunk = std::make_unique_for_overwrite<char[]>(pieceSize);
+    if (!convert || closed_ || !isOpen()) {
+        for (;;) {
+            std::ptrdiff_t got = in.read(chunk.get(), pieceSize);
+            if (got <= 0) break;
+            append(std::string_view(chunk.get(), static_cast<std::size_t>(got)), convert);
+        }
+        return true;
+    }
+    // Files whose lines already end in CR LF need no change: they are read
+    // straight into the buffer, and only what follows the first line end
+    // that needs converting goes the byte-wise way.
     for (;;) {
-        std::ptrdiff_t got = in.read(chunk.get(), pieceSize);
+        reserve(pieceSize);
+        char* at = buffer_.get() + used_;
+        std::ptrdiff_t got = in.read(at, pieceSize);
         if (got <= 0) break;
-        append(std::string_view(chunk.get(), static_cast<std::size_t>(got)), convert);
+        auto n = static_cast<std::size_t>(got);
+        std::size_t skip = 0;
+        if (skipLineFeed_) {
+            skipLineFeed_ = false;
+            if (at[0] == '\n') skip = 1;  // the LF of a CR LF split by the last read
+        }
+        const std::size_t clean = crLfPrefix(at + skip, n - skip);
+        if (skip != 0) std::memmove(at, at + 1, clean);
+        used_ += clean;
+        if (skip + clean < n) {
+            std::memcpy(chunk.get(), at + skip + clean, n - skip - clean);
+            append(std::string_view(chunk.get(), n - skip - clean), true);
+        }
     }
     return true;
 }

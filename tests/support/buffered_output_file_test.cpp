@@ -90,6 +90,40 @@ TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
     EXPECT_EQ(readFile(dir.file("out.pgn")), expected);
 }
 
+TEST(BufferedOutputFile, AppendFileWithMixedLineEndsMatchesALiteralConversion) {
+    // Mostly CR LF with lone CRs and LFs sprinkled in, so that every kind of
+    // line end falls on and next to chunk and window boundaries somewhere.
+    std::string source;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        source += std::string(static_cast<std::size_t>((seed >> 8) % 70), 'x');
+        const unsigned kind = (seed >> 20) % 50;
+        source += kind == 0 ? "\r" : kind == 1 ? "\n" : "\r\n";
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\r') {
+            expected += "\r\n";
+            if (i + 1 < source.size() && source[i + 1] == '\n') ++i;
+        } else if (source[i] == '\n') {
+            expected += "\r\n";
+        } else {
+            expected += source[i];
+        }
+    }
+    testing::TempDir dir;
+    writeFile(dir.file("in.pgn"), source);
+    {
+        BufferedOutputFile out(dir.file("out.pgn"));
+        out.write("head\r");  // a CR LF split between a write and the file
+        writeFile(dir.file("lf.pgn"), "\n" + source);
+        EXPECT_TRUE(out.appendFile(dir.file("lf.pgn"), "LF.PGN", true));
+        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", true));
+    }
+    EXPECT_EQ(readFile(dir.file("out.pgn")), "head\r\n" + expected + expected);
+}
+
 TEST(BufferedOutputFile, AppendOfMissingFileReportsAndWritesNothing) {
     testing::TempDir dir;
     testing::ConsoleCapture console;

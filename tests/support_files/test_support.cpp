@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -74,7 +75,9 @@ std::vector<fs::path> corpusPgnFiles() {
     auto root = corpusRoot();
     if (!root) return files;
     for (const auto& entry : fs::recursive_directory_iterator(*root)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".pgn") files.push_back(entry.path());
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (entry.is_regular_file() && extension == ".pgn") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -47,7 +47,7 @@ private:
 // nothing when they are not there. Tests that need them skip with a notice.
 std::optional<std::filesystem::path> corpusRoot();
 
-// Every .pgn file under the corpus root, sorted by path.
+// Every .pgn file (of any case) under the corpus root, sorted by path.
 std::vector<std::filesystem::path> corpusPgnFiles();
 
 // The notice a corpus test skips with.
