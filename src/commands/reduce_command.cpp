@@ -2,6 +2,8 @@
 // index order. Which games go and in what order they are reported is
 // decided by planReduce; this routine finds or builds the index, reads the
 // games' bare moves, and plays the plan out on the console and the output.
+#include <algorithm>
+
 #include "app/console.h"
 #include "commands/commands.h"
 #include "commands/reduce_plan.h"
@@ -41,6 +43,50 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     if (!build.ready()) return std::nullopt;
     build.generate();
     return build.pgiFilePath();
+}
+
+// The bare moves of every game by its byte range, exactly as
+// readGameRange would give them, but read in file order in large blocks.
+void readBareMoves(platform::InputFile& pgn, const std::vector<PGIEntry>& entries, BareMoveTable& moves) {
+    constexpr std::int64_t blockSize = 8 << 20;
+    std::vector<std::uint32_t> byStart(entries.size());
+    for (std::size_t k = 0; k < byStart.size(); ++k) byStart[k] = static_cast<std::uint32_t>(k);
+    std::stable_sort(byStart.begin(), byStart.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return entries[a].gameStart < entries[b].gameStart;
+    });
+    // Bare moves are never longer than their range: reserving the ranges'
+    // total (at most the file's size) spares copies of a growing arena.
+    std::int64_t total = 0;
+    for (const PGIEntry& e : entries) total += std::max<std::int64_t>(e.gameEnd - e.gameStart, 0);
+    moves.reserve(static_cast<std::size_t>(std::min(total, std::max<std::int64_t>(pgn.size(), 0))));
+    std::vector<char> block;
+    std::int64_t blockStart = 0;
+    std::int64_t blockEnd = 0;  // the block holds [blockStart, blockEnd)
+    PGNGameReader reader;
+    std::string bare;
+    for (std::uint32_t slot : byStart) {
+        const std::int64_t start = entries[slot].gameStart;
+        const std::int64_t end = entries[slot].gameEnd;
+        if (end <= start || start < 0) {
+            moves.setUnreadable(slot);
+            continue;
+        }
+        if (start < blockStart || end > blockEnd) {
+            block.resize(static_cast<std::size_t>(std::max(blockSize, end - start)));
+            const std::ptrdiff_t got = pgn.readAt(block.data(), block.size(), start);
+            blockStart = start;
+            blockEnd = start + std::max<std::ptrdiff_t>(got, 0);
+        }
+        if (end > blockEnd ||
+            !reader.readGameBytes(std::span<const char>(block.data() + (start - blockStart),
+                                                        static_cast<std::size_t>(end - start)),
+                                  start)) {
+            moves.setUnreadable(slot);
+            continue;
+        }
+        normalizeMovesInto(reader.moveText, bare);
+        moves.set(slot, bare);
+    }
 }
 
 }  // namespace
@@ -89,17 +135,8 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
 
     std::vector<ReduceEvent> plan;
     {
-        BareMoveTable moves;
-        PGNGameReader reader;
-        std::string bare;
-        for (const PGIEntry& e : entries) {
-            if (reader.readGameRange(pgn, e.gameStart, e.gameEnd)) {
-                normalizeMovesInto(reader.moveText, bare);
-                moves.add(bare);
-            } else {
-                moves.addUnreadable();
-            }
-        }
+        BareMoveTable moves(entries.size());
+        readBareMoves(pgn, entries, moves);
         plan = planReduce(entries, moves);
     }
 

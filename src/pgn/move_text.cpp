@@ -28,12 +28,10 @@ void normalizeMovesInto(std::string_view text, std::string& bare) {
     while (i < n) {
         const char c = text[i];
         const unsigned char kind = byteClasses[static_cast<unsigned char>(c)];
-        if (kind == keep) {
-            out[kept++] = c;
-            ++i;
-            continue;
-        }
-        if (kind == drop) {
+        if (kind != special) {
+            // Kept and dropped bytes take the same path, without a branch.
+            out[kept] = c;
+            kept += kind == keep;
             ++i;
             continue;
         }
