@@ -216,9 +216,12 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         }
     }
 
-    // A sorted position is reachable when some other game's range holds
-    // it: only survivors there can ever be found as references.
-    std::vector<bool> reachable(m, false);
+    // Most ranges are just a run of equal texts: their references are the
+    // survivors of the run, kept in a list per run in slot order. Only runs
+    // whose range goes on past them (their text begins longer ones) need
+    // the tree, and with them every position such a range holds.
+    std::vector<bool> extends(m, false);  // by run start
+    std::vector<bool> inTree(m, false);
     {
         std::vector<std::int32_t> cover(m + 1, 0);
         for (std::size_t p = 0; p < m; ++p) {
@@ -226,7 +229,8 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
             std::size_t runEnd = p + 1;
             while (runEnd < m && static_cast<std::size_t>(runStart[runEnd]) == p) ++runEnd;
             const auto end = static_cast<std::size_t>(rangeEnd[p]);
-            if (runEnd - p > 1 || end > runEnd) {
+            if (end > runEnd) {
+                extends[p] = true;
                 ++cover[p];
                 --cover[end];
             }
@@ -234,9 +238,12 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         std::int32_t open = 0;
         for (std::size_t p = 0; p < m; ++p) {
             open += cover[p];
-            reachable[p] = open > 0;
+            inTree[p] = open > 0;
         }
     }
+    std::vector<std::int32_t> runFirst(m, -1);  // by run start: first survivor
+    std::vector<std::int32_t> runLast(m, -1);
+    std::vector<std::int32_t> runNext(n, -1);   // by slot: next survivor of its run
 
     // Decide every game in index order, from the survivors before it.
     MinTree alive(std::max<std::size_t>(m, 1));
@@ -256,8 +263,13 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         if (moves.readable(jj)) {
             const auto l = static_cast<std::size_t>(runStart[static_cast<std::size_t>(sortedPos[jj])]);
             const auto r = static_cast<std::size_t>(rangeEnd[l]);
-            for (;;) {
-                if (r - l == 1) break;  // j's text alone: no reference possible
+            for (std::int32_t i = extends[l] ? -1 : runFirst[l]; i >= 0 && i < by; i = runNext[static_cast<std::size_t>(i)]) {
+                if (passesPretest(entries[static_cast<std::size_t>(i)], c)) {
+                    by = i;
+                    break;
+                }
+            }
+            while (extends[l]) {
                 const std::int32_t i = alive.min(l, r);
                 if (i >= by) break;
                 if (passesPretest(entries[static_cast<std::size_t>(i)], c)) {
@@ -289,7 +301,16 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         if (header == none) groupSurvivor[static_cast<std::size_t>(group[jj])] = j;
         if (moves.readable(jj)) {
             const auto p = static_cast<std::size_t>(sortedPos[jj]);
-            if (reachable[p]) alive.set(p, j);
+            const auto l = static_cast<std::size_t>(runStart[p]);
+            if (inTree[p]) alive.set(p, j);
+            if (!extends[l]) {
+                if (runLast[l] < 0) {
+                    runFirst[l] = j;
+                } else {
+                    runNext[static_cast<std::size_t>(runLast[l])] = j;
+                }
+                runLast[l] = j;
+            }
         } else {
             noteStop(j, -1);
         }
