@@ -118,7 +118,11 @@ int main(int argc, char** argv) {
         if (!recent.empty() && roll < exactShare) {
             g = recent[rng() % recent.size()];
         } else if (!recent.empty() && roll < exactShare + headerShare) {
+            // The result stays that of the moves: it takes no part in
+            // the header comparison.
+            const std::string result = tagValue(g.tags, "Result");
             g.tags = recent[rng() % recent.size()].tags;
+            setTag(g.tags, "Result", result);
         }
         out << gameText(g);
         ++written;

@@ -2,7 +2,10 @@
 // index order. Which games go and in what order they are reported is
 // decided by planReduce; this routine finds or builds the index, reads the
 // games' bare moves, and plays the plan out on the console and the output.
+#include <algorithm>
+
 #include "app/console.h"
+#include "commands/block_range_reader.h"
 #include "commands/commands.h"
 #include "commands/reduce_plan.h"
 #include "index/index.h"
@@ -42,6 +45,94 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     build.generate();
     return build.pgiFilePath();
 }
+
+// The bare moves of every game by its byte range, read in file order.
+void readBareMoves(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
+                   const std::vector<std::uint32_t>& fileOrder, BareMoveTable& moves) {
+    // Bare moves are never longer than their range: reserving the ranges'
+    // total (at most the file's size) spares copies of a growing arena.
+    std::int64_t total = 0;
+    for (const PGIEntry& e : entries) total += std::max<std::int64_t>(e.gameEnd - e.gameStart, 0);
+    moves.reserve(static_cast<std::size_t>(std::min(total, std::max<std::int64_t>(pgn.size(), 0))));
+    BlockRangeReader ranges(pgn);
+    PGNGameReader reader;
+    std::string bare;
+    for (std::uint32_t slot : fileOrder) {
+        if (ranges.read(reader, entries[slot].gameStart, entries[slot].gameEnd)) {
+            normalizeMovesInto(reader.moveText, bare);
+            moves.set(slot, bare);
+        } else {
+            moves.setUnreadable(slot);
+        }
+    }
+}
+
+// The games the plan writes, fetched a window at a time: each window is a
+// run of them in plan order, read in one pass over the file in file order,
+// so that games are never read one by one at random.
+class GameWindow {
+public:
+    GameWindow(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
+               const std::vector<std::uint32_t>& fileOrder, const std::vector<ReduceEvent>& plan)
+        : pgn_(pgn), entries_(entries), fileOrder_(fileOrder), rank_(entries.size(), -1) {
+        for (const ReduceEvent& event : plan) {
+            if (event.kind == ReduceEventKind::processing) wanted_.push_back(event.slot);
+        }
+    }
+
+    struct Text {
+        std::string headers;  // the header lines, one after another
+        std::string moves;    // the move text
+    };
+
+    // The header lines and move text of a wanted slot, as readGameRange
+    // gives them. Slots must be asked for in plan order.
+    const Text& game(std::int32_t slot) {
+        if (rank_[static_cast<std::size_t>(slot)] < 0) load(slot);
+        return texts_[static_cast<std::size_t>(rank_[static_cast<std::size_t>(slot)])];
+    }
+
+private:
+    static constexpr std::int64_t windowBytes = 256 << 20;
+
+    void load(std::int32_t slot) {
+        for (std::int32_t s : windowSlots_) rank_[static_cast<std::size_t>(s)] = -1;
+        windowSlots_.clear();
+        texts_.clear();
+        while (next_ < wanted_.size() && wanted_[next_] != slot) ++next_;
+        std::int64_t bytes = 0;
+        while (next_ < wanted_.size() && (windowSlots_.empty() || bytes < windowBytes)) {
+            const std::int32_t s = wanted_[next_++];
+            const PGIEntry& e = entries_[static_cast<std::size_t>(s)];
+            bytes += std::max<std::int64_t>(e.gameEnd - e.gameStart, 0);
+            rank_[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(windowSlots_.size());
+            windowSlots_.push_back(s);
+        }
+        texts_.resize(windowSlots_.size());
+        BlockRangeReader ranges(pgn_);
+        PGNGameReader reader;
+        for (std::uint32_t s : fileOrder_) {
+            const std::int32_t r = rank_[s];
+            if (r < 0) continue;
+            // Every wanted game was read once already; a file that changed
+            // since then leaves the game empty, as a failed read would.
+            Text& text = texts_[static_cast<std::size_t>(r)];
+            if (ranges.read(reader, entries_[s].gameStart, entries_[s].gameEnd)) {
+                text.headers = reader.headers.allLines();
+                text.moves = reader.moveText;
+            }
+        }
+    }
+
+    platform::InputFile& pgn_;
+    const std::vector<PGIEntry>& entries_;
+    const std::vector<std::uint32_t>& fileOrder_;
+    std::vector<std::int32_t> wanted_;
+    std::size_t next_ = 0;
+    std::vector<std::int32_t> rank_;  // slot -> place in the window, or -1
+    std::vector<std::int32_t> windowSlots_;
+    std::vector<Text> texts_;
+};
 
 }  // namespace
 
@@ -87,29 +178,22 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
         return;
     }
 
+    const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(entries);
     std::vector<ReduceEvent> plan;
     {
-        BareMoveTable moves;
-        PGNGameReader reader;
-        std::string bare;
-        for (const PGIEntry& e : entries) {
-            if (reader.readGameRange(pgn, e.gameStart, e.gameEnd)) {
-                normalizeMovesInto(reader.moveText, bare);
-                moves.add(bare);
-            } else {
-                moves.addUnreadable();
-            }
-        }
+        BareMoveTable moves(entries.size());
+        readBareMoves(pgn, entries, fileOrder, moves);
         plan = planReduce(entries, moves);
     }
 
     long duplicates = 0;
-    PGNGameReader game;
+    GameWindow window(pgn, entries, fileOrder, plan);
+    const GameWindow::Text* game = nullptr;
     for (const ReduceEvent& event : plan) {
         const PGIEntry& e = entries[static_cast<std::size_t>(event.slot)];
         switch (event.kind) {
             case ReduceEventKind::processing:
-                game.readGameRange(pgn, e.gameStart, e.gameEnd);
+                game = &window.game(event.slot);
                 printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
                 break;
             case ReduceEventKind::headerDuplicate:
@@ -121,8 +205,8 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
                 printDuplicate("move", event.of, event.slot, e);
                 break;
             case ReduceEventKind::write:
-                output.writeText(game.headers.allLines());
-                output.write(game.moveText);
+                output.writeText(game->headers);
+                output.write(game->moves);
                 output.writeText("\n");
                 break;
             case ReduceEventKind::referenceReadError:

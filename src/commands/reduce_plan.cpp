@@ -1,9 +1,9 @@
 #include "commands/reduce_plan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 
 namespace gambix {
 
@@ -31,29 +31,95 @@ std::vector<std::int32_t> headerGroups(std::span<const PGIEntry> entries, std::i
         mix(e.site);
         mix(e.event);
         mix(e.round);
-        return h;
+        return h ^ (h >> 29);
     };
-    std::unordered_multimap<std::uint64_t, std::int32_t> firstOfGroup;  // hash -> a member
-    firstOfGroup.reserve(entries.size());
+    // Open addressing over the first member of each group.
+    std::size_t width = 16;
+    while (width < 2 * entries.size()) width *= 2;
+    std::vector<std::int32_t> table(width, -1);
     std::vector<std::int32_t> group(entries.size());
     groups = 0;
     for (std::size_t j = 0; j < entries.size(); ++j) {
-        const std::uint64_t h = hashOf(entries[j]);
-        auto [begin, end] = firstOfGroup.equal_range(h);
-        std::int32_t found = -1;
-        for (auto it = begin; it != end; ++it) {
-            if (sameHeader(entries[static_cast<std::size_t>(it->second)], entries[j])) {
-                found = group[static_cast<std::size_t>(it->second)];
+        std::size_t at = static_cast<std::size_t>(hashOf(entries[j])) & (width - 1);
+        for (;;) {
+            const std::int32_t member = table[at];
+            if (member < 0) {
+                table[at] = static_cast<std::int32_t>(j);
+                group[j] = groups++;
                 break;
             }
+            if (sameHeader(entries[static_cast<std::size_t>(member)], entries[j])) {
+                group[j] = group[static_cast<std::size_t>(member)];
+                break;
+            }
+            at = (at + 1) & (width - 1);
         }
-        if (found < 0) {
-            found = groups++;
-            firstOfGroup.emplace(h, static_cast<std::int32_t>(j));
-        }
-        group[j] = found;
     }
     return group;
+}
+
+// The length of the common beginning of two texts, eight bytes at a time.
+std::size_t commonPrefix(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    while (k + 8 <= n) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + k, 8);
+        std::memcpy(&y, b.data() + k, 8);
+        if (x != y) {
+            while (a[k] == b[k]) ++k;
+            return k;
+        }
+        k += 8;
+    }
+    while (k < n && a[k] == b[k]) ++k;
+    return k;
+}
+
+// The readable slots sorted by their bare moves, equal texts by slot. The
+// sort runs on the texts' first 16 bytes as integers (zero-padded, which
+// keeps their order) and compares whole texts only where those agree.
+std::vector<std::int32_t> sortByBareMoves(const BareMoveTable& moves) {
+    struct Key {
+        std::uint64_t high;
+        std::uint64_t low;
+        std::int32_t slot;
+    };
+    auto bigEndian = [](const char* p) {
+        std::uint64_t v = 0;
+        for (int k = 0; k < 8; ++k) v = (v << 8) | static_cast<unsigned char>(p[k]);
+        return v;
+    };
+    std::vector<Key> keys;
+    keys.reserve(moves.size());
+    for (std::size_t j = 0; j < moves.size(); ++j) {
+        if (!moves.readable(j)) continue;
+        char head[16] = {};
+        const std::string_view text = moves.at(j);
+        std::memcpy(head, text.data(), std::min<std::size_t>(text.size(), 16));
+        keys.push_back({bigEndian(head), bigEndian(head + 8), static_cast<std::int32_t>(j)});
+    }
+    auto headLess = [](const Key& a, const Key& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.high != b.high || a.low != b.low) return headLess(a, b);
+        return a.slot < b.slot;
+    });
+    for (std::size_t begin = 0; begin < keys.size();) {
+        std::size_t end = begin + 1;
+        while (end < keys.size() && !headLess(keys[begin], keys[end])) ++end;
+        if (end - begin > 1) {
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const Key& a, const Key& b) {
+                          const int c = moves.at(static_cast<std::size_t>(a.slot)).compare(moves.at(static_cast<std::size_t>(b.slot)));
+                          return c != 0 ? c < 0 : a.slot < b.slot;
+                      });
+        }
+        begin = end;
+    }
+    std::vector<std::int32_t> sorted(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) sorted[k] = keys[k].slot;
+    return sorted;
 }
 
 // Minimum over positions, with point updates.
@@ -85,15 +151,32 @@ private:
 
 }  // namespace
 
-void BareMoveTable::add(std::string_view bare) {
+void BareMoveTable::resize(std::size_t slots) {
+    start_.resize(slots, 0);
+    length_.resize(slots, 0);
+    readable_.resize(slots, false);
+}
+
+void BareMoveTable::set(std::size_t slot, std::string_view bare) {
+    start_[slot] = arena_.size();
+    length_[slot] = static_cast<std::uint32_t>(bare.size());
+    readable_[slot] = true;
     arena_.append(bare);
-    start_.push_back(arena_.size());
-    readable_.push_back(true);
+}
+
+void BareMoveTable::setUnreadable(std::size_t slot) {
+    length_[slot] = 0;
+    readable_[slot] = false;
+}
+
+void BareMoveTable::add(std::string_view bare) {
+    resize(size() + 1);
+    set(size() - 1, bare);
 }
 
 void BareMoveTable::addUnreadable() {
-    start_.push_back(arena_.size());
-    readable_.push_back(false);
+    resize(size() + 1);
+    setUnreadable(size() - 1);
 }
 
 bool passesPretest(const PGIEntry& a, const PGIEntry& c) {
@@ -109,15 +192,7 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
     // The readable games sorted by bare moves (equal texts by slot); the
     // games whose bare moves begin with those at sorted position p lie at
     // runStart[p] .. rangeEnd[runStart[p]] - 1.
-    std::vector<std::int32_t> sorted;
-    sorted.reserve(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        if (moves.readable(j)) sorted.push_back(static_cast<std::int32_t>(j));
-    }
-    std::sort(sorted.begin(), sorted.end(), [&](std::int32_t a, std::int32_t b) {
-        const int c = moves.at(static_cast<std::size_t>(a)).compare(moves.at(static_cast<std::size_t>(b)));
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::vector<std::int32_t> sorted = sortByBareMoves(moves);
     const std::size_t m = sorted.size();
     std::vector<std::int32_t> sortedPos(n, -1);
     for (std::size_t p = 0; p < m; ++p) sortedPos[static_cast<std::size_t>(sorted[p])] = static_cast<std::int32_t>(p);
@@ -129,8 +204,7 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
             if (r > 0) {
                 const std::string_view prev = moves.at(static_cast<std::size_t>(sorted[r - 1]));
                 const std::string_view cur = moves.at(static_cast<std::size_t>(sorted[r]));
-                const auto mismatch = std::mismatch(prev.begin(), prev.end(), cur.begin(), cur.end());
-                const auto common = static_cast<std::size_t>(mismatch.first - prev.begin());
+                const std::size_t common = commonPrefix(prev, cur);
                 const bool sameText = common == prev.size() && common == cur.size();
                 runStart[r] = sameText ? runStart[r - 1] : static_cast<std::int32_t>(r);
                 while (!open.empty() && moves.at(static_cast<std::size_t>(sorted[open.back()])).size() > common) {
@@ -141,6 +215,35 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
             open.push_back(r);
         }
     }
+
+    // Most ranges are just a run of equal texts: their references are the
+    // survivors of the run, kept in a list per run in slot order. Only runs
+    // whose range goes on past them (their text begins longer ones) need
+    // the tree, and with them every position such a range holds.
+    std::vector<bool> extends(m, false);  // by run start
+    std::vector<bool> inTree(m, false);
+    {
+        std::vector<std::int32_t> cover(m + 1, 0);
+        for (std::size_t p = 0; p < m; ++p) {
+            if (static_cast<std::size_t>(runStart[p]) != p) continue;
+            std::size_t runEnd = p + 1;
+            while (runEnd < m && static_cast<std::size_t>(runStart[runEnd]) == p) ++runEnd;
+            const auto end = static_cast<std::size_t>(rangeEnd[p]);
+            if (end > runEnd) {
+                extends[p] = true;
+                ++cover[p];
+                --cover[end];
+            }
+        }
+        std::int32_t open = 0;
+        for (std::size_t p = 0; p < m; ++p) {
+            open += cover[p];
+            inTree[p] = open > 0;
+        }
+    }
+    std::vector<std::int32_t> runFirst(m, -1);  // by run start: first survivor
+    std::vector<std::int32_t> runLast(m, -1);
+    std::vector<std::int32_t> runNext(n, -1);   // by slot: next survivor of its run
 
     // Decide every game in index order, from the survivors before it.
     MinTree alive(std::max<std::size_t>(m, 1));
@@ -160,7 +263,13 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         if (moves.readable(jj)) {
             const auto l = static_cast<std::size_t>(runStart[static_cast<std::size_t>(sortedPos[jj])]);
             const auto r = static_cast<std::size_t>(rangeEnd[l]);
-            for (;;) {
+            for (std::int32_t i = extends[l] ? -1 : runFirst[l]; i >= 0 && i < by; i = runNext[static_cast<std::size_t>(i)]) {
+                if (passesPretest(entries[static_cast<std::size_t>(i)], c)) {
+                    by = i;
+                    break;
+                }
+            }
+            while (extends[l]) {
                 const std::int32_t i = alive.min(l, r);
                 if (i >= by) break;
                 if (passesPretest(entries[static_cast<std::size_t>(i)], c)) {
@@ -191,7 +300,17 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         survivors.push_back(j);
         if (header == none) groupSurvivor[static_cast<std::size_t>(group[jj])] = j;
         if (moves.readable(jj)) {
-            alive.set(static_cast<std::size_t>(sortedPos[jj]), j);
+            const auto p = static_cast<std::size_t>(sortedPos[jj]);
+            const auto l = static_cast<std::size_t>(runStart[p]);
+            if (inTree[p]) alive.set(p, j);
+            if (!extends[l]) {
+                if (runLast[l] < 0) {
+                    runFirst[l] = j;
+                } else {
+                    runNext[static_cast<std::size_t>(runLast[l])] = j;
+                }
+                runLast[l] = j;
+            }
         } else {
             noteStop(j, -1);
         }

@@ -27,20 +27,30 @@
 
 namespace gambix {
 
-// The bare moves of every game of an index, in index order.
+// The bare moves of every game of an index, by slot (index order).
 class BareMoveTable {
 public:
+    explicit BareMoveTable(std::size_t slots = 0) { resize(slots); }
+    void resize(std::size_t slots);
+    // Room for this many bytes of bare moves in all.
+    void reserve(std::size_t bytes) { arena_.reserve(bytes); }
+    // Sets a slot's bare moves, or marks it as not readable by its range.
+    void set(std::size_t slot, std::string_view bare);
+    void setUnreadable(std::size_t slot);
+    // Appends a slot.
     void add(std::string_view bare);
     void addUnreadable();
+
     std::size_t size() const { return readable_.size(); }
     bool readable(std::size_t slot) const { return readable_[slot]; }
     std::string_view at(std::size_t slot) const {
-        return std::string_view(arena_).substr(start_[slot], start_[slot + 1] - start_[slot]);
+        return std::string_view(arena_).substr(start_[slot], length_[slot]);
     }
 
 private:
     std::string arena_;
-    std::vector<std::uint64_t> start_{0};
+    std::vector<std::uint64_t> start_;
+    std::vector<std::uint32_t> length_;
     std::vector<bool> readable_;
 };
 

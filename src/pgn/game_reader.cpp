@@ -102,8 +102,14 @@ bool PGNGameReader::readGameRange(platform::InputFile& file, std::int64_t start,
     const auto n = static_cast<std::size_t>(end - start);
     if (rangeBuffer_.size() < n) rangeBuffer_.resize(n);
     if (file.readAt(rangeBuffer_.data(), n, start) != static_cast<std::ptrdiff_t>(n)) return false;
+    return readGameBytes(std::span<const char>(rangeBuffer_.data(), n), start);
+}
+
+bool PGNGameReader::readGameBytes(std::span<const char> bytes, std::int64_t start) {
+    if (bytes.empty()) return false;
+    moveText.clear();
     platform::TextReader range;
-    range.openMemory(std::span<const char>(rangeBuffer_.data(), n), start);
+    range.openMemory(bytes, start);
     std::int64_t ignoredStart = 0;
     std::int64_t ignoredEnd = 0;
     if (!parseGame(range, false, ignoredStart, ignoredEnd)) {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     // as readNextGame; the tag values and offsets are left as they were.
     // False when the range is empty, cannot be read whole or holds no game.
     bool readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end);
+
+    // The same for a range already in memory: bytes are those of the file
+    // from offset start on. For callers that read many ranges in one block.
+    bool readGameBytes(std::span<const char> bytes, std::int64_t start);
 
     // Appends a piece to the move text.
     void appendMoveText(std::string_view text) { moveText.append(text); }

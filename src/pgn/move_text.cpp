@@ -1,52 +1,80 @@
 #include "pgn/move_text.h"
 
+#include <array>
+
 namespace gambix {
 
+namespace {
+
+// How the scan treats each byte: kept as it is, dropped, or looked at more
+// closely.
+enum : unsigned char { keep, drop, special };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (auto c : {'\n', ' ', '!', '?', '+', '#'}) classes[static_cast<unsigned char>(c)] = drop;
+    for (auto c : {'.', '1', '0', '$', '*', '{', '('}) classes[static_cast<unsigned char>(c)] = special;
+    return classes;
+}();
+
+}  // namespace
+
 void normalizeMovesInto(std::string_view text, std::string& bare) {
-    bare.clear();
     const std::size_t n = text.size();
+    bare.resize(n);
+    char* out = bare.data();
+    std::size_t kept = 0;
     std::size_t i = 0;
     while (i < n) {
-        char c = text[i];
-        if (c == '.' && i + 2 < n && text[i + 1] == '.' && text[i + 2] == '.') {
-            i += 3;
+        const char c = text[i];
+        const unsigned char kind = byteClasses[static_cast<unsigned char>(c)];
+        if (kind != special) {
+            // Kept and dropped bytes take the same path, without a branch.
+            out[kept] = c;
+            kept += kind == keep;
+            ++i;
             continue;
         }
-        if (i + 1 < n && ((c == '1' && (text[i + 1] == '-' || text[i + 1] == '/')) ||
-                          (c == '0' && text[i + 1] == '-'))) {
-            break;
-        }
+        std::size_t skipTo = 0;
         switch (c) {
-            case '\n':
-            case ' ':
-            case '!':
-            case '?':
-            case '+':
-            case '#':
-                ++i;
+            case '.':
+                if (i + 2 < n && text[i + 1] == '.' && text[i + 2] == '.') {
+                    i += 3;
+                    continue;
+                }
+                break;
+            case '1':
+                if (i + 1 < n && (text[i + 1] == '-' || text[i + 1] == '/')) {
+                    bare.resize(kept);
+                    return;
+                }
+                break;
+            case '0':
+                if (i + 1 < n && text[i + 1] == '-') {
+                    bare.resize(kept);
+                    return;
+                }
                 break;
             case '$':
-            case '*': {
-                std::size_t blank = text.find(' ', i);
-                i = blank == std::string_view::npos ? n : blank;
-                break;
-            }
-            case '{': {
-                std::size_t close = text.find('}', i);
-                i = close == std::string_view::npos ? n : close + 1;
-                break;
-            }
-            case '(': {
-                std::size_t close = text.find(')', i);
-                i = close == std::string_view::npos ? n : close + 1;
-                break;
-            }
+            case '*':
+                skipTo = text.find(' ', i);
+                i = skipTo == std::string_view::npos ? n : skipTo;
+                continue;
+            case '{':
+                skipTo = text.find('}', i);
+                i = skipTo == std::string_view::npos ? n : skipTo + 1;
+                continue;
+            case '(':
+                skipTo = text.find(')', i);
+                i = skipTo == std::string_view::npos ? n : skipTo + 1;
+                continue;
             default:
-                bare.push_back(c);
-                ++i;
                 break;
         }
+        out[kept++] = c;
+        ++i;
     }
+    bare.resize(kept);
 }
 
 std::string normalizeMoves(std::string_view text) {

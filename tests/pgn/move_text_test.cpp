@@ -26,6 +26,49 @@ TEST(NormalizeMoves, BareMoves) {
     for (const auto& c : cases) EXPECT_EQ(normalizeMoves(c.text), c.bare) << c.text;
 }
 
+// The scan as first written, one character at a time, for comparison.
+std::string plainNormalize(std::string_view text) {
+    std::string bare;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        char c = text[i];
+        if (c == '.' && i + 2 < n && text[i + 1] == '.' && text[i + 2] == '.') {
+            i += 3;
+            continue;
+        }
+        if (i + 1 < n && ((c == '1' && (text[i + 1] == '-' || text[i + 1] == '/')) || (c == '0' && text[i + 1] == '-'))) break;
+        if (c == '\n' || c == ' ' || c == '!' || c == '?' || c == '+' || c == '#') {
+            ++i;
+        } else if (c == '$' || c == '*') {
+            std::size_t blank = text.find(' ', i);
+            i = blank == std::string_view::npos ? n : blank;
+        } else if (c == '{' || c == '(') {
+            std::size_t close = text.find(c == '{' ? '}' : ')', i);
+            i = close == std::string_view::npos ? n : close + 1;
+        } else {
+            bare.push_back(c);
+            ++i;
+        }
+    }
+    return bare;
+}
+
+TEST(NormalizeMoves, AgreesWithAPlainScanOnRandomTexts) {
+    const std::string alphabet = "10/-.$*{}() \n!?+#eN4x=\r\t\xe9";
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(seed % 40);
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+        }
+        seed = seed * 1103515245u + 12345u;
+        ASSERT_EQ(normalizeMoves(text), plainNormalize(text)) << text;
+    }
+}
+
 TEST(CompareMoves, OtherIsEqualOrAPrefix) {
     EXPECT_EQ(compareBareMoves("1.e4e5", "1.e4e5"), 0);
     EXPECT_EQ(compareBareMoves("1.e4e5", "1.e4"), 0);
