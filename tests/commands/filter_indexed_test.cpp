@@ -45,7 +45,6 @@ IndexedDatabase makeIndexed(const TempDir& dir, const std::string& text, std::ve
                             std::int32_t announced = -1) {
     IndexedDatabase db{dir.file("db.pgn"), dir.file("db.pgi"), text, std::move(records)};
     testing::writeFile(db.pgn, text);
-    testing::writeFile(db.pgi, "");
     testing::writePgiFile(db.pgi, db.records, announced);
     makeIndexNewer(db);
     return db;
