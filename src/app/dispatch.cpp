@@ -126,7 +126,7 @@ constexpr CommandEntry commandTable[] = {
     {CommandCode::BREAK, "-b", "break", 3, breakHelp, true, true, runBreak},
     {CommandCode::JOIN, "-j", "join", 2, joinHelp, false, true, runJoinFlat},
     {CommandCode::JOINRECURSE, "-jr", "joinrecurse", 2, joinHelp, false, true, runJoinRecurse},
-    {CommandCode::FILTER, "-f", "filter", 3, filterHelp, true, false, runFilter},
+    {CommandCode::FILTER, "-f", "filter", 3, filterHelp, true, true, runFilter},
     {CommandCode::STATS, "-s", "stats", 1, statsHelp, true, true, runStats},
     {CommandCode::HELP, "-h", "help", 0, nullptr, false, true, runHelp},
     {CommandCode::INDEX, "-i", "index", 1, indexHelp, true, true, runIndex},

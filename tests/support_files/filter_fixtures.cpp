@@ -1,0 +1,118 @@
+#include "support_files/filter_fixtures.h"
+
+#include <algorithm>
+#include <span>
+
+#include "commands/commands.h"
+#include "pgn/pgn.h"
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace gambix::testing {
+
+std::string gameText(const GameSpec& game) {
+    std::string text;
+    text += "[Event \"" + game.event + "\"]\n";
+    text += "[Date \"" + game.date + "\"]\n";
+    text += "[White \"" + game.white + "\"]\n";
+    text += "[Black \"" + game.black + "\"]\n";
+    if (!game.eco.empty()) text += "[ECO \"" + game.eco + "\"]\n";
+    text += "\n" + game.moves + "\n\n";
+    return text;
+}
+
+std::string databaseText(const std::vector<GameSpec>& games) {
+    std::string text;
+    for (const auto& game : games) text += gameText(game);
+    return text;
+}
+
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+FilterRun runFilter(const TempDir& dir, const std::string& database, const std::string& criteria) {
+    FilterRun run;
+    const std::string outPath = dir.file("filtered.pgn");
+    {
+        ConsoleCapture console;
+        BufferedOutputFile output(outPath);
+        filterFile(dir.path().string(), database, output, criteria);
+        output.close();
+        run.console = console.text();
+        run.status = console.exitStatus();
+    }
+    run.output = readFile(outPath);
+    return run;
+}
+
+std::vector<std::string> gamesOf(const std::string& pgnText) {
+    std::vector<std::string> games;
+    platform::TextReader in;
+    in.openMemory(std::span<const char>(pgnText.data(), pgnText.size()), 0);
+    PGNGameReader reader;
+    while (reader.readNextGame(in)) {
+        std::string text;
+        reader.appendGameText(text);
+        games.push_back(std::move(text));
+    }
+    return games;
+}
+
+}  // namespace gambix::testing
+
+namespace gambix::testing {
+
+std::vector<PgiRecord> recordsOf(const std::string& pgnText) {
+    std::vector<PgiRecord> records;
+    platform::TextReader in;
+    in.openMemory(std::span<const char>(pgnText.data(), pgnText.size()), 0);
+    PGNGameReader reader;
+    while (reader.readNextGame(in)) {
+        const HeaderText& h = reader.headers;
+        records.push_back({static_cast<std::int32_t>(reader.gameStart),
+                           static_cast<std::int32_t>(reader.gameEnd), h.white, h.black, h.site, h.event,
+                           h.date, h.round, h.eco, h.result});
+    }
+    return records;
+}
+
+namespace {
+void putInt(std::string& out, std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void putText(std::string& out, std::size_t at, const std::string& text, std::size_t width) {
+    out.replace(at, std::min(text.size(), width - 1), text.substr(0, width - 1));
+}
+}  // namespace
+
+void writePgiFile(const std::string& path, const std::vector<PgiRecord>& records,
+                  std::int32_t announced) {
+    std::string bytes(76, '\0');
+    putInt(bytes, 0, 1, 2);
+    putInt(bytes, 2, 142, 2);
+    putInt(bytes, 4, static_cast<std::uint32_t>(announced < 0 ? static_cast<std::int32_t>(records.size()) : announced), 4);
+    putInt(bytes, 8, 76, 4);
+    for (const auto& r : records) {
+        std::string record(142, '\0');
+        putInt(record, 0, static_cast<std::uint32_t>(r.gameStart), 4);
+        putInt(record, 4, static_cast<std::uint32_t>(r.gameEnd), 4);
+        putText(record, 8, r.white, 32);
+        putText(record, 40, r.black, 32);
+        putText(record, 72, r.site, 20);
+        putText(record, 92, r.event, 16);
+        putText(record, 108, r.date, 12);
+        putText(record, 120, r.round, 4);
+        putText(record, 124, r.eco, 10);
+        putText(record, 134, r.result, 8);
+        bytes += record;
+    }
+    writeFile(path, bytes);
+}
+
+}  // namespace gambix::testing
