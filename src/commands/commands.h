@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/support.h"
@@ -54,6 +55,11 @@ void walkArchive(const std::string& workspace, const std::string& archivePath,
 // Counts and reports the games of a PGN file, or of each PGN file of an
 // archive. A game is a run of consecutive lines that begin with '['.
 void countGames(const std::string& workspace, const std::string& path);
+
+// The game summary line "%.7ld> White vs. Black, Event Date [ECO=eco]",
+// each text printed up to its first NUL byte.
+void printGameSummary(long number, std::string_view white, std::string_view black,
+                      std::string_view event, std::string_view date, std::string_view eco);
 
 // --- Commands ----------------------------------------------------------------
 

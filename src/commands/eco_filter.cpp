@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "app/console.h"
+#include "commands/commands.h"
 #include "commands/filter_routines.h"
 #include "index/index.h"
 #include "pgn/pgn.h"

@@ -73,11 +73,6 @@ long filterByPosition(const std::string& workspace, FilterDatabase& database,
 
 // --- Writing and listing selected games ----------------------------------------
 
-// "%.7ld> White vs. Black, Event Date [ECO=eco]": each text printed up to
-// its first NUL byte.
-void printGameSummary(long number, std::string_view white, std::string_view black,
-                      std::string_view event, std::string_view date, std::string_view eco);
-
 // Writes a game as the reader holds it: header lines, move text, one LF.
 void copyGameFromReader(const PGNGameReader& reader, BufferedOutputFile& output);
 

@@ -8,15 +8,6 @@
 
 namespace gambix {
 
-namespace {
-
-void printSummary(long number, const char* white, const char* black, const char* event, const char* date,
-                  const char* eco) {
-    printMessage("%.7ld> %s vs. %s, %s %s [ECO=%s]\n", number, white, black, event, date, eco);
-}
-
-}  // namespace
-
 void listCommand(const std::string& workspace, const std::string& path) {
     if (!checkAccess(path, path)) return;
     const std::string shown = toUpper(path);
@@ -31,8 +22,8 @@ void listCommand(const std::string& workspace, const std::string& path) {
         PGIEntry entry;
         for (std::int64_t k = 1; k <= index->entryCount(); ++k) {
             index->readNextEntry(entry);
-            printSummary(static_cast<long>(k), entry.white.c_str(), entry.black.c_str(), entry.event.c_str(),
-                         entry.date.c_str(), entry.eco.c_str());
+            printGameSummary(static_cast<long>(k), entry.white.view(), entry.black.view(), entry.event.view(),
+                             entry.date.view(), entry.eco.view());
         }
         return;
     }
@@ -45,7 +36,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
     long n = 0;
     while (reader.readNextGame(in)) {
         const HeaderText& h = reader.headers;
-        printSummary(++n, h.white.c_str(), h.black.c_str(), h.event.c_str(), h.date.c_str(), h.eco.c_str());
+        printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
     }
 }
 

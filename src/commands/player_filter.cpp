@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "commands/commands.h"
 #include "commands/filter_routines.h"
 #include "index/index.h"
 #include "pgn/pgn.h"

@@ -1,6 +1,7 @@
 // Splitting criteria values and the per-game ECO and player tests.
 #include <gtest/gtest.h>
 
+#include "commands/commands.h"
 #include "commands/filter_routines.h"
 #include "support_files/test_support.h"
 
