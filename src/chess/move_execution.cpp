@@ -1,0 +1,120 @@
+// executeMove: one move token played for one side.
+//
+// A token is, in this order of tests: a result ("1-0", "0-1", "1/2-1/2"
+// anywhere in it), long castling ("O-O-O" or "0-0-0" anywhere), short
+// castling ("O-O" or "0-0"), or an ordinary move whose target square is
+// found from the end of the token (before check and annotation marks and a
+// promotion letter) or just before a "=" or an "ep". The man that moves is
+// found by findSource; a man on the target square is removed first, whoever
+// it belongs to, and so is a pawn taken en passant.
+#include "app/console.h"
+#include "chess/game_parser.h"
+
+namespace gambix {
+
+namespace {
+
+// Tokens from this length on do not fit the scanner's token buffer and are
+// rejected.
+constexpr std::size_t tokenLimit = 32;
+
+int traceNumber(std::size_t recorded) { return static_cast<int>(recorded + 1); }
+
+}  // namespace
+
+bool PGNGameParser::executeMove(std::string_view token, ManColour colour, bool verbose) {
+    token = untilNul(token);
+    if (verbose) {
+        printMessage("Execute move #%d = [%.*s]\n", traceNumber(positions_.size()),
+                     static_cast<int>(token.size()), token.data());
+    }
+    if (token.size() < 2 || token.size() >= tokenLimit) return false;
+    if (contains(token, "1-0") || contains(token, "0-1") || contains(token, "1/2-1/2")) return true;
+    // The long forms hold the short ones, so they are tested first.
+    if (contains(token, "0-0-0") || contains(token, "O-O-O")) {
+        return playCastling(colour, true, verbose);
+    }
+    if (contains(token, "0-0") || contains(token, "O-O")) return playCastling(colour, false, verbose);
+    return playOrdinaryMove(token, colour, verbose);
+}
+
+// The rook goes to its castled square at once, without looking at what
+// stands there; the king's move then goes through the ordinary steps.
+bool PGNGameParser::playCastling(ManColour colour, bool longSide, bool verbose) {
+    const std::int32_t homeRow = colour == ManColour::black ? 0 : 7;
+    const int rook = findManIndex(homeRow, longSide ? 0 : 7);
+    if (rook != noMan) moveMan(rook, homeRow, longSide ? 3 : 5);
+    return completeMove(ManKind::king, Square{homeRow, 4}, Square{homeRow, longSide ? 2 : 6},
+                        ManKind::none, verbose);
+}
+
+bool PGNGameParser::playOrdinaryMove(std::string_view token, ManColour colour, bool verbose) {
+    ManKind kind = kindOfLetter(token[0]);
+    if (kind == ManKind::none) kind = ManKind::pawn;
+
+    // file and rank: the positions of the target's file letter and rank
+    // digit in the token.
+    ManKind promotion = ManKind::none;
+    std::ptrdiff_t file = 0;
+    std::ptrdiff_t rank = 0;
+    const auto size = static_cast<std::ptrdiff_t>(token.size());
+    if (const auto equals = token.find('='); equals != std::string_view::npos) {
+        file = static_cast<std::ptrdiff_t>(equals) - 2;
+        rank = file + 1;
+        if (static_cast<std::ptrdiff_t>(equals) + 1 < size) promotion = kindOfLetter(token[equals + 1]);
+    } else if (const auto ep = token.find("ep"); ep != std::string_view::npos) {
+        file = static_cast<std::ptrdiff_t>(ep) - 2;
+        rank = file + 1;
+    } else {
+        file = size - 2;
+        rank = size - 1;
+        while (rank > 1 && isAnnotationMark(token[static_cast<std::size_t>(rank)])) {
+            --rank;
+            --file;
+        }
+        if (isPromotionLetter(token[static_cast<std::size_t>(rank)])) {
+            promotion = kindOfLetter(token[static_cast<std::size_t>(rank)]);
+            --rank;
+            --file;
+        }
+    }
+    // A target that would lie before the token's first character.
+    if (file < 0) return false;
+
+    const Square target{rowOfRankDigit(token[static_cast<std::size_t>(rank)]),
+                        columnOfFileLetter(token[static_cast<std::size_t>(file)])};
+    const std::string_view prefix = token.substr(0, static_cast<std::size_t>(rank) + 1);
+    const Square source = findSource(kind, colour, target.row, target.column, prefix, verbose);
+    if (verbose) printMessage("execute (3)\n");
+    return completeMove(kind, source, target, promotion, verbose);
+}
+
+bool PGNGameParser::completeMove(ManKind kind, Square source, Square target, ManKind promotion,
+                                 bool verbose) {
+    if (verbose) printMessage("execute (4a)\n");
+    int captured = findManIndex(target.row, target.column);
+    if (captured == noMan && kind == ManKind::pawn && target.column != source.column) {
+        // En passant: the pawn beside the source on the target's file,
+        // whatever its colour and whatever the token says.
+        captured = findManIndex(source.row, target.column);
+        if (captured != noMan && men_[static_cast<std::size_t>(captured)].kind != ManKind::pawn) {
+            captured = noMan;
+        }
+    }
+    if (verbose) printMessage("execute (4)\n");
+    if (captured != noMan) removeMan(captured);
+    if (verbose) printMessage("execute (5)\n");
+    const int mover = findManIndex(source.row, source.column);
+    if (mover != noMan) {
+        moveMan(mover, target.row, target.column);
+        if (promotion != ManKind::none) {
+            men_[static_cast<std::size_t>(mover)].kind = promotion;
+        }
+    }
+    if (verbose) printMessage("execute (6)\n");
+    if (mover == noMan) return false;
+    generateFen(verbose);
+    return true;
+}
+
+}  // namespace gambix
