@@ -1,12 +1,13 @@
-// The board of PGNGameParser: the ordered list of men and the per-square
-// index beside it.
+// The board of PGNGameParser: the men in their slots, and what is kept
+// beside them for lookups.
 //
-// board_[square] is the index in men_ of the first man (in list order)
-// standing on the square, noMan when none does; occupants_[square] counts
-// the men standing there, so that the rare square shared by two men is
-// noticed. Men whose coordinates lie off the board (a token can send a man
-// there) stand on no square; findMan looks for them by a scan, as the list
-// itself would be searched.
+// slots_[0 .. slotCount_) hold the men ever put on the list since it was
+// last emptied, in list order; living_ says which are still on it. board_
+// gives, per square, the slot of the first living man (in list order)
+// standing there, noMan when none; occupants_ counts the men there, so that
+// the rare square shared by two men is noticed. Men whose coordinates lie
+// off the board (a token can send a man there) stand on no square; findMan
+// looks for them by a scan, as the list itself would be searched.
 #include <algorithm>
 
 #include "chess/game_parser.h"
@@ -15,9 +16,36 @@ namespace gambix {
 
 namespace {
 
+constexpr bool usualCodes(ManKind kind, ManColour colour) {
+    return static_cast<std::uint32_t>(kind) < 8 && static_cast<std::uint32_t>(colour) < 2;
+}
+
+constexpr std::size_t kindSetIndex(ManKind kind, ManColour colour) {
+    return static_cast<std::size_t>(colour) * 8 + static_cast<std::size_t>(kind);
+}
+
+// FEN letters by colour and kind code, for the codes a man can have.
+constexpr std::array<char, 16> letterTable = [] {
+    std::array<char, 16> table{};
+    for (int kind = 1; kind <= 6; ++kind) {
+        table[static_cast<std::size_t>(kind)] =
+            fenLetter(static_cast<ManKind>(kind), ManColour::white);
+        table[static_cast<std::size_t>(8 + kind)] =
+            fenLetter(static_cast<ManKind>(kind), ManColour::black);
+    }
+    return table;
+}();
+
+char letterOf(const ChessMan& man) {
+    if (usualCodes(man.kind, man.colour)) return letterTable[kindSetIndex(man.kind, man.colour)];
+    return fenLetter(man.kind, man.colour);
+}
+
 struct InitialPosition {
     std::array<ChessMan, 32> men{};
-    std::array<std::int16_t, 64> board{};
+    std::array<std::int8_t, 64> board{};
+    std::array<char, 64> letters{};
+    std::array<std::uint64_t, 16> kindSets{};
 };
 
 // The 32 men in set-up order; the tie-breaks of the source searches rest on
@@ -27,14 +55,12 @@ constexpr InitialPosition makeInitialPosition() {
     constexpr auto black = ManColour::black;
     constexpr auto white = ManColour::white;
     const ManKind backRank[] = {ManKind::rook, ManKind::knight, ManKind::bishop};
-    const std::int32_t leftColumn[] = {0, 1, 2};
     int n = 0;
     for (int k = 0; k < 3; ++k) {
-        const std::int32_t left = leftColumn[k];
-        p.men[n++] = {0, left, backRank[k], black};
-        p.men[n++] = {0, 7 - left, backRank[k], black};
-        p.men[n++] = {7, left, backRank[k], white};
-        p.men[n++] = {7, 7 - left, backRank[k], white};
+        p.men[n++] = {0, k, backRank[k], black};
+        p.men[n++] = {0, 7 - k, backRank[k], black};
+        p.men[n++] = {7, k, backRank[k], white};
+        p.men[n++] = {7, 7 - k, backRank[k], white};
     }
     p.men[n++] = {0, 3, ManKind::queen, black};
     p.men[n++] = {0, 4, ManKind::king, black};
@@ -46,7 +72,11 @@ constexpr InitialPosition makeInitialPosition() {
     }
     for (auto& square : p.board) square = -1;
     for (int i = 0; i < 32; ++i) {
-        p.board[p.men[i].row * 8 + p.men[i].column] = static_cast<std::int16_t>(i);
+        const ChessMan& man = p.men[i];
+        const int square = man.row * 8 + man.column;
+        p.board[square] = static_cast<std::int8_t>(i);
+        p.letters[square] = fenLetter(man.kind, man.colour);
+        p.kindSets[kindSetIndex(man.kind, man.colour)] |= std::uint64_t{1} << i;
     }
     return p;
 }
@@ -56,55 +86,101 @@ constexpr InitialPosition initialPosition = makeInitialPosition();
 }  // namespace
 
 PGNGameParser::PGNGameParser() {
-    candidates_.ownsItems = false;
-    men_.reserve(32);
-    positions_.reserve(256);
+    positions_.resize(256);
     clearBoard();
 }
 
 PGNGameParser::~PGNGameParser() = default;
 
 void PGNGameParser::clearBoard() {
-    men_.clear();
+    slotCount_ = 0;
+    living_ = 0;
+    kindSets_.fill(0);
+    unusualMen_ = 0;
     board_.fill(noMan);
     occupants_.fill(0);
+    letters_.fill(0);
+    lettersShown_ = 0;
+    changedRanks_ = 0xFF;
     offBoardMen_ = 0;
-    positions_.clear();
-}
-
-void PGNGameParser::addMan(std::int32_t row, std::int32_t column, ManColour colour, ManKind kind) {
-    men_.push_back(ChessMan{row, column, kind, colour});
-    if (!onBoard(row, column)) {
-        ++offBoardMen_;
-        return;
-    }
-    const int square = squareOf(row, column);
-    ++occupants_[square];
-    if (board_[square] == noMan) board_[square] = static_cast<std::int16_t>(men_.size() - 1);
+    positionCount_ = 0;
 }
 
 void PGNGameParser::setUpInitialPosition() {
-    men_.assign(initialPosition.men.begin(), initialPosition.men.end());
+    std::copy(initialPosition.men.begin(), initialPosition.men.end(), slots_.begin());
+    slotCount_ = 32;
+    living_ = 0xFFFFFFFFULL;
+    kindSets_ = initialPosition.kindSets;
+    unusualMen_ = 0;
     board_ = initialPosition.board;
     for (int square = 0; square < 64; ++square) {
         occupants_[square] = board_[square] == noMan ? 0 : 1;
     }
+    letters_ = initialPosition.letters;
+    lettersShown_ = 0xFFFF00000000FFFFULL;
+    changedRanks_ = 0xFF;
     offBoardMen_ = 0;
-    positions_.clear();
+    positionCount_ = 0;
 }
 
-int PGNGameParser::findManIndex(std::int32_t row, std::int32_t column) const {
-    if (onBoard(row, column)) return board_[squareOf(row, column)];
-    if (offBoardMen_ == 0) return noMan;
-    for (std::size_t i = 0; i < men_.size(); ++i) {
-        if (men_[i].row == row && men_[i].column == column) return static_cast<int>(i);
+void PGNGameParser::addMan(std::int32_t row, std::int32_t column, ManColour colour, ManKind kind) {
+    if (slotCount_ == maxMen) return;
+    const int slot = slotCount_++;
+    slots_[static_cast<std::size_t>(slot)] = ChessMan{row, column, kind, colour};
+    living_ |= slotBit(slot);
+    joinKindSet(slot);
+    if (onBoard(row, column)) {
+        enterSquare(squareOf(row, column), slot);
+    } else {
+        ++offBoardMen_;
+    }
+}
+
+std::vector<ChessMan> PGNGameParser::men() const {
+    std::vector<ChessMan> list;
+    for (SlotSet set = living_; set != 0; set &= set - 1) list.push_back(manIn(firstSlot(set)));
+    return list;
+}
+
+PGNGameParser::SlotSet PGNGameParser::menOf(ManKind kind, ManColour colour) const {
+    if (usualCodes(kind, colour)) return kindSets_[kindSetIndex(kind, colour)];
+    SlotSet found = 0;
+    for (SlotSet set = unusualMen_; set != 0; set &= set - 1) {
+        const int slot = firstSlot(set);
+        if (manIn(slot).kind == kind && manIn(slot).colour == colour) found |= slotBit(slot);
+    }
+    return found;
+}
+
+void PGNGameParser::joinKindSet(int slot) {
+    const ChessMan& man = manIn(slot);
+    if (usualCodes(man.kind, man.colour)) {
+        kindSets_[kindSetIndex(man.kind, man.colour)] |= slotBit(slot);
+    } else {
+        unusualMen_ |= slotBit(slot);
+    }
+}
+
+void PGNGameParser::leaveKindSet(int slot) {
+    const ChessMan& man = manIn(slot);
+    if (usualCodes(man.kind, man.colour)) {
+        kindSets_[kindSetIndex(man.kind, man.colour)] &= ~slotBit(slot);
+    } else {
+        unusualMen_ &= ~slotBit(slot);
+    }
+}
+
+int PGNGameParser::findOffBoard(std::int32_t row, std::int32_t column) const {
+    for (SlotSet set = living_; set != 0; set &= set - 1) {
+        const int slot = firstSlot(set);
+        if (manIn(slot).row == row && manIn(slot).column == column) return slot;
     }
     return noMan;
 }
 
 const ChessMan* PGNGameParser::findMan(std::int32_t row, std::int32_t column) const {
-    const int index = findManIndex(row, column);
-    return index == noMan ? nullptr : &men_[static_cast<std::size_t>(index)];
+    const int slot = findManIndex(row, column);
+    return slot == noMan ? nullptr : &manIn(slot);
 }
 
 bool PGNGameParser::rowPathClear(std::int32_t row, std::int32_t a, std::int32_t b) const {
@@ -121,58 +197,87 @@ bool PGNGameParser::columnPathClear(std::int32_t column, std::int32_t a, std::in
     return true;
 }
 
-// Finds again the first man in list order on a square whose first man has
-// left or changed.
-void PGNGameParser::refreshSquare(int square) {
-    board_[square] = noMan;
-    if (occupants_[square] == 0) return;
-    for (std::size_t i = 0; i < men_.size(); ++i) {
-        if (onBoard(men_[i].row, men_[i].column) &&
-            squareOf(men_[i].row, men_[i].column) == square) {
-            board_[square] = static_cast<std::int16_t>(i);
-            return;
-        }
+// Makes a man (or none) the one a square shows, and keeps its letter.
+void PGNGameParser::showOnSquare(int square, int slot) {
+    board_[square] = static_cast<std::int8_t>(slot);
+    const char letter = slot == noMan ? '\0' : letterOf(manIn(slot));
+    if (letters_[square] != letter) {
+        letters_[square] = letter;
+        changedRanks_ |= 1U << (square >> 3);
+        const std::uint64_t bit = std::uint64_t{1} << square;
+        lettersShown_ = letter != '\0' ? lettersShown_ | bit : lettersShown_ & ~bit;
     }
 }
 
-void PGNGameParser::moveMan(int index, std::int32_t row, std::int32_t column) {
-    ChessMan& man = men_[static_cast<std::size_t>(index)];
+// Finds again the first man in list order on a square whose first man has
+// left.
+void PGNGameParser::refreshSquare(int square) {
+    if (occupants_[square] != 0) {
+        for (SlotSet set = living_; set != 0; set &= set - 1) {
+            const int slot = firstSlot(set);
+            if (onBoard(manIn(slot).row, manIn(slot).column) &&
+                squareOf(manIn(slot).row, manIn(slot).column) == square) {
+                showOnSquare(square, slot);
+                return;
+            }
+        }
+    }
+    showOnSquare(square, noMan);
+}
+
+// A man (already gone from the square, or off the list) leaves it.
+void PGNGameParser::leaveSquare(int square, int slot) {
+    --occupants_[square];
+    if (board_[square] != slot) return;
+    if (occupants_[square] == 0) {
+        showOnSquare(square, noMan);
+    } else {
+        refreshSquare(square);
+    }
+}
+
+void PGNGameParser::enterSquare(int square, int slot) {
+    ++occupants_[square];
+    if (board_[square] == noMan || board_[square] > slot) showOnSquare(square, slot);
+}
+
+void PGNGameParser::moveMan(int slot, std::int32_t row, std::int32_t column) {
+    ChessMan& man = slots_[static_cast<std::size_t>(slot)];
     const bool wasOn = onBoard(man.row, man.column);
     const int from = wasOn ? squareOf(man.row, man.column) : -1;
     man.row = row;
     man.column = column;
     if (wasOn) {
-        --occupants_[from];
-        if (board_[from] == index) refreshSquare(from);
+        leaveSquare(from, slot);
     } else {
         --offBoardMen_;
     }
-    if (!onBoard(row, column)) {
+    if (onBoard(row, column)) {
+        enterSquare(squareOf(row, column), slot);
+    } else {
         ++offBoardMen_;
-        return;
     }
-    const int to = squareOf(row, column);
-    ++occupants_[to];
-    if (board_[to] == noMan || board_[to] > index) board_[to] = static_cast<std::int16_t>(index);
 }
 
-void PGNGameParser::removeMan(int index) {
-    const ChessMan man = men_[static_cast<std::size_t>(index)];
-    men_.erase(men_.begin() + index);
-    // Every man behind the removed one moves up by one place in the list;
-    // a square whose first man was one of them follows it.
-    for (std::size_t i = static_cast<std::size_t>(index); i < men_.size(); ++i) {
-        if (!onBoard(men_[i].row, men_[i].column)) continue;
-        const int square = squareOf(men_[i].row, men_[i].column);
-        if (board_[square] == static_cast<int>(i) + 1) board_[square] = static_cast<std::int16_t>(i);
+void PGNGameParser::promoteMan(int slot, ManKind kind) {
+    leaveKindSet(slot);
+    ChessMan& man = slots_[static_cast<std::size_t>(slot)];
+    man.kind = kind;
+    joinKindSet(slot);
+    if (onBoard(man.row, man.column) && board_[squareOf(man.row, man.column)] == slot) {
+        showOnSquare(squareOf(man.row, man.column), slot);
     }
-    if (!onBoard(man.row, man.column)) {
+}
+
+void PGNGameParser::removeMan(int slot) {
+    living_ &= ~slotBit(slot);
+    leaveKindSet(slot);
+    const ChessMan& man = manIn(slot);
+    if (onBoard(man.row, man.column)) {
+        leaveSquare(squareOf(man.row, man.column), slot);
+    } else {
         --offBoardMen_;
-        return;
     }
-    const int square = squareOf(man.row, man.column);
-    --occupants_[square];
-    refreshSquare(square);
 }
 
 }  // namespace gambix

@@ -12,7 +12,15 @@ namespace gambix {
 
 // The kind of a man, with its code. `none` is what a letter that names no
 // piece gives.
-enum class ManKind : std::int32_t { none = 0, pawn = 1, knight = 2, bishop = 3, rook = 4, queen = 5, king = 6 };
+enum class ManKind : std::int32_t {
+    none = 0,
+    pawn = 1,
+    knight = 2,
+    bishop = 3,
+    rook = 4,
+    queen = 5,
+    king = 6
+};
 
 // White's men start on rows 6 and 7 and its pawns move toward row 0;
 // Black's start on rows 0 and 1 and its pawns move toward row 7.
@@ -36,13 +44,20 @@ constexpr std::int32_t columnOfFileLetter(char c) { return static_cast<signed ch
 // lower-case letters included, gives none.
 constexpr ManKind kindOfLetter(char c) {
     switch (c) {
-        case 'P': return ManKind::pawn;
-        case 'N': return ManKind::knight;
-        case 'B': return ManKind::bishop;
-        case 'R': return ManKind::rook;
-        case 'Q': return ManKind::queen;
-        case 'K': return ManKind::king;
-        default: return ManKind::none;
+        case 'P':
+            return ManKind::pawn;
+        case 'N':
+            return ManKind::knight;
+        case 'B':
+            return ManKind::bishop;
+        case 'R':
+            return ManKind::rook;
+        case 'Q':
+            return ManKind::queen;
+        case 'K':
+            return ManKind::king;
+        default:
+            return ManKind::none;
     }
 }
 
@@ -64,13 +79,26 @@ constexpr bool isAnnotationMark(char c) { return c == '+' || c == '#' || c == '!
 constexpr char fenLetter(ManKind kind, ManColour colour) {
     char letter = '?';
     switch (kind) {
-        case ManKind::pawn: letter = 'P'; break;
-        case ManKind::knight: letter = 'N'; break;
-        case ManKind::bishop: letter = 'B'; break;
-        case ManKind::rook: letter = 'R'; break;
-        case ManKind::queen: letter = 'Q'; break;
-        case ManKind::king: letter = 'K'; break;
-        case ManKind::none: break;
+        case ManKind::pawn:
+            letter = 'P';
+            break;
+        case ManKind::knight:
+            letter = 'N';
+            break;
+        case ManKind::bishop:
+            letter = 'B';
+            break;
+        case ManKind::rook:
+            letter = 'R';
+            break;
+        case ManKind::queen:
+            letter = 'Q';
+            break;
+        case ManKind::king:
+            letter = 'K';
+            break;
+        case ManKind::none:
+            break;
     }
     if (letter == '?') return letter;
     return colour == ManColour::white ? letter : static_cast<char>(letter - 'A' + 'a');

@@ -24,9 +24,9 @@ struct FENString {
 // The placement text a FENString holds.
 inline std::string_view placementText(const FENString& fen) {
     const void* end = std::memchr(fen.text.data(), 0, fen.text.size());
-    const std::size_t length = end != nullptr
-                                   ? static_cast<std::size_t>(static_cast<const char*>(end) - fen.text.data())
-                                   : fen.text.size();
+    const std::size_t length =
+        end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - fen.text.data())
+                       : fen.text.size();
     return std::string_view(fen.text.data(), length);
 }
 

@@ -34,44 +34,39 @@ bool PGNGameParser::lineClear(const ChessMan& man, Square target) const {
 }
 
 bool PGNGameParser::leavesKingSafe(const ChessMan& man, Square target) const {
-    const ChessMan* king = nullptr;
-    for (const ChessMan& candidate : men_) {
-        if (candidate.kind == ManKind::king && candidate.colour == man.colour) {
-            king = &candidate;
-            break;
-        }
-    }
-    if (king == nullptr || !onBoard(king->row, king->column)) return true;
+    const SlotSet kings = menOf(ManKind::king, man.colour);
+    if (kings == 0) return true;
+    const ChessMan* king = &manIn(firstSlot(kings));
+    if (!onBoard(king->row, king->column)) return true;
     const int from = onBoard(man.row, man.column) ? squareOf(man.row, man.column) : -1;
     const int to = onBoard(target.row, target.column) ? squareOf(target.row, target.column) : -1;
-    return !squareAttacked(Square{king->row, king->column}, man.colour, from, to, indexOf(&man));
+    return !squareAttacked(Square{king->row, king->column}, man.colour, from, to, slotOf(&man));
 }
 
 // The man that would show on a square after the mover went from one square
 // to the other.
 int PGNGameParser::hypotheticalManAt(int square, int fromSquare, int toSquare,
-                                     int moverIndex) const {
-    if (square == toSquare) return moverIndex;
+                                     int moverSlot) const {
+    if (square == toSquare) return moverSlot;
     const int index = board_[square];
-    if (square != fromSquare || index != moverIndex) return index;
+    if (square != fromSquare || index != moverSlot) return index;
     if (occupants_[square] < 2) return noMan;
-    for (std::size_t i = 0; i < men_.size(); ++i) {
-        const ChessMan& other = men_[i];
-        if (static_cast<int>(i) != moverIndex && onBoard(other.row, other.column) &&
-            squareOf(other.row, other.column) == square) {
-            return static_cast<int>(i);
+    for (SlotSet set = living_ & ~slotBit(moverSlot); set != 0; set &= set - 1) {
+        const ChessMan& other = manIn(firstSlot(set));
+        if (onBoard(other.row, other.column) && squareOf(other.row, other.column) == square) {
+            return firstSlot(set);
         }
     }
     return noMan;
 }
 
-bool PGNGameParser::squareAttacked(Square square, ManColour defender, int fromSquare,
-                                   int toSquare, int moverIndex) const {
+bool PGNGameParser::squareAttacked(Square square, ManColour defender, int fromSquare, int toSquare,
+                                   int moverSlot) const {
     auto attacker = [&](std::int32_t row, std::int32_t column) -> const ChessMan* {
         if (!onBoard(row, column)) return nullptr;
-        const int index = hypotheticalManAt(squareOf(row, column), fromSquare, toSquare, moverIndex);
+        const int index = hypotheticalManAt(squareOf(row, column), fromSquare, toSquare, moverSlot);
         if (index == noMan) return nullptr;
-        const ChessMan& man = men_[static_cast<std::size_t>(index)];
+        const ChessMan& man = manIn(index);
         return man.colour == defender ? nullptr : &man;
     };
     for (const auto& jump : knightJumps) {
@@ -92,9 +87,10 @@ bool PGNGameParser::squareAttacked(Square square, ManColour defender, int fromSq
         std::int32_t row = square.row + step[0];
         std::int32_t column = square.column + step[1];
         for (; onBoard(row, column); row += step[0], column += step[1]) {
-            const int index = hypotheticalManAt(squareOf(row, column), fromSquare, toSquare, moverIndex);
+            const int index =
+                hypotheticalManAt(squareOf(row, column), fromSquare, toSquare, moverSlot);
             if (index == noMan) continue;
-            const ChessMan& man = men_[static_cast<std::size_t>(index)];
+            const ChessMan& man = manIn(index);
             if (man.colour != defender &&
                 (man.kind == ManKind::queen ||
                  man.kind == (diagonal ? ManKind::bishop : ManKind::rook))) {

@@ -9,6 +9,7 @@
 // it belongs to, and so is a pawn taken en passant.
 #include "app/console.h"
 #include "chess/game_parser.h"
+#include "support/text.h"
 
 namespace gambix {
 
@@ -23,19 +24,45 @@ int traceNumber(std::size_t recorded) { return static_cast<int>(recorded + 1); }
 }  // namespace
 
 bool PGNGameParser::executeMove(std::string_view token, ManColour colour, bool verbose) {
-    token = untilNul(token);
+    // The token as a zero-terminated text reads it: up to a zero byte. The
+    // same pass notes where the characters the tests below look for first
+    // occur, so that a SAN token is classified without further searches.
+    TokenMarks marks;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c == '\0') {
+            token = token.substr(0, i);
+            break;
+        }
+        if (c == '-') {
+            marks.dash = true;
+        } else if (c == '=') {
+            if (marks.equals < 0) marks.equals = static_cast<std::ptrdiff_t>(i);
+        } else if (c == 'x') {
+            if (marks.capture < 0) marks.capture = static_cast<std::ptrdiff_t>(i);
+        } else if (c == 'p' && i > 0 && token[i - 1] == 'e') {
+            if (marks.ep < 0) marks.ep = static_cast<std::ptrdiff_t>(i) - 1;
+        }
+    }
     if (verbose) {
-        printMessage("Execute move #%d = [%.*s]\n", traceNumber(positions_.size()),
+        printMessage("Execute move #%d = [%.*s]\n", traceNumber(positionCount_),
                      static_cast<int>(token.size()), token.data());
     }
     if (token.size() < 2 || token.size() >= tokenLimit) return false;
-    if (contains(token, "1-0") || contains(token, "0-1") || contains(token, "1/2-1/2")) return true;
-    // The long forms hold the short ones, so they are tested first.
-    if (contains(token, "0-0-0") || contains(token, "O-O-O")) {
-        return playCastling(colour, true, verbose);
+    // Results and castling all hold a '-'.
+    if (marks.dash) {
+        if (contains(token, "1-0") || contains(token, "0-1") || contains(token, "1/2-1/2")) {
+            return true;
+        }
+        // The long forms hold the short ones, so they are tested first.
+        if (contains(token, "0-0-0") || contains(token, "O-O-O")) {
+            return playCastling(colour, true, verbose);
+        }
+        if (contains(token, "0-0") || contains(token, "O-O")) {
+            return playCastling(colour, false, verbose);
+        }
     }
-    if (contains(token, "0-0") || contains(token, "O-O")) return playCastling(colour, false, verbose);
-    return playOrdinaryMove(token, colour, verbose);
+    return playOrdinaryMove(token, marks, colour, verbose);
 }
 
 // The rook goes to its castled square at once, without looking at what
@@ -48,7 +75,8 @@ bool PGNGameParser::playCastling(ManColour colour, bool longSide, bool verbose) 
                         ManKind::none, verbose);
 }
 
-bool PGNGameParser::playOrdinaryMove(std::string_view token, ManColour colour, bool verbose) {
+bool PGNGameParser::playOrdinaryMove(std::string_view token, const TokenMarks& marks,
+                                     ManColour colour, bool verbose) {
     ManKind kind = kindOfLetter(token[0]);
     if (kind == ManKind::none) kind = ManKind::pawn;
 
@@ -58,12 +86,14 @@ bool PGNGameParser::playOrdinaryMove(std::string_view token, ManColour colour, b
     std::ptrdiff_t file = 0;
     std::ptrdiff_t rank = 0;
     const auto size = static_cast<std::ptrdiff_t>(token.size());
-    if (const auto equals = token.find('='); equals != std::string_view::npos) {
-        file = static_cast<std::ptrdiff_t>(equals) - 2;
+    if (marks.equals >= 0) {
+        file = marks.equals - 2;
         rank = file + 1;
-        if (static_cast<std::ptrdiff_t>(equals) + 1 < size) promotion = kindOfLetter(token[equals + 1]);
-    } else if (const auto ep = token.find("ep"); ep != std::string_view::npos) {
-        file = static_cast<std::ptrdiff_t>(ep) - 2;
+        if (marks.equals + 1 < size) {
+            promotion = kindOfLetter(token[static_cast<std::size_t>(marks.equals) + 1]);
+        }
+    } else if (marks.ep >= 0) {
+        file = marks.ep - 2;
         rank = file + 1;
     } else {
         file = size - 2;
@@ -84,7 +114,8 @@ bool PGNGameParser::playOrdinaryMove(std::string_view token, ManColour colour, b
     const Square target{rowOfRankDigit(token[static_cast<std::size_t>(rank)]),
                         columnOfFileLetter(token[static_cast<std::size_t>(file)])};
     const std::string_view prefix = token.substr(0, static_cast<std::size_t>(rank) + 1);
-    const Square source = findSource(kind, colour, target.row, target.column, prefix, verbose);
+    const bool capture = marks.capture >= 0 && marks.capture <= rank;
+    const Square source = findSourceOf(kind, colour, target, prefix, capture, verbose);
     if (verbose) printMessage("execute (3)\n");
     return completeMove(kind, source, target, promotion, verbose);
 }
@@ -97,7 +128,7 @@ bool PGNGameParser::completeMove(ManKind kind, Square source, Square target, Man
         // En passant: the pawn beside the source on the target's file,
         // whatever its colour and whatever the token says.
         captured = findManIndex(source.row, target.column);
-        if (captured != noMan && men_[static_cast<std::size_t>(captured)].kind != ManKind::pawn) {
+        if (captured != noMan && manIn(captured).kind != ManKind::pawn) {
             captured = noMan;
         }
     }
@@ -107,9 +138,7 @@ bool PGNGameParser::completeMove(ManKind kind, Square source, Square target, Man
     const int mover = findManIndex(source.row, source.column);
     if (mover != noMan) {
         moveMan(mover, target.row, target.column);
-        if (promotion != ManKind::none) {
-            men_[static_cast<std::size_t>(mover)].kind = promotion;
-        }
+        if (promotion != ManKind::none) promoteMan(mover, promotion);
     }
     if (verbose) printMessage("execute (6)\n");
     if (mover == noMan) return false;

@@ -13,16 +13,37 @@
 // Line feeds count as blanks; carriage returns and tabs are ordinary
 // characters. The scan reads the move text in place: std::string keeps a
 // zero byte after its last character, which the look-ahead may read.
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "app/console.h"
 #include "chess/game_parser.h"
+#include "support/text.h"
 
 namespace gambix {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\n'; }
+// Character classes of the scan, looked up per byte.
+enum : std::uint8_t { blank = 1, moveSearchStop = 2 };
+
+constexpr std::array<std::uint8_t, 256> characterClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    classes[' '] = blank;
+    classes['\n'] = blank;
+    for (int c = 0; c < 256; ++c) {
+        if (isMoveStart(static_cast<char>(c)) || c == '.')
+            classes[static_cast<std::size_t>(c)] |= moveSearchStop;
+    }
+    return classes;
+}();
+
+bool is(char c, std::uint8_t characterClass) {
+    return (characterClasses[static_cast<unsigned char>(c)] & characterClass) != 0;
+}
+
+bool isBlank(char c) { return is(c, blank); }
 
 // The position of the next c at or after pos, or end.
 std::size_t findFrom(const char* text, std::size_t pos, std::size_t end, char c) {
@@ -41,6 +62,10 @@ std::size_t findBlank(const char* text, std::size_t pos, std::size_t end) {
     return pos;
 }
 
+// A token as a zero-terminated copy of it would read: up to a zero byte.
+// Such a token that begins with a zero byte is empty.
+bool isEmptyToken(std::string_view token) { return token.empty() || token[0] == '\0'; }
+
 }  // namespace
 
 bool PGNGameParser::playMoveText(bool verbose) {
@@ -55,10 +80,8 @@ bool PGNGameParser::playMoveText(bool verbose) {
     const std::size_t end = moveText.size();
     if (verbose) printMessage("Moves:\n%s\n", text);
 
-    // A token runs up to the next blank; the side's move is the token up to
-    // a zero byte in it, as a zero-terminated token would read.
     auto tokenAt = [&](std::size_t from, std::size_t to) {
-        return untilNul(std::string_view(text + from, to - from));
+        return std::string_view(text + from, to - from);
     };
 
     std::size_t pos = 0;
@@ -94,7 +117,7 @@ bool PGNGameParser::playMoveText(bool verbose) {
 
         // The move search: a move starts at a file or piece letter, or
         // after a move number's ".".
-        while (pos < end && !isMoveStart(text[pos]) && text[pos] != '.') ++pos;
+        while (pos < end && !is(text[pos], moveSearchStop)) ++pos;
         if (pos >= end) break;
         if (text[pos] == '.') {
             if (++pos >= end) break;
@@ -115,6 +138,7 @@ bool PGNGameParser::playMoveText(bool verbose) {
         if (side == ManColour::white) {
             if (!executeMove(token, ManColour::white, verbose)) {
                 if (verbose) {
+                    token = untilNul(token);
                     printMessage("WHITE Move execution failed [%.*s]\n",
                                  static_cast<int>(token.size()), token.data());
                 }
@@ -138,9 +162,10 @@ bool PGNGameParser::playMoveText(bool verbose) {
                 pos = scan;
             }
         }
-        if (!token.empty()) {
+        if (!isEmptyToken(token)) {
             if (!executeMove(token, ManColour::black, verbose)) {
                 if (verbose) {
+                    token = untilNul(token);
                     printMessage("BLACK Move execution failed [%.*s]\n",
                                  static_cast<int>(token.size()), token.data());
                 }

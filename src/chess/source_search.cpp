@@ -17,13 +17,20 @@
 
 #include "app/console.h"
 #include "chess/game_parser.h"
+#include "support/text.h"
 
 namespace gambix {
 
 Square PGNGameParser::findSource(ManKind kind, ManColour colour, std::int32_t targetRow,
-                                 std::int32_t targetColumn, std::string_view prefix,
-                                 bool verbose) {
-    const bool capture = contains(prefix, "x");
+                                 std::int32_t targetColumn, std::string_view prefix, bool verbose) {
+    return findSourceOf(kind, colour, Square{targetRow, targetColumn}, prefix,
+                        contains(prefix, "x"), verbose);
+}
+
+Square PGNGameParser::findSourceOf(ManKind kind, ManColour colour, Square target,
+                                   std::string_view prefix, bool capture, bool verbose) {
+    const std::int32_t targetRow = target.row;
+    const std::int32_t targetColumn = target.column;
     std::int32_t rowHint = -1;
     std::int32_t columnHint = -1;
     if (prefix.size() >= 4) {
@@ -39,7 +46,6 @@ Square PGNGameParser::findSource(ManKind kind, ManColour colour, std::int32_t ta
     }
     if (rowHint != -1 && columnHint != -1) return Square{rowHint, columnHint};
 
-    const Square target{targetRow, targetColumn};
     const ChessMan* found = nullptr;
     switch (kind) {
         case ManKind::pawn:
@@ -75,19 +81,18 @@ void PGNGameParser::findPawnSource(ManColour colour, std::int32_t columnHint,
     sourceScratch.row = targetRow + back;
     if (!capture) {
         const ChessMan* behind = findMan(targetRow + back, targetColumn);
-        if (behind == nullptr || behind->kind != ManKind::pawn) sourceScratch.row = targetRow + 2 * back;
+        if (behind == nullptr || behind->kind != ManKind::pawn)
+            sourceScratch.row = targetRow + 2 * back;
     }
 }
 
 const ChessMan* PGNGameParser::findKingSource(ManColour colour) {
-    for (const ChessMan& man : men_) {
-        if (man.kind == ManKind::king && man.colour == colour) {
-            sourceScratch.row = man.row;
-            sourceScratch.column = man.column;
-            return &man;
-        }
-    }
-    return nullptr;
+    const SlotSet kings = menOf(ManKind::king, colour);
+    if (kings == 0) return nullptr;
+    const ChessMan& king = manIn(firstSlot(kings));
+    sourceScratch.row = king.row;
+    sourceScratch.column = king.column;
+    return &king;
 }
 
 // The move pattern alone: a knight's jump, a rook on the target's row or
@@ -117,32 +122,23 @@ bool PGNGameParser::reaches(const ChessMan& man, Square target) const {
     return false;
 }
 
-const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour,
-                                               std::int32_t rowHint, std::int32_t columnHint,
-                                               Square target) {
-    candidates_.flush();
-    for (const ChessMan& man : men_) {
-        if (man.kind == kind && man.colour == colour) candidates_.add(&man);
+const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, std::int32_t rowHint,
+                                               std::int32_t columnHint, Square target) {
+    // One scan does both passes: the first man on a hinted row or file wins
+    // at once (it is trusted to reach the target); failing that, the men
+    // that reach the target are gathered in list order.
+    SlotSet reaching = 0;
+    for (SlotSet set = menOf(kind, colour); set != 0; set &= set - 1) {
+        const ChessMan& man = manIn(firstSlot(set));
+        if (man.row == rowHint || man.column == columnHint) return &man;
+        if (reaches(man, target)) reaching |= slotBit(firstSlot(set));
     }
-    // A hinted row or file names the man; it is trusted to reach the target.
-    for (std::int32_t i = 0; i < candidates_.count(); ++i) {
-        const ChessMan* man = candidates_.itemAt(i);
-        if (man->row == rowHint || man->column == columnHint) return man;
-    }
-    const ChessMan* first = nullptr;
-    int reaching = 0;
-    for (std::int32_t i = 0; i < candidates_.count(); ++i) {
-        const ChessMan* man = candidates_.itemAt(i);
-        if (!reaches(*man, target)) continue;
-        if (first == nullptr) first = man;
-        ++reaching;
-    }
-    if (reaching < 2) return first;
-    for (std::int32_t i = 0; i < candidates_.count(); ++i) {
-        const ChessMan* man = candidates_.itemAt(i);
-        if (reaches(*man, target) && lineClear(*man, target) && leavesKingSafe(*man, target)) {
-            return man;
-        }
+    if (reaching == 0) return nullptr;
+    const ChessMan* first = &manIn(firstSlot(reaching));
+    if ((reaching & (reaching - 1)) == 0) return first;
+    for (SlotSet set = reaching; set != 0; set &= set - 1) {
+        const ChessMan& man = manIn(firstSlot(set));
+        if (lineClear(man, target) && leavesKingSafe(man, target)) return &man;
     }
     return first;
 }

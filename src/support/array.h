@@ -20,7 +20,7 @@ namespace gambix {
 
 template <typename Item>
 class Array {
-public:
+  public:
     // An array with a block of initialCapacity slots (none when it is not
     // positive) that grows by growStep slots (1 when it is not positive).
     Array(std::int32_t initialCapacity, std::int32_t growStep)
@@ -133,7 +133,7 @@ public:
     // construction.
     bool ownsItems = true;
 
-private:
+  private:
     std::vector<Item*> slots_;  // capacity_ slots; those past count_ hold nullptr
     std::int32_t growBy_;
     std::int32_t count_ = 0;
