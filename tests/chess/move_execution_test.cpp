@@ -163,7 +163,7 @@ TEST(MoveExecutionTest, FailedMovesAndBadTokens) {
     // Tokens that fail at once and change nothing; none reads outside the
     // token (the sanitizer build checks that).
     const std::string tooLong(32, 'a');
-    for (const std::string token :
+    for (const std::string& token :
          {std::string("e"), std::string(""), tooLong, std::string("=Q"), std::string("aQ"),
           std::string("ep"), std::string("e=Q"), std::string("Q+")}) {
         PGNGameParser parser;
