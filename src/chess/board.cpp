@@ -198,7 +198,7 @@ bool PGNGameParser::columnPathClear(std::int32_t column, std::int32_t a, std::in
 }
 
 // Makes a man (or none) the one a square shows, and keeps its letter.
-void PGNGameParser::showOnSquare(int square, int slot) {
+__attribute__((always_inline)) inline void PGNGameParser::showOnSquare(int square, int slot) {
     board_[square] = static_cast<std::int8_t>(slot);
     const char letter = slot == noMan ? '\0' : letterOf(manIn(slot));
     if (letters_[square] != letter) {
@@ -226,7 +226,7 @@ void PGNGameParser::refreshSquare(int square) {
 }
 
 // A man (already gone from the square, or off the list) leaves it.
-void PGNGameParser::leaveSquare(int square, int slot) {
+__attribute__((always_inline)) inline void PGNGameParser::leaveSquare(int square, int slot) {
     --occupants_[square];
     if (board_[square] != slot) return;
     if (occupants_[square] == 0) {
@@ -236,7 +236,7 @@ void PGNGameParser::leaveSquare(int square, int slot) {
     }
 }
 
-void PGNGameParser::enterSquare(int square, int slot) {
+__attribute__((always_inline)) inline void PGNGameParser::enterSquare(int square, int slot) {
     ++occupants_[square];
     if (board_[square] == noMan || board_[square] > slot) showOnSquare(square, slot);
 }

@@ -7,6 +7,8 @@
 // promotion letter) or just before a "=" or an "ep". The man that moves is
 // found by findSource; a man on the target square is removed first, whoever
 // it belongs to, and so is a pawn taken en passant.
+#include <array>
+
 #include "app/console.h"
 #include "chess/game_parser.h"
 #include "support/text.h"
@@ -21,6 +23,15 @@ constexpr std::size_t tokenLimit = 32;
 
 int traceNumber(std::size_t recorded) { return static_cast<int>(recorded + 1); }
 
+// The characters whose places in a token its reading depends on.
+constexpr std::array<bool, 256> markCharacters = [] {
+    std::array<bool, 256> marks{};
+    for (const char c : {'\0', '-', '=', 'x', 'p'}) marks[static_cast<unsigned char>(c)] = true;
+    return marks;
+}();
+
+bool isMarkCharacter(char c) { return markCharacters[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 bool PGNGameParser::executeMove(std::string_view token, ManColour colour, bool verbose) {
@@ -30,6 +41,7 @@ bool PGNGameParser::executeMove(std::string_view token, ManColour colour, bool v
     TokenMarks marks;
     for (std::size_t i = 0; i < token.size(); ++i) {
         const char c = token[i];
+        if (!isMarkCharacter(c)) continue;
         if (c == '\0') {
             token = token.substr(0, i);
             break;
@@ -40,7 +52,7 @@ bool PGNGameParser::executeMove(std::string_view token, ManColour colour, bool v
             if (marks.equals < 0) marks.equals = static_cast<std::ptrdiff_t>(i);
         } else if (c == 'x') {
             if (marks.capture < 0) marks.capture = static_cast<std::ptrdiff_t>(i);
-        } else if (c == 'p' && i > 0 && token[i - 1] == 'e') {
+        } else if (i > 0 && token[i - 1] == 'e') {  // 'p'
             if (marks.ep < 0) marks.ep = static_cast<std::ptrdiff_t>(i) - 1;
         }
     }
