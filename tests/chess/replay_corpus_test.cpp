@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "support/support.h"
 #include "support_files/replay_oracle.h"
+#include "support_files/scanner_deviations.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -137,116 +138,6 @@ std::vector<std::string> scannedMoves(PGNGameParser& parser) {
     return moves;
 }
 
-// Where the scanner's rules read a move text differently from the PGN
-// standard, as offsets in the text.
-
-// A parenthesis in a comment inside a variation: the scanner counts every
-// '(' and ')' of a variation, comments included.
-std::vector<std::size_t> parenthesesInVariationComments(std::string_view text) {
-    std::vector<std::size_t> found;
-    int depth = 0;
-    bool comment = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (comment) {
-            if (c == '}') comment = false;
-            if (depth > 0 && (c == '(' || c == ')')) found.push_back(i);
-        } else if (c == '{') {
-            comment = true;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && depth > 0) {
-            --depth;
-        }
-    }
-    return found;
-}
-
-// A variation or comment that the move search runs into: a cycle that
-// starts on a comment's closing '}' or on a token without a move start (an
-// evaluation symbol such as "-+", a result) passes over the '(' or '{' that
-// follows and reads the text inside as moves.
-std::vector<std::size_t> bracketsReachedByMoveSearch(std::string_view text) {
-    std::vector<std::size_t> found;
-    bool comment = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (comment) {
-            comment = c != '}';
-            continue;
-        }
-        if (c != '(' && c != '{') continue;
-        if (c == '{') comment = true;
-        std::size_t end = i;
-        while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n')) --end;
-        std::size_t start = end;
-        while (start > 0 && text[start - 1] != ' ' && text[start - 1] != '\n') --start;
-        const std::string_view before = text.substr(start, end - start);
-        if (before.empty()) continue;
-        const bool movesFromHere = std::any_of(before.begin(), before.end(),
-                                               [](char d) { return isMoveStart(d) || d == '.'; });
-        if (before.back() == '}' ||
-            (!movesFromHere && before[0] != '$' && before.back() != ')' && before.back() != '(')) {
-            found.push_back(i);
-        }
-    }
-    return found;
-}
-
-// A ';' comment: the scanner reads it up to the next ';', the standard up
-// to the line end.
-std::vector<std::size_t> semicolonComments(std::string_view text) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = text.find(';'); i != std::string_view::npos; i = text.find(';', i + 1)) {
-        found.push_back(i);
-    }
-    return found;
-}
-
-// True when one of the places lies where the replays part: at most two
-// standard moves before half-move `ply`.
-bool nearDivergence(const std::vector<std::size_t>& places,
-                    const std::vector<std::size_t>& moveOffsets, std::size_t ply) {
-    for (const std::size_t place : places) {
-        const auto before = static_cast<std::size_t>(
-            std::lower_bound(moveOffsets.begin(), moveOffsets.end(), place) - moveOffsets.begin());
-        if (before <= ply && before + 2 >= ply) return true;
-    }
-    return false;
-}
-
-// True when the move text ends inside a brace comment: the game reader ends
-// a move text at an empty line, also inside a comment.
-bool endsInsideComment(std::string_view text) {
-    const std::size_t open = text.rfind('{');
-    return open != std::string_view::npos && text.find('}', open) == std::string_view::npos;
-}
-
-// A token of SAN move syntax (without its marks).
-bool looksLikeSan(std::string_view move) {
-    if (move == "O-O" || move == "O-O-O" || move == "0-0" || move == "0-0-0") return true;
-    auto file = [](char c) { return c >= 'a' && c <= 'h'; };
-    auto rank = [](char c) { return c >= '1' && c <= '8'; };
-    std::size_t i = 0;
-    if (i < move.size() && std::string_view("NBRQK").find(move[i]) != std::string_view::npos) ++i;
-    std::size_t squares = 0;
-    while (i < move.size()) {
-        const char c = move[i];
-        if (file(c) && i + 1 < move.size() && rank(move[i + 1])) {
-            ++squares;
-            i += 2;
-        } else if (file(c) || rank(c) || c == 'x' || c == '-' || c == '=' ||
-                   std::string_view("NBRQ").find(c) != std::string_view::npos) {
-            ++i;
-        } else {
-            return false;
-        }
-    }
-    return squares >= 1;
-}
-
-bool isCastling(std::string_view move) { return contains(move, "O-O") || contains(move, "0-0"); }
-
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), ::tolower);
     return text;
@@ -300,14 +191,14 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
             "elsewhere)";
         return d;
     }
-    if (endsInsideComment(parser.moveText) && standard.size() == ply && ours == ply &&
+    if (testing::endsInsideComment(parser.moveText) && standard.size() == ply && ours == ply &&
         theirs > ply) {
         d.explanation = "game reader: an empty line inside a comment ends the move text";
         return d;
     }
     const std::string_view text = parser.moveText;
     if (!replayed && ours == ply && theirs == ply && oracle.status == "ok" &&
-        ply < scanned.size() && !looksLikeSan(scanned[ply])) {
+        ply < scanned.size() && !testing::looksLikeSan(scanned[ply])) {
         d.explanation = "move rules: a token that is no SAN move fails (the oracle passes over it)";
         return d;
     }
@@ -317,7 +208,7 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
     }
     if (k < std::max(scanned.size(), standard.size()) && k <= ply) {
         const std::string mine = at(scanned, k);
-        if (k < standard.size() && isCastling(standard[k]) && mine != standard[k]) {
+        if (k < standard.size() && testing::isCastling(standard[k]) && mine != standard[k]) {
             d.explanation =
                 "scanner: a castling move without a move number before it is passed over";
             return d;
@@ -339,17 +230,17 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
             return d;
         }
     }
-    if (nearDivergence(bracketsReachedByMoveSearch(text), offsets, ply)) {
+    if (testing::nearDivergence(testing::bracketsReachedByMoveSearch(text), offsets, ply)) {
         d.explanation =
             "scanner: a variation or comment after a comment or a symbol such as \"-+\" is read "
             "as moves";
         return d;
     }
-    if (nearDivergence(parenthesesInVariationComments(text), offsets, ply)) {
+    if (testing::nearDivergence(testing::parenthesesInVariationComments(text), offsets, ply)) {
         d.explanation = "scanner: a parenthesis in a comment inside a variation is counted";
         return d;
     }
-    if (nearDivergence(semicolonComments(text), offsets, ply)) {
+    if (testing::nearDivergence(testing::semicolonComments(text), offsets, ply)) {
         d.explanation = "scanner: a ';' comment runs to the next ';', not to the line end";
         return d;
     }
