@@ -135,7 +135,7 @@ constexpr CommandEntry commandTable[] = {
     {CommandCode::LIST, "-l", "list", 1, listHelp, true, true, runList},
     {CommandCode::SETECO, "-e", "seteco", 3, setEcoHelp, true, false, runSetEcoMissing},
     {CommandCode::SETECOALL, "-ea", "setecoall", 3, setEcoHelp, true, false, runSetEcoAll},
-    {CommandCode::TEST, "-t", nullptr, 2, nullptr, true, false, runTest},
+    {CommandCode::TEST, "-t", nullptr, 2, nullptr, true, true, runTest},
 };
 
 const CommandEntry* findEntry(CommandCode code) {

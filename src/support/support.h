@@ -2,5 +2,6 @@
 // written, and the growable pointer array of the position engine.
 #pragma once
 
+#include "support/array.h"
 #include "support/buffered_output_file.h"
 #include "support/text.h"

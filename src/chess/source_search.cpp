@@ -1,0 +1,146 @@
+// findSource: which man makes a move.
+//
+// The token's prefix may name the source's file and rank (hints). When it
+// names both, that square is the source, whatever stands there. Otherwise a
+// search per kind runs over the men of the moving side in list order:
+//  - pawn: straight ahead of the target (two squares back when the square
+//    one back holds no pawn), or from the hinted file for a capture;
+//  - king: the side's first king;
+//  - knight, rook, queen: first the first man standing on a hinted row or
+//    file (trusted without a reach test), else the men that can reach the
+//    target by their move pattern (rooks along a clear line);
+//  - bishop: the men on a diagonal with the target (hints ignored).
+// Among several men that can reach the target, the first whose line to it
+// is clear and whose move leaves its own king unattacked is taken; when
+// none passes that test, the first that can reach it.
+#include <cstdlib>
+
+#include "app/console.h"
+#include "chess/game_parser.h"
+#include "support/text.h"
+
+namespace gambix {
+
+Square PGNGameParser::findSource(ManKind kind, ManColour colour, std::int32_t targetRow,
+                                 std::int32_t targetColumn, std::string_view prefix, bool verbose) {
+    return findSourceOf(kind, colour, Square{targetRow, targetColumn}, prefix,
+                        contains(prefix, "x"), verbose);
+}
+
+Square PGNGameParser::findSourceOf(ManKind kind, ManColour colour, Square target,
+                                   std::string_view prefix, bool capture, bool verbose) {
+    const std::int32_t targetRow = target.row;
+    const std::int32_t targetColumn = target.column;
+    std::int32_t rowHint = -1;
+    std::int32_t columnHint = -1;
+    if (prefix.size() >= 4) {
+        if (kind == ManKind::pawn) {
+            columnHint = columnOfFileLetter(prefix[0]);
+            if (prefix.size() >= 5 && prefix[1] != 'x') rowHint = rowOfRankDigit(prefix[1]);
+        } else if (prefix[1] >= 'a' && prefix[1] <= 'h') {
+            columnHint = columnOfFileLetter(prefix[1]);
+            if (prefix.size() >= 5 && prefix[2] != 'x') rowHint = rowOfRankDigit(prefix[2]);
+        } else if (prefix[1] >= '1' && prefix[1] <= '8') {
+            rowHint = rowOfRankDigit(prefix[1]);
+        }
+    }
+    if (rowHint != -1 && columnHint != -1) return Square{rowHint, columnHint};
+
+    const ChessMan* found = nullptr;
+    switch (kind) {
+        case ManKind::pawn:
+            findPawnSource(colour, columnHint, targetRow, targetColumn, capture);
+            return Square{sourceScratch.row, sourceScratch.column};
+        case ManKind::king:
+            found = findKingSource(colour);
+            break;
+        case ManKind::knight:
+        case ManKind::rook:
+        case ManKind::queen:
+            found = findPieceSource(kind, colour, rowHint, columnHint, target);
+            break;
+        case ManKind::bishop:
+            found = findPieceSource(kind, colour, -1, -1, target);
+            break;
+        case ManKind::none:
+            break;
+    }
+    if (found != nullptr) return Square{found->row, found->column};
+    if (verbose) {
+        printMessage("Unable to locate source chess man [%d->%d,%d].\n", static_cast<int>(kind),
+                     targetRow, targetColumn);
+    }
+    return Square{-1, -1};
+}
+
+void PGNGameParser::findPawnSource(ManColour colour, std::int32_t columnHint,
+                                   std::int32_t targetRow, std::int32_t targetColumn,
+                                   bool capture) {
+    const std::int32_t back = colour == ManColour::black ? -1 : 1;
+    sourceScratch.column = capture ? columnHint : targetColumn;
+    sourceScratch.row = targetRow + back;
+    if (!capture) {
+        const ChessMan* behind = findMan(targetRow + back, targetColumn);
+        if (behind == nullptr || behind->kind != ManKind::pawn)
+            sourceScratch.row = targetRow + 2 * back;
+    }
+}
+
+const ChessMan* PGNGameParser::findKingSource(ManColour colour) {
+    const SlotSet kings = menOf(ManKind::king, colour);
+    if (kings == 0) return nullptr;
+    const ChessMan& king = manIn(firstSlot(kings));
+    sourceScratch.row = king.row;
+    sourceScratch.column = king.column;
+    return &king;
+}
+
+// The move pattern alone: a knight's jump, a rook on the target's row or
+// file with a clear path, a queen on its row, file or a diagonal, a bishop
+// on a diagonal. Men in between are not looked at, except for the rook.
+bool PGNGameParser::reaches(const ChessMan& man, Square target) const {
+    const std::int32_t rowDistance = std::abs(man.row - target.row);
+    const std::int32_t columnDistance = std::abs(man.column - target.column);
+    switch (man.kind) {
+        case ManKind::knight:
+            return (rowDistance == 2 && columnDistance == 1) ||
+                   (rowDistance == 1 && columnDistance == 2);
+        case ManKind::bishop:
+            return rowDistance == columnDistance;
+        case ManKind::rook:
+            return (man.row == target.row && rowPathClear(target.row, man.column, target.column)) ||
+                   (man.column == target.column &&
+                    columnPathClear(target.column, man.row, target.row));
+        case ManKind::queen:
+            return man.row == target.row || man.column == target.column ||
+                   rowDistance == columnDistance;
+        case ManKind::pawn:
+        case ManKind::king:
+        case ManKind::none:
+            return false;
+    }
+    return false;
+}
+
+const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, std::int32_t rowHint,
+                                               std::int32_t columnHint, Square target) {
+    // One scan does both passes: the first man on a hinted row or file wins
+    // at once (it is trusted to reach the target); failing that, the men
+    // that reach the target are gathered in list order.
+    SlotSet reaching = 0;
+    for (SlotSet set = menOf(kind, colour); set != 0; set &= set - 1) {
+        const ChessMan& man = manIn(firstSlot(set));
+        if (man.row == rowHint || man.column == columnHint) return &man;
+        if (reaches(man, target)) reaching |= slotBit(firstSlot(set));
+    }
+    if (reaching == 0) return nullptr;
+    const ChessMan* first = &manIn(firstSlot(reaching));
+    if ((reaching & (reaching - 1)) == 0) return first;
+    for (SlotSet set = reaching; set != 0; set &= set - 1) {
+        const ChessMan& man = manIn(firstSlot(set));
+        if (lineClear(man, target) && leavesKingSafe(man, target)) return &man;
+    }
+    return first;
+}
+
+}  // namespace gambix

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chess/chess.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+std::string lastPlacement(const PGNGameParser& parser) {
+    const auto positions = parser.positions();
+    return positions.empty() ? std::string() : std::string(placementText(positions.back()));
+}
+
+// Plays tokens from the initial position, White first, stopping at the
+// first that fails; returns how many were played.
+std::size_t play(PGNGameParser& parser, const std::vector<std::string>& tokens) {
+    parser.setUpInitialPosition();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const ManColour side = i % 2 == 0 ? ManColour::white : ManColour::black;
+        if (!parser.executeMove(tokens[i], side, false)) return i;
+    }
+    return tokens.size();
+}
+
+struct MoveCase {
+    const char* name;
+    std::vector<std::string> tokens;
+    const char* placement;  // after the last token
+};
+
+TEST(MoveExecutionTest, PlaysMovesAsTheRulesSay) {
+    const MoveCase cases[] = {
+        {"pawn two squares when none stands one back",
+         {"e4"},
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/"},
+        {"pawn one square", {"e3"}, "rnbqkbnr/pppppppp/8/8/8/4P3/PPPP1PPP/RNBQKBNR/"},
+        {"the knight that can jump there",
+         {"Nf3"},
+         "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R/"},
+        {"queen's knight", {"Nc3"}, "rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR/"},
+        {"short castling with check mark",
+         {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "O-O+"},
+         "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1/"},
+        {"short castling with zeros",
+         {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "0-0"},
+         "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1/"},
+        {"long castling with zeros for Black",
+         {"d4", "d5", "e4", "Nc6", "e5", "Bf5", "f4", "Qd7", "g4", "0-0-0"},
+         "2kr1bnr/pppqpppp/2n5/3pPb2/3P1PP1/8/PPP4P/RNBQKBNR/"},
+        {"en passant",
+         {"e4", "a6", "e5", "d5", "exd6"},
+         "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR/"},
+        {"en passant written with ep",
+         {"e4", "a6", "e5", "d5", "exd6ep"},
+         "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR/"},
+        {"two knights can go: the first in the list",
+         {"Nf3", "e5", "d3", "d5", "Nd2"},
+         "rnbqkbnr/ppp2ppp/8/3pp3/8/3P1N2/PPPNPPPP/R1BQKB1R/"},
+        {"a pinned knight stays: the other one goes",
+         {"d4", "Nf6", "c4", "e6", "Nc3", "Bb4", "e3", "O-O", "Ne2"},
+         "rnbq1rk1/pppp1ppp/4pn2/8/1bPP4/2N1P3/PP2NPPP/R1BQKB1R/"},
+        {"a lone bishop moves through men",
+         {"Ba3"},
+         "rnbqkbnr/pppppppp/8/8/8/B7/PPPPPPPP/RN1QKBNR/"},
+        {"a named source square moves whatever stands there",
+         {"e2-e4", "Ng8-f6", "Ng1f3"},
+         "rnbqkb1r/pppppppp/5n2/8/4P3/5N2/PPPP1PPP/RNBQKB1R/"},
+        {"results change nothing",
+         {"e4", "1-0", "1/2-1/2", "21-0"},
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/"},
+    };
+    for (const MoveCase& c : cases) {
+        PGNGameParser parser;
+        EXPECT_EQ(play(parser, c.tokens), c.tokens.size()) << c.name;
+        EXPECT_EQ(lastPlacement(parser), c.placement) << c.name;
+    }
+}
+
+TEST(MoveExecutionTest, ResultsRecordNoPosition) {
+    PGNGameParser parser;
+    ASSERT_EQ(play(parser, {"e4", "1-0", "1/2-1/2", "21-0"}), 4U);
+    EXPECT_EQ(parser.positions().size(), 1U);
+}
+
+TEST(MoveExecutionTest, Promotion) {
+    const struct {
+        const char* token;
+        const char* placement;
+    } cases[] = {
+        {"e8=Q", "4Q2k/8/8/8/8/8/8/K7/"}, {"e8Q", "4Q2k/8/8/8/8/8/8/K7/"},
+        {"e8Q+", "4Q2k/8/8/8/8/8/8/K7/"}, {"e8=N", "4N2k/8/8/8/8/8/8/K7/"},
+        {"e8=q", "4P2k/8/8/8/8/8/8/K7/"},  // a lower-case letter names no piece
+    };
+    for (const auto& c : cases) {
+        PGNGameParser parser;
+        parser.clearBoard();
+        parser.addMan(1, 4, ManColour::white, ManKind::pawn);
+        parser.addMan(0, 7, ManColour::black, ManKind::king);
+        parser.addMan(7, 0, ManColour::white, ManKind::king);
+        EXPECT_TRUE(parser.executeMove(c.token, ManColour::white, false)) << c.token;
+        EXPECT_EQ(lastPlacement(parser), c.placement) << c.token;
+    }
+}
+
+TEST(MoveExecutionTest, CapturesTakeWhateverStandsOnTheTarget) {
+    // The king takes on e2, first a Black man, then a White one.
+    for (const ManColour colour : {ManColour::black, ManColour::white}) {
+        PGNGameParser parser;
+        parser.clearBoard();
+        parser.addMan(7, 4, ManColour::white, ManKind::king);
+        parser.addMan(6, 4, colour, ManKind::knight);
+        parser.addMan(0, 4, ManColour::black, ManKind::king);
+        ASSERT_TRUE(parser.executeMove("Kxe2", ManColour::white, false));
+        EXPECT_EQ(lastPlacement(parser), "4k3/8/8/8/8/8/4K3/8/");
+        EXPECT_EQ(parser.men().size(), 2U);
+    }
+}
+
+TEST(MoveExecutionTest, CastlingRemovesAManLeftOnTheKingsSquare) {
+    PGNGameParser parser;
+    parser.clearBoard();
+    parser.addMan(7, 4, ManColour::white, ManKind::king);
+    parser.addMan(7, 7, ManColour::white, ManKind::rook);
+    parser.addMan(7, 6, ManColour::white, ManKind::knight);
+    ASSERT_TRUE(parser.executeMove("O-O", ManColour::white, false));
+    EXPECT_EQ(lastPlacement(parser), "8/8/8/8/8/8/8/5RK1/");
+}
+
+TEST(MoveExecutionTest, TheFirstRookWithAClearLineMoves) {
+    PGNGameParser parser;
+    parser.clearBoard();
+    parser.addMan(7, 0, ManColour::white, ManKind::rook);
+    parser.addMan(7, 7, ManColour::white, ManKind::rook);
+    parser.addMan(0, 4, ManColour::white, ManKind::king);
+    ASSERT_TRUE(parser.executeMove("Rd1", ManColour::white, false));
+    EXPECT_EQ(lastPlacement(parser), "4K3/8/8/8/8/8/8/3R3R/");
+}
+
+TEST(MoveExecutionTest, AmongBishopsTheOneWithAClearLineMoves) {
+    PGNGameParser parser;
+    parser.clearBoard();
+    parser.addMan(7, 0, ManColour::white, ManKind::bishop);  // a1, first in the list
+    parser.addMan(0, 7, ManColour::white, ManKind::bishop);  // h8
+    parser.addMan(6, 1, ManColour::black, ManKind::pawn);    // b2 blocks a1
+    ASSERT_TRUE(parser.executeMove("Bd4", ManColour::white, false));
+    EXPECT_EQ(lastPlacement(parser), "8/8/8/8/3B4/8/1p6/B7/");
+}
+
+TEST(MoveExecutionTest, FailedMovesAndBadTokens) {
+    // A knight move to an occupied square no knight reaches: the man there
+    // is removed, then the move fails.
+    {
+        PGNGameParser parser;
+        parser.setUpInitialPosition();
+        EXPECT_FALSE(parser.executeMove("Nd7", ManColour::white, false));
+        EXPECT_EQ(parser.men().size(), 31U);
+        EXPECT_EQ(parser.findMan(1, 3), nullptr);
+        EXPECT_TRUE(parser.positions().empty());
+    }
+    // Tokens that fail at once and change nothing; none reads outside the
+    // token (the sanitizer build checks that).
+    const std::string tooLong(32, 'a');
+    for (const std::string& token :
+         {std::string("e"), std::string(""), tooLong, std::string("=Q"), std::string("aQ"),
+          std::string("ep"), std::string("e=Q"), std::string("Q+")}) {
+        PGNGameParser parser;
+        parser.setUpInitialPosition();
+        EXPECT_FALSE(parser.executeMove(token, ManColour::white, false)) << token;
+        EXPECT_EQ(parser.men().size(), 32U) << token;
+    }
+    // Squares off the board, men that are not there, bytes above 127: the
+    // move fails or sends a man off the board, and every text stays whole.
+    for (const std::string token : {"Qd4", "Kz9", "e9", "a0", "Nb0", "Rxh9", "\xe9\xe9",
+                                    "N\xff"
+                                    "d2",
+                                    "Bb5x", "xx", "O-O-O-O", "Ke2e4x", "h1=Q"}) {
+        PGNGameParser parser;
+        parser.setUpInitialPosition();
+        parser.executeMove(token, ManColour::white, false);
+        parser.executeMove(token, ManColour::black, false);
+        for (const FENString& fen : parser.positions()) {
+            const std::string_view text = placementText(fen);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '/'), 8) << token;
+        }
+    }
+}
+
+TEST(MoveExecutionTest, TraceOfAMoveAndOfAFailedSearch) {
+    PGNGameParser parser;
+    parser.setUpInitialPosition();
+    testing::ConsoleCapture capture;
+    ASSERT_TRUE(parser.executeMove("e4", ManColour::white, true));
+    ASSERT_FALSE(parser.executeMove("Nc3", ManColour::black, true));
+    EXPECT_EQ(capture.text(),
+              "Execute move #1 = [e4]\n"
+              "execute (3)\nexecute (4a)\nexecute (4)\nexecute (5)\nexecute (6)\n"
+              "FEN = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/\n"
+              "Execute move #2 = [Nc3]\n"
+              "Unable to locate source chess man [2->5,2].\n"
+              "execute (3)\nexecute (4a)\nexecute (4)\nexecute (5)\nexecute (6)\n");
+}
+
+TEST(MoveExecutionTest, ALongTokenIsTracedWholeAndChangesNothing) {
+    PGNGameParser parser;
+    parser.setUpInitialPosition();
+    const std::string token = "Nf3" + std::string(40, 'x');
+    testing::ConsoleCapture capture;
+    EXPECT_FALSE(parser.executeMove(token, ManColour::white, true));
+    EXPECT_EQ(capture.text(), "Execute move #1 = [" + token + "]\n");
+    EXPECT_EQ(parser.men().size(), 32U);
+}
+
+}  // namespace
+}  // namespace gambix
