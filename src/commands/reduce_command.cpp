@@ -3,6 +3,7 @@
 // decided by planReduce; this routine finds or builds the index, reads the
 // games' bare moves, and plays the plan out on the console and the output.
 #include <algorithm>
+#include <string_view>
 
 #include "app/console.h"
 #include "commands/block_range_reader.h"
@@ -81,15 +82,18 @@ public:
     }
 
     struct Text {
-        std::string headers;  // the header lines, one after another
-        std::string moves;    // the move text
+        std::string_view headers;  // the header lines, one after another
+        std::string_view moves;    // the move text
     };
 
     // The header lines and move text of a wanted slot, as readGameRange
-    // gives them. Slots must be asked for in plan order.
-    const Text& game(std::int32_t slot) {
+    // gives them, valid until the next call. Slots must be asked for in
+    // plan order.
+    Text game(std::int32_t slot) {
         if (rank_[static_cast<std::size_t>(slot)] < 0) load(slot);
-        return texts_[static_cast<std::size_t>(rank_[static_cast<std::size_t>(slot)])];
+        const Place& at = places_[static_cast<std::size_t>(rank_[static_cast<std::size_t>(slot)])];
+        const std::string_view all(arena_);
+        return {all.substr(at.headers, at.moves - at.headers), all.substr(at.moves, at.end - at.moves)};
     }
 
 private:
@@ -98,7 +102,6 @@ private:
     void load(std::int32_t slot) {
         for (std::int32_t s : windowSlots_) rank_[static_cast<std::size_t>(s)] = -1;
         windowSlots_.clear();
-        texts_.clear();
         while (next_ < wanted_.size() && wanted_[next_] != slot) ++next_;
         std::int64_t bytes = 0;
         while (next_ < wanted_.size() && (windowSlots_.empty() || bytes < windowBytes)) {
@@ -108,7 +111,14 @@ private:
             rank_[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(windowSlots_.size());
             windowSlots_.push_back(s);
         }
-        texts_.resize(windowSlots_.size());
+        // The texts of the window go one after another into one arena, in
+        // file order: no allocation per game, and the arena's room is kept
+        // from one window to the next.
+        // A game's text is its range's lines, each ending in one LF, after
+        // one LF of its own: at most the range's bytes and two more.
+        places_.assign(windowSlots_.size(), Place{});
+        arena_.clear();
+        arena_.reserve(static_cast<std::size_t>(bytes) + 2 * windowSlots_.size());
         BlockRangeReader ranges(pgn_);
         PGNGameReader reader;
         for (std::uint32_t s : fileOrder_) {
@@ -116,11 +126,16 @@ private:
             if (r < 0) continue;
             // Every wanted game was read once already; a file that changed
             // since then leaves the game empty, as a failed read would.
-            Text& text = texts_[static_cast<std::size_t>(r)];
+            Place& place = places_[static_cast<std::size_t>(r)];
+            place.headers = arena_.size();
             if (ranges.read(reader, entries_[s].gameStart, entries_[s].gameEnd)) {
-                text.headers = reader.headers.allLines();
-                text.moves = reader.moveText;
+                arena_.append(reader.headers.allLines());
+                place.moves = arena_.size();
+                arena_.append(reader.moveText);
+            } else {
+                place.moves = arena_.size();
             }
+            place.end = arena_.size();
         }
     }
 
@@ -131,7 +146,13 @@ private:
     std::size_t next_ = 0;
     std::vector<std::int32_t> rank_;  // slot -> place in the window, or -1
     std::vector<std::int32_t> windowSlots_;
-    std::vector<Text> texts_;
+    struct Place {
+        std::size_t headers = 0;  // where a game's header lines begin in arena_
+        std::size_t moves = 0;    // ... its move text
+        std::size_t end = 0;      // ... and where it ends
+    };
+    std::vector<Place> places_;  // by place in the window
+    std::string arena_;
 };
 
 }  // namespace
@@ -188,12 +209,12 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
 
     long duplicates = 0;
     GameWindow window(pgn, entries, fileOrder, plan);
-    const GameWindow::Text* game = nullptr;
+    GameWindow::Text game;
     for (const ReduceEvent& event : plan) {
         const PGIEntry& e = entries[static_cast<std::size_t>(event.slot)];
         switch (event.kind) {
             case ReduceEventKind::processing:
-                game = &window.game(event.slot);
+                game = window.game(event.slot);
                 printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
                 break;
             case ReduceEventKind::headerDuplicate:
@@ -205,8 +226,8 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
                 printDuplicate("move", event.of, event.slot, e);
                 break;
             case ReduceEventKind::write:
-                output.writeText(game->headers);
-                output.write(game->moves);
+                output.writeText(game.headers);
+                output.write(game.moves);
                 output.writeText("\n");
                 break;
             case ReduceEventKind::referenceReadError:

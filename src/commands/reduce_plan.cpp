@@ -142,7 +142,12 @@ public:
     void set(std::size_t pos, std::int32_t value) {
         std::size_t i = pos + width_;
         tree_[i] = value;
-        for (i /= 2; i > 0; i /= 2) tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);
+        // Above the first node whose minimum stays as it was, nothing changes.
+        for (i /= 2; i > 0; i /= 2) {
+            const std::int32_t least = std::min(tree_[2 * i], tree_[2 * i + 1]);
+            if (tree_[i] == least) break;
+            tree_[i] = least;
+        }
     }
     // The minimum over [l, r).
     std::int32_t min(std::size_t l, std::size_t r) const {

@@ -7,13 +7,16 @@ namespace gambix {
 namespace {
 
 // How the scan treats each byte: kept as it is, dropped, or looked at more
-// closely.
+// closely. A result ("1-", "0-", "1/") is noticed at its second byte rather
+// than its first: digits are by far the commoner, and the '1' or '0' before
+// a '-' or '/' reached by the scan was always scanned itself (every skip
+// ends on a byte that is neither), and kept, as the last byte so far.
 enum : unsigned char { keep, drop, special };
 
 constexpr std::array<unsigned char, 256> byteClasses = [] {
     std::array<unsigned char, 256> classes{};
     for (auto c : {'\n', ' ', '!', '?', '+', '#'}) classes[static_cast<unsigned char>(c)] = drop;
-    for (auto c : {'.', '1', '0', '$', '*', '{', '('}) classes[static_cast<unsigned char>(c)] = special;
+    for (auto c : {'.', '-', '/', '$', '*', '{', '('}) classes[static_cast<unsigned char>(c)] = special;
     return classes;
 }();
 
@@ -43,15 +46,10 @@ void normalizeMovesInto(std::string_view text, std::string& bare) {
                     continue;
                 }
                 break;
-            case '1':
-                if (i + 1 < n && (text[i + 1] == '-' || text[i + 1] == '/')) {
-                    bare.resize(kept);
-                    return;
-                }
-                break;
-            case '0':
-                if (i + 1 < n && text[i + 1] == '-') {
-                    bare.resize(kept);
+            case '-':
+            case '/':
+                if (i > 0 && (text[i - 1] == '1' || (c == '-' && text[i - 1] == '0'))) {
+                    bare.resize(kept - 1);  // without the result's first byte
                     return;
                 }
                 break;
