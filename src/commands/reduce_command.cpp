@@ -4,6 +4,7 @@
 // games' bare moves, and plays the plan out on the console and the output.
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "app/console.h"
 #include "commands/block_range_reader.h"
@@ -23,9 +24,17 @@ void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot, const 
                  c.event.c_str(), c.date.c_str(), c.eco.c_str());
 }
 
+// The bare moves of every game as the index build read them, in file
+// order, with the byte range each came from.
+struct BuildMoves {
+    BareMoveTable moves;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+};
+
 // Finds a usable index or builds one; the path of the PGI file to open,
-// or nothing when building was impossible.
-std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::string& shownIn) {
+// or nothing when building was impossible. A build keeps the games' bare
+// moves in built.
+std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::string& shownIn, BuildMoves& built) {
     auto existing = openIndexFor(inPath);
     if (existing->ready()) {
         printMessage("Using existing Index (PGI) file %s\n", existing->pgiPath().c_str());
@@ -43,7 +52,17 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         return std::nullopt;
     }
     if (!build.ready()) return std::nullopt;
-    build.generate();
+    // Bare moves are never longer than the file: reserving its size spares
+    // copies of a growing arena, and pages never used are never touched.
+    if (const auto status = platform::fileStatus(inPath)) {
+        built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
+    }
+    std::string bare;
+    build.generate([&built, &bare](const PGNGameReader& game) {
+        normalizeMovesInto(game.moveText, bare);
+        built.moves.add(bare);
+        built.ranges.emplace_back(game.gameStart, game.gameEnd);
+    });
     return build.pgiFilePath();
 }
 
@@ -66,6 +85,21 @@ void readBareMoves(platform::InputFile& pgn, const std::vector<PGIEntry>& entrie
             moves.setUnreadable(slot);
         }
     }
+}
+
+// Whether the bare moves an index build kept are those of the index's
+// games: the build's k-th game must be the k-th in file order, with the
+// same range. Reading a game by its range gives the move text it was read
+// with in the build (the range holds exactly the lines that make it up),
+// so its bare moves need not be worked out again.
+bool builtMovesFit(const BuildMoves& built, const std::vector<PGIEntry>& entries,
+                   const std::vector<std::uint32_t>& fileOrder) {
+    if (built.ranges.size() != entries.size() || built.moves.size() != entries.size()) return false;
+    for (std::size_t k = 0; k < fileOrder.size(); ++k) {
+        const PGIEntry& e = entries[fileOrder[k]];
+        if (e.gameStart != built.ranges[k].first || e.gameEnd != built.ranges[k].second) return false;
+    }
+    return true;
 }
 
 // The games the plan writes, fetched a window at a time: each window is a
@@ -170,7 +204,8 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
         printFailure("Error creating file %s.\n", outPath.c_str());
         return;
     }
-    const std::optional<std::string> pgiFile = findOrBuildIndex(inPath, shownIn);
+    BuildMoves built;
+    const std::optional<std::string> pgiFile = findOrBuildIndex(inPath, shownIn, built);
     if (!pgiFile) {
         Console::instance().markFailure();
         output.close();
@@ -202,8 +237,15 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
     const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(entries);
     std::vector<ReduceEvent> plan;
     {
-        BareMoveTable moves(entries.size());
-        readBareMoves(pgn, entries, fileOrder, moves);
+        BareMoveTable moves;
+        if (builtMovesFit(built, entries, fileOrder)) {
+            moves = std::move(built.moves);
+            moves.renumber(fileOrder);
+        } else {
+            moves.resize(entries.size());
+            readBareMoves(pgn, entries, fileOrder, moves);
+        }
+        built = BuildMoves();
         plan = planReduce(entries, moves);
     }
 

@@ -194,6 +194,20 @@ void BareMoveTable::addUnreadable() {
     setUnreadable(size() - 1);
 }
 
+void BareMoveTable::renumber(std::span<const std::uint32_t> slotOf) {
+    std::vector<std::uint64_t> start(start_.size());
+    std::vector<std::uint32_t> length(length_.size());
+    std::vector<bool> readable(readable_.size());
+    for (std::size_t k = 0; k < slotOf.size(); ++k) {
+        start[slotOf[k]] = start_[k];
+        length[slotOf[k]] = length_[k];
+        readable[slotOf[k]] = readable_[k];
+    }
+    start_.swap(start);
+    length_.swap(length);
+    readable_.swap(readable);
+}
+
 bool passesPretest(const PGIEntry& a, const PGIEntry& c) {
     return a.date == c.date || isUnknownDate(a.date) || isUnknownDate(c.date) ||
            eitherContains(a.white.view(), c.white.view()) || eitherContains(a.black.view(), c.black.view());

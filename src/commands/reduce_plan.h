@@ -40,6 +40,9 @@ public:
     // Appends a slot.
     void add(std::string_view bare);
     void addUnreadable();
+    // Renumbers the slots: slot k becomes slotOf[k]; slotOf must hold each
+    // of 0 .. size() - 1 once.
+    void renumber(std::span<const std::uint32_t> slotOf);
 
     std::size_t size() const { return readable_.size(); }
     bool readable(std::size_t slot) const { return readable_[slot]; }

@@ -31,7 +31,7 @@ void PGNIndexFile::writeHeader(bool rewrite) {
     }
 }
 
-bool PGNIndexFile::generate() {
+bool PGNIndexFile::generate(const std::function<void(const PGNGameReader&)>& eachGame) {
     if (!ready_ || fromPGI_ || !pgiOut_.isOpen()) return false;
     printMessage("Generating PGN index file: %s\n", pgiShown_.c_str());
     entryCount_ = 0;
@@ -49,6 +49,7 @@ bool PGNIndexFile::generate() {
         while (reader.readNextGame(pgnIn_)) {
             ++entryCount_;
             entries.emplace_back().fillFromGame(reader);
+            if (eachGame) eachGame(reader);
             if (entryCount_ % 100 == 0) printMessage("\r\t%ld entries parsed ", static_cast<long>(entryCount_));
         }
     }

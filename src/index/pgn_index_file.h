@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +59,9 @@ public:
 
     // Builds the whole PGI file with its progress messages. False (and
     // nothing printed) when the object is not ready or is in read mode.
-    bool generate();
+    // eachGame, when given, sees every game as it is read, in file order
+    // (a caller that needs the games too is spared reading them again).
+    bool generate(const std::function<void(const PGNGameReader&)>& eachGame = {});
 
     // --- Read mode (ready objects only) -------------------------------------
 
