@@ -1,6 +1,7 @@
 #include "commands/reduce_plan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -68,32 +69,30 @@ std::vector<std::int32_t> headerGroups(std::span<const PGIEntry> entries, std::i
     return group;
 }
 
-// The length of the common beginning of two texts, eight bytes at a time.
-std::size_t commonPrefix(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t k = 0;
-    while (k + 8 <= n) {
-        std::uint64_t x = 0;
-        std::uint64_t y = 0;
-        std::memcpy(&x, a.data() + k, 8);
-        std::memcpy(&y, b.data() + k, 8);
-        if (x != y) {
-            while (a[k] == b[k]) ++k;
-            return k;
-        }
-        k += 8;
-    }
-    while (k < n && a[k] == b[k]) ++k;
-    return k;
-}
+// The readable slots sorted by their bare moves, equal texts by slot, and
+// for each sorted position after the first the length of the common
+// beginning of its text and the one before it.
+//
+// The texts lie all over the arena, so comparing two of them is mostly
+// waiting for memory. The sort is therefore a radix sort on 16-byte digits
+// that compares keys held in one array: a group of texts that agree on
+// their first 16 * level bytes is sorted by the next 16 (as two integers,
+// zero-padded) and by how many of those the text has, so a text that ends
+// comes before the longer ones it begins; each run that still agrees, and
+// goes on, is sorted again on the following 16 bytes. Every text is read
+// once per level it takes part in, and the common beginnings fall out of
+// the keys where neighbours part.
+struct SortedMoves {
+    std::vector<std::int32_t> slots;
+    std::vector<std::uint32_t> common;  // by sorted position; 0 for the first
+};
 
-// The readable slots sorted by their bare moves, equal texts by slot. The
-// sort runs on the texts' first 16 bytes as integers (zero-padded, which
-// keeps their order) and compares whole texts only where those agree.
-std::vector<std::int32_t> sortByBareMoves(const BareMoveTable& moves) {
+SortedMoves sortByBareMoves(const BareMoveTable& moves) {
+    constexpr std::size_t digit = 16;
     struct Key {
         std::uint64_t high;
         std::uint64_t low;
+        std::uint32_t length;  // the text's bytes within the digit, 0 .. 16
         std::int32_t slot;
     };
     auto bigEndian = [](const char* p) {
@@ -101,34 +100,73 @@ std::vector<std::int32_t> sortByBareMoves(const BareMoveTable& moves) {
         for (int k = 0; k < 8; ++k) v = (v << 8) | static_cast<unsigned char>(p[k]);
         return v;
     };
+    auto keyOf = [&](std::int32_t slot, std::size_t level) {
+        const std::string_view text = moves.at(static_cast<std::size_t>(slot));
+        const std::size_t from = std::min(text.size(), level * digit);
+        const std::size_t take = std::min(text.size() - from, digit);
+        char bytes[digit] = {};
+        std::memcpy(bytes, text.data() + from, take);
+        return Key{bigEndian(bytes), bigEndian(bytes + 8), static_cast<std::uint32_t>(take), slot};
+    };
+    auto sameDigit = [](const Key& a, const Key& b) {
+        return a.high == b.high && a.low == b.low && a.length == b.length;
+    };
+    // The bytes two keys of different digits have in common, at most the
+    // shorter one's length.
+    auto commonBytes = [](const Key& a, const Key& b) {
+        std::uint32_t bytes = 16;
+        if (a.high != b.high) {
+            bytes = static_cast<std::uint32_t>(std::countl_zero(a.high ^ b.high)) / 8;
+        } else if (a.low != b.low) {
+            bytes = 8 + static_cast<std::uint32_t>(std::countl_zero(a.low ^ b.low)) / 8;
+        }
+        return std::min({bytes, a.length, b.length});
+    };
+
     std::vector<Key> keys;
     keys.reserve(moves.size());
     for (std::size_t j = 0; j < moves.size(); ++j) {
-        if (!moves.readable(j)) continue;
-        char head[16] = {};
-        const std::string_view text = moves.at(j);
-        std::memcpy(head, text.data(), std::min<std::size_t>(text.size(), 16));
-        keys.push_back({bigEndian(head), bigEndian(head + 8), static_cast<std::int32_t>(j)});
+        if (moves.readable(j)) keys.push_back(keyOf(static_cast<std::int32_t>(j), 0));
     }
-    auto headLess = [](const Key& a, const Key& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (a.high != b.high || a.low != b.low) return headLess(a, b);
-        return a.slot < b.slot;
-    });
-    for (std::size_t begin = 0; begin < keys.size();) {
-        std::size_t end = begin + 1;
-        while (end < keys.size() && !headLess(keys[begin], keys[end])) ++end;
-        if (end - begin > 1) {
-            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end),
-                      [&](const Key& a, const Key& b) {
-                          const int c = moves.at(static_cast<std::size_t>(a.slot)).compare(moves.at(static_cast<std::size_t>(b.slot)));
-                          return c != 0 ? c < 0 : a.slot < b.slot;
-                      });
+    SortedMoves sorted;
+    sorted.common.assign(keys.size(), 0);
+
+    struct Group {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t level;
+    };
+    std::vector<Group> work;
+    if (!keys.empty()) work.push_back({0, keys.size(), 0});
+    while (!work.empty()) {
+        const Group g = work.back();
+        work.pop_back();
+        const auto first = keys.begin() + static_cast<std::ptrdiff_t>(g.begin);
+        std::sort(first, keys.begin() + static_cast<std::ptrdiff_t>(g.end), [](const Key& a, const Key& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            if (a.length != b.length) return a.length < b.length;
+            return a.slot < b.slot;
+        });
+        const auto base = static_cast<std::uint32_t>(g.level * digit);
+        Key before{};  // the digit of the run before, kept as its keys move on
+        for (std::size_t begin = g.begin; begin < g.end;) {
+            std::size_t end = begin + 1;
+            while (end < g.end && sameDigit(keys[begin], keys[end])) ++end;
+            if (begin > g.begin) sorted.common[begin] = base + commonBytes(before, keys[begin]);
+            before = keys[begin];
+            if (keys[begin].length < digit) {
+                // The texts end within this digit: all equal, in slot order.
+                for (std::size_t k = begin + 1; k < end; ++k) sorted.common[k] = base + keys[begin].length;
+            } else if (end - begin > 1) {
+                for (std::size_t k = begin; k < end; ++k) keys[k] = keyOf(keys[k].slot, g.level + 1);
+                work.push_back({begin, end, g.level + 1});
+            }
+            begin = end;
         }
-        begin = end;
     }
-    std::vector<std::int32_t> sorted(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) sorted[k] = keys[k].slot;
+    sorted.slots.resize(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) sorted.slots[k] = keys[k].slot;
     return sorted;
 }
 
@@ -221,7 +259,8 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
     // The readable games sorted by bare moves (equal texts by slot); the
     // games whose bare moves begin with those at sorted position p lie at
     // runStart[p] .. rangeEnd[runStart[p]] - 1.
-    std::vector<std::int32_t> sorted = sortByBareMoves(moves);
+    const SortedMoves bySorted = sortByBareMoves(moves);
+    const std::vector<std::int32_t>& sorted = bySorted.slots;
     const std::size_t m = sorted.size();
     std::vector<std::int32_t> sortedPos(n, -1);
     for (std::size_t p = 0; p < m; ++p) sortedPos[static_cast<std::size_t>(sorted[p])] = static_cast<std::int32_t>(p);
@@ -231,12 +270,12 @@ std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const Bar
         std::vector<std::size_t> open;
         for (std::size_t r = 0; r < m; ++r) {
             if (r > 0) {
-                const std::string_view prev = moves.at(static_cast<std::size_t>(sorted[r - 1]));
-                const std::string_view cur = moves.at(static_cast<std::size_t>(sorted[r]));
-                const std::size_t common = commonPrefix(prev, cur);
-                const bool sameText = common == prev.size() && common == cur.size();
+                const std::size_t prev = moves.length(static_cast<std::size_t>(sorted[r - 1]));
+                const std::size_t cur = moves.length(static_cast<std::size_t>(sorted[r]));
+                const std::size_t common = bySorted.common[r];
+                const bool sameText = common == prev && common == cur;
                 runStart[r] = sameText ? runStart[r - 1] : static_cast<std::int32_t>(r);
-                while (!open.empty() && moves.at(static_cast<std::size_t>(sorted[open.back()])).size() > common) {
+                while (!open.empty() && moves.length(static_cast<std::size_t>(sorted[open.back()])) > common) {
                     rangeEnd[open.back()] = static_cast<std::int32_t>(r);
                     open.pop_back();
                 }

@@ -46,6 +46,7 @@ public:
 
     std::size_t size() const { return readable_.size(); }
     bool readable(std::size_t slot) const { return readable_[slot]; }
+    std::size_t length(std::size_t slot) const { return length_[slot]; }
     std::string_view at(std::size_t slot) const {
         return std::string_view(arena_).substr(start_[slot], length_[slot]);
     }
