@@ -69,6 +69,25 @@ std::vector<std::int32_t> headerGroups(std::span<const PGIEntry> entries, std::i
     return group;
 }
 
+// The length of the common beginning of two texts, eight bytes at a time.
+std::size_t commonPrefix(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    while (k + 8 <= n) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + k, 8);
+        std::memcpy(&y, b.data() + k, 8);
+        if (x != y) {
+            while (a[k] == b[k]) ++k;
+            return k;
+        }
+        k += 8;
+    }
+    while (k < n && a[k] == b[k]) ++k;
+    return k;
+}
+
 // The readable slots sorted by their bare moves, equal texts by slot, and
 // for each sorted position after the first the length of the common
 // beginning of its text and the one before it.
@@ -81,7 +100,8 @@ std::vector<std::int32_t> headerGroups(std::span<const PGIEntry> entries, std::i
 // comes before the longer ones it begins; each run that still agrees, and
 // goes on, is sorted again on the following 16 bytes. Every text is read
 // once per level it takes part in, and the common beginnings fall out of
-// the keys where neighbours part.
+// the keys where neighbours part. Past a few levels the runs left are
+// mostly copies of one game, and are sorted by comparing whole texts.
 struct SortedMoves {
     std::vector<std::int32_t> slots;
     std::vector<std::uint32_t> common;  // by sorted position; 0 for the first
@@ -89,6 +109,7 @@ struct SortedMoves {
 
 SortedMoves sortByBareMoves(const BareMoveTable& moves) {
     constexpr std::size_t digit = 16;
+    constexpr std::size_t deepLevel = 3;
     struct Key {
         std::uint64_t high;
         std::uint64_t low;
@@ -142,13 +163,27 @@ SortedMoves sortByBareMoves(const BareMoveTable& moves) {
         const Group g = work.back();
         work.pop_back();
         const auto first = keys.begin() + static_cast<std::ptrdiff_t>(g.begin);
+        const auto base = static_cast<std::uint32_t>(g.level * digit);
+        if (g.level >= deepLevel) {
+            // Texts that agree this far are mostly copies of one another,
+            // which would take a level per digit to the end: the rest of
+            // them is compared whole, each read from front to back.
+            auto rest = [&](const Key& k) { return moves.at(static_cast<std::size_t>(k.slot)).substr(base); };
+            std::sort(first, keys.begin() + static_cast<std::ptrdiff_t>(g.end), [&](const Key& a, const Key& b) {
+                const int c = rest(a).compare(rest(b));
+                return c != 0 ? c < 0 : a.slot < b.slot;
+            });
+            for (std::size_t k = g.begin + 1; k < g.end; ++k) {
+                sorted.common[k] = base + static_cast<std::uint32_t>(commonPrefix(rest(keys[k - 1]), rest(keys[k])));
+            }
+            continue;
+        }
         std::sort(first, keys.begin() + static_cast<std::ptrdiff_t>(g.end), [](const Key& a, const Key& b) {
             if (a.high != b.high) return a.high < b.high;
             if (a.low != b.low) return a.low < b.low;
             if (a.length != b.length) return a.length < b.length;
             return a.slot < b.slot;
         });
-        const auto base = static_cast<std::uint32_t>(g.level * digit);
         Key before{};  // the digit of the run before, kept as its keys move on
         for (std::size_t begin = g.begin; begin < g.end;) {
             std::size_t end = begin + 1;
@@ -159,7 +194,9 @@ SortedMoves sortByBareMoves(const BareMoveTable& moves) {
                 // The texts end within this digit: all equal, in slot order.
                 for (std::size_t k = begin + 1; k < end; ++k) sorted.common[k] = base + keys[begin].length;
             } else if (end - begin > 1) {
-                for (std::size_t k = begin; k < end; ++k) keys[k] = keyOf(keys[k].slot, g.level + 1);
+                if (g.level + 1 < deepLevel) {
+                    for (std::size_t k = begin; k < end; ++k) keys[k] = keyOf(keys[k].slot, g.level + 1);
+                }
                 work.push_back({begin, end, g.level + 1});
             }
             begin = end;
