@@ -144,9 +144,17 @@ SortedMoves sortByBareMoves(const BareMoveTable& moves) {
         return std::min({bytes, a.length, b.length});
     };
 
+    // The texts are read in no order the hardware can foresee: each is
+    // asked for some games ahead, so that fetching them overlaps.
+    constexpr std::size_t ahead = 16;
+    auto prefetch = [&](std::size_t slot, std::size_t level) {
+        const std::string_view text = moves.at(slot);
+        __builtin_prefetch(text.data() + std::min(text.size(), level * digit));
+    };
     std::vector<Key> keys;
     keys.reserve(moves.size());
     for (std::size_t j = 0; j < moves.size(); ++j) {
+        if (j + ahead < moves.size()) prefetch(j + ahead, 0);
         if (moves.readable(j)) keys.push_back(keyOf(static_cast<std::int32_t>(j), 0));
     }
     SortedMoves sorted;
@@ -195,7 +203,10 @@ SortedMoves sortByBareMoves(const BareMoveTable& moves) {
                 for (std::size_t k = begin + 1; k < end; ++k) sorted.common[k] = base + keys[begin].length;
             } else if (end - begin > 1) {
                 if (g.level + 1 < deepLevel) {
-                    for (std::size_t k = begin; k < end; ++k) keys[k] = keyOf(keys[k].slot, g.level + 1);
+                    for (std::size_t k = begin; k < end; ++k) {
+                        if (k + ahead < end) prefetch(static_cast<std::size_t>(keys[k + ahead].slot), g.level + 1);
+                        keys[k] = keyOf(keys[k].slot, g.level + 1);
+                    }
                 }
                 work.push_back({begin, end, g.level + 1});
             }
