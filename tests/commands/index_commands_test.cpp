@@ -216,6 +216,25 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
                 expected.push_back({std::string(reader.headers.allLines()), normalizeMoves(reader.moveText)});
             }
         }
+        // REDUCE that builds the index itself takes the bare moves from the
+        // build's reading of the games, not from their ranges: the same
+        // output and the same report either way.
+        {
+            std::filesystem::remove(dir.file("db.pgi"));
+            ConsoleCapture capture;
+            reduceCommand("ws", pgn, dir.file("built.pgn"));
+            const std::string& built = capture.text();
+            // (A build shows the input's path upper-cased; the report in
+            // between does not name it.)
+            auto report = [](const std::string& text) {
+                const std::size_t from = text.find("\nRead ");
+                return text.substr(from, text.rfind("Found ") - from);
+            };
+            ASSERT_NE(built.find("Creating PGI file..."), std::string::npos);
+            EXPECT_EQ(report(built), report(console));
+            EXPECT_EQ(foundDuplicates(built), foundDuplicates(console));
+            EXPECT_EQ(readFile(dir.file("built.pgn")), readFile(dir.file("out.pgn")));
+        }
         const std::vector<GameCopy> written = readGames(dir.file("out.pgn"));
         ASSERT_EQ(written.size(), expected.size());
         for (std::size_t k = 0; k < written.size(); ++k) {
