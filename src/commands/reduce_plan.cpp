@@ -49,9 +49,15 @@ std::vector<std::int32_t> headerGroups(std::span<const PGIEntry> entries, std::i
     while (width < 2 * entries.size()) width *= 2;
     std::vector<std::int32_t> table(width, -1);
     std::vector<std::int32_t> group(entries.size());
+    // The slots are hashed first, so that each probe's place in the table
+    // can be asked for some games ahead and the fetches overlap.
+    std::vector<std::size_t> home(entries.size());
+    for (std::size_t j = 0; j < entries.size(); ++j) home[j] = static_cast<std::size_t>(hashOf(entries[j])) & (width - 1);
+    constexpr std::size_t ahead = 16;
     groups = 0;
     for (std::size_t j = 0; j < entries.size(); ++j) {
-        std::size_t at = static_cast<std::size_t>(hashOf(entries[j])) & (width - 1);
+        if (j + ahead < entries.size()) __builtin_prefetch(&table[home[j + ahead]]);
+        std::size_t at = home[j];
         for (;;) {
             const std::int32_t member = table[at];
             if (member < 0) {
