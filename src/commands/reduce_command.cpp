@@ -1,7 +1,8 @@
 // REDUCE and REDUCEQUICK: a copy of a database without duplicate games, in
 // index order. Which games go and in what order they are reported is
 // decided by planReduce; this routine finds or builds the index, reads the
-// games' bare moves, and plays the plan out on the console and the output.
+// games' bare moves (or keeps them from the build, which reads every game
+// anyway), and plays the plan out on the console and the output.
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -147,9 +148,9 @@ private:
         }
         // The texts of the window go one after another into one arena, in
         // file order: no allocation per game, and the arena's room is kept
-        // from one window to the next.
-        // A game's text is its range's lines, each ending in one LF, after
-        // one LF of its own: at most the range's bytes and two more.
+        // from one window to the next. A game's text is its range's lines,
+        // each ending in one LF, after one LF of its own: at most the
+        // range's bytes and two more.
         places_.assign(windowSlots_.size(), Place{});
         arena_.clear();
         arena_.reserve(static_cast<std::size_t>(bytes) + 2 * windowSlots_.size());
