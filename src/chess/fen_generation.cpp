@@ -13,11 +13,17 @@ namespace gambix {
 
 namespace {
 
-// How the text of a rank is made for one pattern of occupied squares: the
-// characters, in order, as indexes into the rank's eight letters (0..7) or
-// into the digits "12345678" that follow them (8..15).
+// How the text of a rank is made for one pattern of occupied squares.
+// The digits of the empty runs stand at fixed places in the rank's word,
+// and every occupied column's letter goes to a fixed place too, so the word
+// is the digits ORed with each column's letter shifted to its place. An
+// empty column has the letter 0, so all eight columns can be ORed in
+// without a test: the loop has a fixed length and no branches, which
+// matters because the lengths of rank texts vary from move to move and a
+// loop over them mispredicts.
 struct RankPattern {
-    std::array<std::uint8_t, 8> source{};
+    std::uint64_t digits = 0;              // the run lengths, zeros elsewhere
+    std::array<std::uint8_t, 8> shift{};   // per column: 8 * its place (0 when empty)
     std::uint8_t length = 0;
 };
 
@@ -26,16 +32,20 @@ constexpr std::array<RankPattern, 256> makeRankPatterns() {
     for (unsigned occupied = 0; occupied < 256; ++occupied) {
         RankPattern& p = patterns[occupied];
         unsigned run = 0;
+        auto endRun = [&] {
+            if (run == 0) return;
+            p.digits |= static_cast<std::uint64_t>('0' + run) << (8 * p.length++);
+            run = 0;
+        };
         for (unsigned column = 0; column < 8; ++column) {
             if (((occupied >> column) & 1U) == 0) {
                 ++run;
                 continue;
             }
-            if (run != 0) p.source[p.length++] = static_cast<std::uint8_t>(7 + run);
-            run = 0;
-            p.source[p.length++] = static_cast<std::uint8_t>(column);
+            endRun();
+            p.shift[column] = static_cast<std::uint8_t>(8 * p.length++);
         }
-        if (run != 0) p.source[p.length++] = static_cast<std::uint8_t>(7 + run);
+        endRun();
     }
     return patterns;
 }
@@ -48,14 +58,11 @@ void PGNGameParser::generateFen(bool verbose) {
     for (std::uint32_t changed = changedRanks_; changed != 0; changed &= changed - 1) {
         const int row = __builtin_ctz(changed);
         const RankPattern& pattern = rankPatterns[(lettersShown_ >> (8 * row)) & 0xFF];
-        char characters[16];
-        std::memcpy(characters, letters_.data() + 8 * row, 8);
-        std::memcpy(characters + 8, "12345678", 8);
-        std::uint64_t text = 0;
-        for (unsigned i = 0; i < pattern.length; ++i) {
-            text |= static_cast<std::uint64_t>(
-                        static_cast<unsigned char>(characters[pattern.source[i]]))
-                    << (8 * i);
+        const char* letters = letters_.data() + 8 * row;
+        std::uint64_t text = pattern.digits;
+        for (unsigned column = 0; column < 8; ++column) {
+            text |= static_cast<std::uint64_t>(static_cast<unsigned char>(letters[column]))
+                    << pattern.shift[column];
         }
         rankTexts_[static_cast<std::size_t>(row)] = text;
         rankLengths_[static_cast<std::size_t>(row)] = pattern.length;
