@@ -71,18 +71,20 @@ void PGNGameParser::generateFen(bool verbose) {
 
     if (positionCount_ == positions_.size()) positions_.emplace_back();
     char* const start = positions_[positionCount_++].text.data();
+    // The element may hold a longer text of an earlier game: bytes 16 to
+    // 80 are cleared first (every text is at least 16 characters long, and
+    // none reaches byte 80 even with the padding of its last word), so
+    // that the text is followed by zeros. A fixed clear costs less than
+    // one that starts where the text ends, whose length varies.
+    std::memset(start + 16, 0, 64);
     char* out = start;
     for (std::size_t row = 0; row < 8; ++row) {
-        // The word is stored whole; the next rank overwrites its padding.
+        // The word is stored whole; the next rank overwrites its padding,
+        // which is zero.
         std::memcpy(out, &rankTexts_[row], 8);
         out += rankLengths_[row];
         *out++ = '/';
     }
-    // The element may hold a longer text of an earlier game: clear what
-    // lies between this text's end and byte 80 (no text reaches that far),
-    // so that the text is followed by zeros.
-    static constexpr char zeros[16] = {};
-    for (char* clear = out; clear < start + 80; clear += 16) std::memcpy(clear, zeros, 16);
     if (verbose) printMessage("FEN = %s\n", start);
 }
 
