@@ -98,22 +98,26 @@ const ChessMan* PGNGameParser::findKingSource(ManColour colour) {
 // The move pattern alone: a knight's jump, a rook on the target's row or
 // file with a clear path, a queen on its row, file or a diagonal, a bishop
 // on a diagonal. Men in between are not looked at, except for the rook.
+// The comparisons combine with | and & rather than || and &&: each is
+// cheap, and branches on them would be taken at random from move to move.
+// Only the rook's path is looked at behind a branch, as it costs a walk.
 bool PGNGameParser::reaches(const ChessMan& man, Square target) const {
     const std::int32_t rowDistance = std::abs(man.row - target.row);
     const std::int32_t columnDistance = std::abs(man.column - target.column);
+    const bool sameRow = man.row == target.row;
+    const bool sameColumn = man.column == target.column;
+    const bool diagonal = rowDistance == columnDistance;
     switch (man.kind) {
         case ManKind::knight:
-            return (rowDistance == 2 && columnDistance == 1) ||
-                   (rowDistance == 1 && columnDistance == 2);
+            return ((rowDistance == 2) & (columnDistance == 1)) |
+                   ((rowDistance == 1) & (columnDistance == 2));
         case ManKind::bishop:
-            return rowDistance == columnDistance;
+            return diagonal;
         case ManKind::rook:
-            return (man.row == target.row && rowPathClear(target.row, man.column, target.column)) ||
-                   (man.column == target.column &&
-                    columnPathClear(target.column, man.row, target.row));
+            return (sameRow && rowPathClear(target.row, man.column, target.column)) ||
+                   (sameColumn && columnPathClear(target.column, man.row, target.row));
         case ManKind::queen:
-            return man.row == target.row || man.column == target.column ||
-                   rowDistance == columnDistance;
+            return sameRow | sameColumn | diagonal;
         case ManKind::pawn:
         case ManKind::king:
         case ManKind::none:
@@ -130,8 +134,8 @@ const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, s
     SlotSet reaching = 0;
     for (SlotSet set = menOf(kind, colour); set != 0; set &= set - 1) {
         const ChessMan& man = manIn(firstSlot(set));
-        if (man.row == rowHint || man.column == columnHint) return &man;
-        if (reaches(man, target)) reaching |= slotBit(firstSlot(set));
+        if ((man.row == rowHint) | (man.column == columnHint)) return &man;
+        reaching |= static_cast<SlotSet>(reaches(man, target)) << firstSlot(set);
     }
     if (reaching == 0) return nullptr;
     const ChessMan* first = &manIn(firstSlot(reaching));
