@@ -74,18 +74,27 @@ std::string runReplayOracle(const fs::path& script,
         std::ofstream out(list, std::ios::binary);
         for (const auto& [input, output] : jobs) out << input << '\0' << output << '\0';
     }
+    // Each job leaves its exit status beside its output.
     const std::string runner = (folder / "oracle-run.sh").string();
-    writeFile(runner, "exec bash " + quoted(script.string()) + " \"$1\" > \"$2\" 2> \"$2.err\"\n");
+    writeFile(runner, "bash " + quoted(script.string()) +
+                          " \"$1\" > \"$2\" 2> \"$2.err\"; echo $? > \"$2.status\"\n");
     const unsigned parallel = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
     const std::string command = "xargs -0 -n 2 -P " + std::to_string(parallel) + " bash " +
                                 quoted(runner) + " < " + quoted(list);
-    const int status = std::system(command.c_str());
-    if (status != 0) {
-        for (const auto& job : jobs) {
-            const std::string error = readFile(job.second + ".err");
-            if (!error.empty()) return "the replay oracle failed on " + job.first + ": " + error;
+    std::system(command.c_str());
+    // The oracle copies its script into its shared cache folder on every
+    // start, so a run that starts while another one copies may read a
+    // truncated script: it then fails, or ends at once with no output. Such
+    // jobs run again one at a time; only a failure then counts.
+    for (const auto& [input, output] : jobs) {
+        const bool failed = readFile(output + ".status") != "0\n";
+        const bool silent = readFile(output).empty() && readFile(input).find('[') != std::string::npos;
+        if (!failed && !silent) continue;
+        const std::string again = "bash " + quoted(runner) + " " + quoted(input) + " " + quoted(output);
+        std::system(again.c_str());
+        if (readFile(output + ".status") != "0\n") {
+            return "the replay oracle failed on " + input + ": " + readFile(output + ".err");
         }
-        return "the replay oracle failed (exit status " + std::to_string(status) + ")";
     }
     return {};
 }
