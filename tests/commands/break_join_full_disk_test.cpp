@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
+using testing::withCrLf;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -81,15 +82,6 @@ std::string database() {
         text += "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
     }
     return text;
-}
-
-std::string withCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // The games from..to (1-based) of database(), as a part file holds them.

@@ -17,26 +17,8 @@ namespace gambix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::sortedGames;
 using testing::TempDir;
-
-// The games of a filter's output, each as the reader writes it back, with
-// every line end made an LF first: a game copied by its byte range has its
-// line ends converted on the way, one copied from the reader does not.
-std::vector<std::string> sortedGames(const std::string& output) {
-    std::string lf;
-    lf.reserve(output.size());
-    for (std::size_t i = 0; i < output.size(); ++i) {
-        if (output[i] == '\r') {
-            lf += '\n';
-            if (i + 1 < output.size() && output[i + 1] == '\n') ++i;
-        } else {
-            lf += output[i];
-        }
-    }
-    auto games = testing::gamesOf(lf);
-    std::sort(games.begin(), games.end());
-    return games;
-}
 
 bool plainCode(const std::string& eco) {
     return !eco.empty() && eco.size() <= 9 &&

@@ -14,9 +14,9 @@ namespace {
 
 using testing::databaseText;
 using testing::GameSpec;
-using testing::gamesOf;
 using testing::PgiRecord;
 using testing::runFilter;
+using testing::sortedGames;
 using testing::TempDir;
 using testing::withCrLf;
 
@@ -126,23 +126,6 @@ TEST(IndexedEcoFilter, SearchesAndRunsOfTheIndexExample) {
                                 "\nFound first match at PGI list entry #4\n" + summary(1, r[4]) +
                                 "\nFound first match at PGI list entry #5\n" + summary(2, r[5]) +
                                 "\rFound 2 games in " + toUpper(db.pgn) + "\n");
-}
-
-std::vector<std::string> sortedGames(const std::string& output) {
-    // Line ends as the reader sees them, so that a game copied by range and
-    // one copied from the reader compare by their text.
-    std::string lf;
-    for (std::size_t i = 0; i < output.size(); ++i) {
-        if (output[i] == '\r') {
-            lf += '\n';
-            if (i + 1 < output.size() && output[i + 1] == '\n') ++i;
-        } else {
-            lf += output[i];
-        }
-    }
-    auto games = gamesOf(lf);
-    std::sort(games.begin(), games.end());
-    return games;
 }
 
 TEST(IndexedFilters, SelectTheGamesOfTheSequentialSearch) {

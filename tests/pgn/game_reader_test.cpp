@@ -44,17 +44,8 @@ std::vector<Game> readAll(const std::string& bytes) {
     return games;
 }
 
-std::string crlf(std::string text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 TEST(PGNGameReader, TwoCrLfGamesAndTheirOffsets) {
-    std::string text = crlf("[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Nf3 1-0\n\n[Event \"b\"]\n\n1. d4 *\n\n");
+    std::string text = testing::withCrLf("[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Nf3 1-0\n\n[Event \"b\"]\n\n1. d4 *\n\n");
     auto games = readAll(text);
     ASSERT_EQ(games.size(), 2u);
     EXPECT_EQ(games[0].headers, (std::vector<std::string>{"[Event \"a\"]\n", "[Result \"1-0\"]\n"}));
@@ -70,7 +61,7 @@ TEST(PGNGameReader, TwoCrLfGamesAndTheirOffsets) {
 TEST(PGNGameReader, LineEndsGiveTheSameGames) {
     std::string lf = "[Event \"a\"]\n\n1. e4 1-0\n\n[Event \"b\"]\n\n1. d4 0-1\n";
     std::string mixed = "[Event \"a\"]\r\n\n1. e4 1-0\r\n\r\n[Event \"b\"]\n\r\n1. d4 0-1";
-    for (const auto& bytes : {lf, crlf(lf), mixed}) {
+    for (const auto& bytes : {lf, testing::withCrLf(lf), mixed}) {
         auto games = readAll(bytes);
         ASSERT_EQ(games.size(), 2u);
         EXPECT_EQ(games[0].headers[0], "[Event \"a\"]\n");

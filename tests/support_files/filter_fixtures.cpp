@@ -27,15 +27,6 @@ std::string databaseText(const std::vector<GameSpec>& games) {
     return text;
 }
 
-std::string withCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 FilterRun runFilter(const TempDir& dir, const std::string& database, const std::string& criteria) {
     FilterRun run;
     const std::string outPath = dir.file("filtered.pgn");
@@ -61,6 +52,22 @@ std::vector<std::string> gamesOf(const std::string& pgnText) {
         reader.appendGameText(text);
         games.push_back(std::move(text));
     }
+    return games;
+}
+
+std::vector<std::string> sortedGames(const std::string& output) {
+    std::string lf;
+    lf.reserve(output.size());
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] == '\r') {
+            lf += '\n';
+            if (i + 1 < output.size() && output[i + 1] == '\n') ++i;
+        } else {
+            lf += output[i];
+        }
+    }
+    auto games = gamesOf(lf);
+    std::sort(games.begin(), games.end());
     return games;
 }
 

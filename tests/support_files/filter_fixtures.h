@@ -24,9 +24,6 @@ struct GameSpec {
 std::string gameText(const GameSpec& game);
 std::string databaseText(const std::vector<GameSpec>& games);
 
-// The same text with every LF as CR LF.
-std::string withCrLf(const std::string& text);
-
 struct FilterRun {
     std::string console;
     std::string output;  // the bytes of the output file
@@ -39,6 +36,11 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
 // The games of a PGN text, each as written back (header lines, move text,
 // one LF), in order.
 std::vector<std::string> gamesOf(const std::string& pgnText);
+
+// The games of a filter's output as gamesOf gives them, sorted, with every
+// line end made an LF first: a game copied by its byte range has its line
+// ends converted on the way, one copied from the reader does not.
+std::vector<std::string> sortedGames(const std::string& output);
 
 }  // namespace gambix::testing
 

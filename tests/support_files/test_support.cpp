@@ -41,6 +41,15 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 ConsoleCapture::ConsoleCapture() {
     Console::instance().resetStatus();
     Console::instance().captureInto(&text_);

@@ -27,6 +27,9 @@ private:
 void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 
+// The same text with every LF as CR LF.
+std::string withCrLf(const std::string& text);
+
 // Collects everything printed on the console while it lives, and restores
 // a clean exit status before and after.
 class ConsoleCapture {
