@@ -51,10 +51,11 @@ bool runJoin(const std::string& workspace, Arguments a, bool recurse) {
         return false;
     }
     if (!commandAvailable(recurse ? CommandCode::JOINRECURSE : CommandCode::JOIN)) return notAvailable();
+    output.startGameCount();
     std::optional<std::string> criteria;
     if (a.size() > 2) criteria = a[2];
     joinDirectory(workspace, a[0], output, criteria, recurse, false);
-    countGames(workspace, a[1]);
+    countWrittenGames(workspace, output);
     output.close();
     return true;
 }

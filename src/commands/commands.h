@@ -56,6 +56,11 @@ void walkArchive(const std::string& workspace, const std::string& archivePath,
 // archive. A game is a run of consecutive lines that begin with '['.
 void countGames(const std::string& workspace, const std::string& path);
 
+// The same report for an output file about to be closed, from the counter
+// that saw its bytes go out; the file is read again only where that count
+// cannot stand for it (a failed write, or a name that makes it an archive).
+void countWrittenGames(const std::string& workspace, BufferedOutputFile& output);
+
 // The game summary line "%.7ld> White vs. Black, Event Date [ECO=eco]",
 // each text printed up to its first NUL byte.
 void printGameSummary(long number, std::string_view white, std::string_view black,

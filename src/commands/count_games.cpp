@@ -1,5 +1,6 @@
 #include "app/console.h"
 #include "commands/commands.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 
 namespace gambix {
@@ -12,20 +13,31 @@ void countGames(const std::string& workspace, const std::string& path) {
     }
     if (!checkAccess(path, shown)) return;
     printMessage("Counting games in %s...", shown.c_str());
-    platform::TextReader in;
+    platform::InputFile in;
     if (!in.open(path)) {
         printFailure("Error opening %s for game count\n", shown.c_str());
         return;
     }
-    long count = 0;
-    bool inHeader = false;
-    platform::TextLine line;
-    while (in.nextLine(line)) {
-        bool bracket = !line.text.empty() && line.text[0] == '[';
-        if (bracket && !inHeader) ++count;
-        inHeader = bracket;
+    in.adviseSequential();
+    const platform::ReadBlock block(1 << 18);
+    GameCounter counter;
+    for (;;) {
+        const std::ptrdiff_t got = in.read(block.data(), block.size());
+        if (got <= 0) break;  // a read error ends the count where it stands
+        counter.add(block.data(), static_cast<std::size_t>(got));
     }
-    printMessage("\rFound %ld games in %s\n    ", count, shown.c_str());
+    printMessage("\rFound %ld games in %s\n    ", counter.count(), shown.c_str());
+}
+
+void countWrittenGames(const std::string& workspace, BufferedOutputFile& output) {
+    const std::string& shown = output.path();
+    const std::optional<long> count = output.gamesWritten();
+    if (!count || isArchivePath(shown)) {
+        countGames(workspace, output.filePath());
+        return;
+    }
+    printMessage("Counting games in %s...", shown.c_str());
+    printMessage("\rFound %ld games in %s\n    ", *count, shown.c_str());
 }
 
 }  // namespace gambix

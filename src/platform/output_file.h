@@ -27,6 +27,9 @@ public:
     // rewriting a header); false (and remembered) on failure.
     bool writeAt(const void* data, std::size_t n, std::int64_t offset);
 
+    // True when a write has failed.
+    bool failed() const { return failed_; }
+
     // Closes the file; false when this or any earlier write failed.
     bool close();
 

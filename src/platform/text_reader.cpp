@@ -15,8 +15,8 @@ bool TextReader::open(const std::string& path) {
     if (!file_.open(path)) return false;
     file_.adviseSequential();
     fromFile_ = true;
-    storage_.resize(blockSize);
-    data_ = storage_.data();
+    block_ = ReadBlock(blockSize);
+    data_ = block_.data();
     refill();
     if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
     last_.end = static_cast<std::int64_t>(pos_);
@@ -34,19 +34,25 @@ void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset
     restartWindow();
 }
 
-// Moves the unread rest of the block to its front and reads more after it;
-// the block grows when a single line fills it. False when nothing was added.
+// Moves the unread rest of the block to its front (at the place within a
+// page it has in the file) and reads more after it; the block grows when a
+// single line fills it. False when nothing was added.
 bool TextReader::refill() {
     if (!fromFile_ || eof_) return false;
-    if (pos_ > 0) {
-        std::memmove(storage_.data(), storage_.data() + pos_, size_ - pos_);
-        blockOffset_ += static_cast<std::int64_t>(pos_);
-        size_ -= pos_;
-        pos_ = 0;
+    const char* rest = data_ + pos_;
+    blockOffset_ += static_cast<std::int64_t>(pos_);
+    size_ -= pos_;
+    pos_ = 0;
+    const std::size_t shift = pageOffset(blockOffset_);
+    if (shift + size_ >= block_.size()) {
+        ReadBlock larger(block_.size() * 2);
+        std::memcpy(larger.data() + shift, rest, size_);
+        block_ = std::move(larger);
+    } else if (rest != block_.data() + shift) {
+        std::memmove(block_.data() + shift, rest, size_);
     }
-    if (size_ == storage_.size()) storage_.resize(storage_.size() * 2);
-    data_ = storage_.data();
-    std::ptrdiff_t got = file_.read(storage_.data() + size_, storage_.size() - size_);
+    data_ = block_.data() + shift;
+    std::ptrdiff_t got = file_.read(block_.data() + shift + size_, block_.size() - shift - size_);
     if (got < 0) {
         failed_ = true;
         eof_ = true;

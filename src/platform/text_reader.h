@@ -21,6 +21,7 @@
 
 #include "platform/input_file.h"
 #include "platform/newline_mask.h"
+#include "platform/read_block.h"
 
 namespace gambix::platform {
 
@@ -93,8 +94,8 @@ private:
 
     InputFile file_;
     bool fromFile_ = false;
-    std::vector<char> storage_;
-    const char* data_ = nullptr;  // the block: storage_ or the caller's bytes
+    ReadBlock block_;
+    const char* data_ = nullptr;  // the bytes: within block_, or the caller's
     std::size_t size_ = 0;        // bytes in the block
     std::size_t pos_ = 0;         // first unread byte of the block
     std::int64_t blockOffset_ = 0;  // file offset of data_[0]

@@ -158,44 +158,43 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
         return false;
     }
     in.adviseSequential();
-    auto chunk = std::make_unique_for_overwrite<char[]>(pieceSize);
-    if (!convert || closed_ || !isOpen()) {
-        for (;;) {
-            std::ptrdiff_t got = in.read(chunk.get(), pieceSize);
-            if (got <= 0) break;
-            append(std::string_view(chunk.get(), static_cast<std::size_t>(got)), convert);
-        }
-        return true;
-    }
-    // Files whose lines already end in CR LF need no change: they are read
-    // straight into the buffer, and only what follows the first line end
-    // that needs converting goes the byte-wise way.
+    const platform::ReadBlock chunk(pieceSize);
     for (;;) {
-        reserve(pieceSize);
-        char* at = buffer_.get() + used_;
-        std::ptrdiff_t got = in.read(at, pieceSize);
+        const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
         if (got <= 0) break;
-        auto n = static_cast<std::size_t>(got);
-        std::size_t skip = 0;
-        if (skipLineFeed_) {
-            skipLineFeed_ = false;
-            if (at[0] == '\n') skip = 1;  // the LF of a CR LF split by the last read
+        std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
+        if (convert && !closed_ && isOpen()) {
+            // Lines that already end in CR LF need no change: the longest
+            // such beginning is copied whole, and only what follows the
+            // first line end that needs converting goes the byte-wise way.
+            if (skipLineFeed_) {
+                skipLineFeed_ = false;
+                if (piece.front() == '\n') piece.remove_prefix(1);  // the LF of a CR LF split by the last read
+            }
+            const std::size_t clean = crLfPrefix(piece.data(), piece.size());
+            reserve(clean);
+            put(piece.data(), clean);
+            piece.remove_prefix(clean);
         }
-        const std::size_t clean = crLfPrefix(at + skip, n - skip);
-        if (skip != 0) std::memmove(at, at + 1, clean);
-        used_ += clean;
-        if (skip + clean < n) {
-            std::memcpy(chunk.get(), at + skip + clean, n - skip - clean);
-            append(std::string_view(chunk.get(), n - skip - clean), true);
-        }
+        append(piece, convert);
     }
     return true;
 }
 
 void BufferedOutputFile::flush() {
     if (used_ == 0 || !isOpen()) return;
+    // The bytes are counted while they are still in the cache, which
+    // spares reading the file again for its game count.
+    if (counting_) games_.add(buffer_.get(), used_);
     file_.write(buffer_.get(), used_);
     used_ = 0;
+    flushed_ = true;
+}
+
+std::optional<long> BufferedOutputFile::gamesWritten() {
+    flush();
+    if (!counting_ || !isOpen() || file_.failed()) return std::nullopt;
+    return games_.count();
 }
 
 void BufferedOutputFile::close() {

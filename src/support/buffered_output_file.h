@@ -13,9 +13,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "pgn/game_counter.h"
 #include "platform/platform.h"
 
 namespace gambix {
@@ -47,6 +49,14 @@ public:
     // Writes the pending bytes now.
     void flush();
 
+    // Counts the games of every byte written from now on (call it before
+    // the first write), for gamesWritten.
+    void startGameCount() { counting_ = used_ == 0 && !flushed_; }
+    // The games in the file as written so far, counted as countGames counts
+    // them; nothing without startGameCount, or when a write failed, since
+    // the file may then hold less.
+    std::optional<long> gamesWritten();
+
     // Writes the pending bytes and closes the file; a second close does
     // nothing.
     void close();
@@ -63,6 +73,9 @@ private:
     std::string shownPath_;
     std::unique_ptr<char[]> buffer_;  // left uninitialised: only bytes up to used_ count
     std::size_t used_ = 0;
+    GameCounter games_;  // fed with every byte that goes to the file
+    bool counting_ = false;
+    bool flushed_ = false;  // bytes have gone to the file
     bool skipLineFeed_ = false;  // the last converted byte was a CR
     bool closed_ = false;
 };

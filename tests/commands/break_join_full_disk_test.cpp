@@ -136,7 +136,13 @@ TEST_F(FullDisk, JoinReportsTheOutputItCouldNotWrite) {
     const ShellRun run = runOnFullDisk(limit_, dir_, "-j dir full/out.pgn");
     EXPECT_EQ(run.status, 1) << run.stdoutText;
     EXPECT_TRUE(has(run.stdoutText, "Error writing FULL/OUT.PGN\n")) << run.stdoutText;
-    EXPECT_NE(testing::readFile(dir_.file("kept/out.pgn")), withCrLf(database()));
+    const std::string kept = testing::readFile(dir_.file("kept/out.pgn"));
+    EXPECT_NE(kept, withCrLf(database()));
+    // The count is that of what the file holds, not of what was sent to it.
+    long held = 0;
+    for (std::size_t at = kept.find("[Event "); at != std::string::npos; at = kept.find("[Event ", at + 1)) ++held;
+    EXPECT_LT(held, 1000);
+    EXPECT_TRUE(has(run.stdoutText, "\rFound " + std::to_string(held) + " games in FULL/OUT.PGN\n")) << run.stdoutText;
 }
 
 // An output directory that exists but cannot be written: nothing is made.

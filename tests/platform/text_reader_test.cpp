@@ -55,7 +55,9 @@ TEST(TextReader, FileSkipsByteOrderMarkAndHandlesLongLines) {
     // on a block boundary, and a BOM at the start.
     std::string longLine(1'000'000, 'x');
     std::string bytes = "\xEF\xBB\xBF[A]\r\n" + longLine + "\r\n";
-    for (int i = 0; i < 50000; ++i) bytes += "line\r\n";
+    // Lines that differ, so that a line read twice or skipped shows, and
+    // enough of them to fill the grown block several times.
+    for (int i = 0; i < 500000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
     testing::writeFile(dir.file("f.pgn"), bytes);
 
     platform::TextReader reader;
@@ -70,13 +72,13 @@ TEST(TextReader, FileSkipsByteOrderMarkAndHandlesLongLines) {
     int count = 0;
     std::int64_t expectedStart = line.end;
     while (reader.nextLine(line)) {
-        ASSERT_EQ(line.text, "line");
+        ASSERT_EQ(line.text, "line " + std::to_string(count));
         ASSERT_TRUE(line.endsInCrLf);
         ASSERT_EQ(line.start, expectedStart);
         expectedStart = line.end;
         ++count;
     }
-    EXPECT_EQ(count, 50000);
+    EXPECT_EQ(count, 500000);
     EXPECT_EQ(expectedStart, static_cast<std::int64_t>(bytes.size()));
 }
 
