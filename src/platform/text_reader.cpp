@@ -81,8 +81,7 @@ bool TextReader::nextLineAcrossBlocks(TextLine& line) {
     if (pos_ >= size_) return false;
     // The last line, without LF; a CR as the very last byte ends it.
     const bool cr = data_[size_ - 1] == '\r';
-    deliver(size_ - (cr ? 1 : 0), size_, false);
-    line = last_;
+    deliver(size_ - (cr ? 1 : 0), size_, false, line);
     return true;
 }
 

@@ -61,8 +61,7 @@ public:
         }
         const std::size_t at = windowBase_ + static_cast<std::size_t>(std::countr_zero(newlines_));
         newlines_ &= newlines_ - 1;
-        deliver(at, at + 1, at > pos_ && data_[at - 1] == '\r');
-        line = last_;
+        deliver(at, at + 1, at > pos_ && data_[at - 1] == '\r', line);
         return true;
     }
 
@@ -81,13 +80,16 @@ private:
     bool refill();
     // Makes the LF mask start at the first unread byte.
     void restartWindow();
-    // Hands out the line from pos_ up to textEnd, whose line end ends at next.
-    void deliver(std::size_t textEnd, std::size_t next, bool crlf) {
+    // Hands out the line from pos_ up to textEnd, whose line end ends at
+    // next. The line is built in registers and stored to both places: read
+    // back from last_ right after its stores, it would stall the processor.
+    void deliver(std::size_t textEnd, std::size_t next, bool crlf, TextLine& line) {
         const std::size_t cut = crlf ? 1 : 0;
-        last_.text = std::string_view(data_ + pos_, textEnd - pos_ - cut);
-        last_.start = blockOffset_ + static_cast<std::int64_t>(pos_);
-        last_.end = blockOffset_ + static_cast<std::int64_t>(next);
-        last_.endsInCrLf = crlf;
+        const TextLine made{std::string_view(data_ + pos_, textEnd - pos_ - cut),
+                            blockOffset_ + static_cast<std::int64_t>(pos_),
+                            blockOffset_ + static_cast<std::int64_t>(next), crlf};
+        last_ = made;
+        line = made;
         pos_ = next;
     }
     bool nextLineAcrossBlocks(TextLine& line);

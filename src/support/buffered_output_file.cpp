@@ -15,9 +15,8 @@ constexpr std::size_t bufferSize = 1 << 20;
 // Each input byte becomes at most two bytes on disk (LF as CR LF), so a
 // piece of this size always fits an emptied buffer.
 constexpr std::size_t pieceSize = bufferSize / 2;
-// Room after the buffer for appendPlain's word stores past the bytes it
-// appends.
-constexpr std::size_t slack = 32;
+// Room after the buffer for appendPlain's stores past the bytes it appends.
+constexpr std::size_t slack = 64;
 
 // The length of the longest beginning of the bytes that is already in the
 // form stored on disk: every CR followed by an LF and every LF preceded by
@@ -108,40 +107,32 @@ void BufferedOutputFile::appendConverted(const char* p, const char* end) {
     }
 }
 
-// Text mode: every LF is stored as CR LF, every other byte as it is. PGN
-// lines are short, so rather than a search and two copies per line, the
-// bytes go eight at a time: a word with no LF is stored as it is, a word
-// with one LF as the bytes before it, a CR, and the rest, all without a
-// branch; only words with two or more LFs (empty lines) take the slow way.
-// The stores may run up to two words past the bytes appended, into the
-// buffer's slack.
+// Text mode: every LF is stored as CR LF, every other byte as it is. The
+// bytes go 64 at a time: one mask finds the LFs of a window, and the run
+// before each LF is copied with fixed-size moves (a PGN line is rarely
+// longer than 32 bytes), so there is neither a search call nor a loop over
+// bytes per line. The moves may read up to 64 bytes past a run and store up
+// to 64 bytes past the bytes appended, into the buffer's slack.
 void BufferedOutputFile::appendPlain(const char* p, const char* end) {
     char* out = buffer_.get() + used_;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t lows = ones * 0x7F;
-        constexpr std::uint64_t lineFeeds = ones * '\n';
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            // The high bit of exactly the bytes that are LF.
-            const std::uint64_t x = word ^ lineFeeds;
-            const std::uint64_t found = ~(((x & lows) + lows) | x | lows);
-            if ((found & (found - 1)) != 0) {  // two or more LFs
-                for (const char* stop = p + 8; p < stop; ++p) {
-                    if (*p == '\n') *out++ = '\r';
-                    *out++ = *p;
-                }
-                continue;
-            }
-            const int at = found != 0 ? std::countr_zero(found) / 8 : 8;
-            const std::uint64_t rest = (word >> (4 * at)) >> (4 * at);
-            std::memcpy(out, &word, 8);
-            out[at] = '\r';
-            std::memcpy(out + at + 1, &rest, 8);
-            out += 8 + (found != 0 ? 1 : 0);
-            p += 8;
+    // A run of at most 64 bytes.
+    auto copyRun = [&out](const char* from, const char* to) {
+        std::memcpy(out, from, 32);
+        if (to - from > 32) std::memcpy(out + 32, from + 32, 32);
+        out += to - from;
+    };
+    while (end - p >= 128) {
+        std::uint64_t lineFeeds = platform::newlineMask(p, 64);
+        const char* from = p;
+        while (lineFeeds != 0) {
+            const char* at = p + std::countr_zero(lineFeeds);
+            copyRun(from, at);
+            *out++ = '\r';
+            from = at;  // the LF opens the next run
+            lineFeeds &= lineFeeds - 1;
         }
+        p += 64;
+        copyRun(from, p);
     }
     for (; p < end; ++p) {
         if (*p == '\n') *out++ = '\r';

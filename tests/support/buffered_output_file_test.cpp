@@ -54,14 +54,15 @@ TEST(BufferedOutputFile, WritesLargerThanTheBufferKeepEveryByte) {
     EXPECT_EQ(written({{true, big}}), expected);
 }
 
-// writeText copies long texts in words: an LF must be found at every
-// position of a word, next to bytes that differ from LF in one bit only or
-// have the high bit set, and in runs of LFs.
+// writeText copies long texts in windows and runs: an LF must be found at
+// every position of a window, next to bytes that differ from LF in one bit
+// only or have the high bit set, and in runs of LFs; lines must come whole
+// at every length around the sizes of the runs and the window.
 TEST(BufferedOutputFile, WriteTextFindsEveryLineFeed) {
     const std::string fillers = std::string("\x0b\x8a\x0e\xff\r\x09a\x00", 8);
     std::string text;
     std::string expected;
-    for (int length = 0; length < 40; ++length) {
+    for (int length = 0; length < 140; ++length) {
         for (int i = 0; i < length; ++i) text += fillers[static_cast<std::size_t>(i + length) % 8];
         text += '\n';
     }
