@@ -25,7 +25,8 @@ test: test-build
 	cd $(TESTDIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	bash bench/run.sh $(RELEASE)/gambix
+	@bash scripts/setup-deps.sh pgn-extract
+	bash bench/run.sh $(RELEASE)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')

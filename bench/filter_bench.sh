@@ -17,7 +17,7 @@ database=${FILTER_BENCH_DATABASE:-$2/large/pgnmentor-players.pgn}
 runs=${RUNS:-7}
 [ -f "$database" ] || { echo "bench: $database is missing; nothing to measure"; exit 0; }
 database=$(realpath "$database")
-pgn_extract=$(command -v pgn-extract || echo /usr/games/pgn-extract)
+pgn_extract=$(command -v pgn-extract || command -v /usr/games/pgn-extract || true)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gambix-filter-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -45,6 +45,10 @@ echo "database $(basename "$database"): $(wc -c <"$database") bytes, about $game
 "$here/compare.sh" "FILTER player=$player (vs STATS)" "$runs" \
     "cd '$work/plain' && TMP=../tmp '$gambix' -f db.pgn out.pgn 'player=$player'" \
     "cd '$work/plain' && TMP=../tmp '$gambix' -s db.pgn"
+if [ -z "$pgn_extract" ]; then
+    echo "bench: pgn-extract is not installed; FILTER player= is not compared with it"
+    exit 0
+fi
 "$here/compare.sh" "FILTER player=$player (vs pgn-extract -Tp)" "$runs" \
     "cd '$work/plain' && TMP=../tmp '$gambix' -f db.pgn out.pgn 'player=$player'" \
     "cd '$work/plain' && '$pgn_extract' -s '-Tp$player' -o out-pe.pgn db.pgn"

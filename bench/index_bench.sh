@@ -19,7 +19,8 @@ runs=${RUNS:-3}
 work=${INDEX_BENCH_DIR:-/tmp/gambix-index-bench}
 mkdir -p "$work"
 sources=("$corpora"/large/pgnmentor-players.pgn "$corpora"/large/gnuchess-book_1.02.pgn "$corpora"/medium/*.pgn)
-pgn_extract=$(command -v pgn-extract || echo /usr/games/pgn-extract)
+pgn_extract=$(command -v pgn-extract || command -v /usr/games/pgn-extract || true)
+[ -n "$pgn_extract" ] || echo "bench: pgn-extract is not installed; REDUCE is timed without it"
 
 now() { date +%s.%N; }
 median_time() {  # median wall seconds of a command over $runs runs (after one warm-up)
@@ -48,7 +49,8 @@ for n in 100000 1000000; do
     index=$(median_time "TMP=/tmp '$gambix' -i '$db'")
     reduce=$(median_time "TMP=/tmp '$gambix' -r '$db' '$out'")
     fresh=$(median_time "rm -f '$work/games-$n.pgi'; TMP=/tmp '$gambix' -r '$db' '$out'")
-    extract=$(median_time "'$pgn_extract' -D -s -o'$work/extract-$n.pgn' '$db'")
+    extract=0
+    [ -z "$pgn_extract" ] || extract=$(median_time "'$pgn_extract' -D -s -o'$work/extract-$n.pgn' '$db'")
     TMP=/tmp "$gambix" -i "$db" >/dev/null
     index_peak=$(peak_mib "env TMP=/tmp '$gambix' -i '$db'")
     reduce_peak=$(peak_mib "env TMP=/tmp '$gambix' -r '$db' '$out'")
@@ -56,8 +58,13 @@ for n in 100000 1000000; do
     reduce_time[$n]=$reduce
     printf '%8d games  INDEX %7.2f s  STATS %6.2f s  ratio %5.2f (goal <= 3)   peak %s MiB\n' \
         "$n" "$index" "$stats" "$(echo "$index / $stats" | bc -l)" "$index_peak"
-    printf '%8d games  REDUCE %6.2f s  (building the index: %6.2f s)  pgn-extract -D %7.2f s  ratio %5.3f / %5.3f (goal <= 0.1)   peak %s MiB\n' \
-        "$n" "$reduce" "$fresh" "$extract" "$(echo "$reduce / $extract" | bc -l)" "$(echo "$fresh / $extract" | bc -l)" "$reduce_peak"
+    if [ -n "$pgn_extract" ]; then
+        printf '%8d games  REDUCE %6.2f s  (building the index: %6.2f s)  pgn-extract -D %7.2f s  ratio %5.3f / %5.3f (goal <= 0.1)   peak %s MiB\n' \
+            "$n" "$reduce" "$fresh" "$extract" "$(echo "$reduce / $extract" | bc -l)" "$(echo "$fresh / $extract" | bc -l)" "$reduce_peak"
+    else
+        printf '%8d games  REDUCE %6.2f s  (building the index: %6.2f s)   peak %s MiB\n' \
+            "$n" "$reduce" "$fresh" "$reduce_peak"
+    fi
 done
 printf 'growth 100,000 -> 1,000,000 games: INDEX %.2f times, REDUCE %.2f times (goal <= 13)\n' \
     "$(echo "${index_time[1000000]} / ${index_time[100000]}" | bc -l)" \

@@ -2,9 +2,11 @@
 # Installs the Debian/Ubuntu packages that gambix needs to build and test,
 # when any of them is missing: with apt-get as root, with sudo otherwise, and
 # when neither is possible it prints the exact install line and fails.
+# Further packages named as arguments are installed the same way (the
+# benchmarks name the tools they compare with).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libarchive-dev)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libarchive-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
