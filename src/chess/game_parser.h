@@ -167,8 +167,10 @@ class PGNGameParser : public PGNGameReader {
     void findPawnSource(ManColour colour, std::int32_t columnHint, std::int32_t targetRow,
                         std::int32_t targetColumn, bool capture);
     const ChessMan* findKingSource(ManColour colour);
-    const ChessMan* findPieceSource(ManKind kind, ManColour colour, std::int32_t rowHint,
-                                    std::int32_t columnHint, Square target);
+    // The hints take part only when useHints is set: the bishop's search
+    // has none, not even -1, which a man sent off the board may match.
+    const ChessMan* findPieceSource(ManKind kind, ManColour colour, bool useHints,
+                                    std::int32_t rowHint, std::int32_t columnHint, Square target);
     bool reaches(const ChessMan& man, Square target) const;
     bool lineClear(const ChessMan& man, Square target) const;
     bool leavesKingSafe(const ChessMan& man, Square target) const;

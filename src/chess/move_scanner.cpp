@@ -147,8 +147,12 @@ bool PGNGameParser::playMoveText(bool verbose) {
             }
             side = ManColour::black;
             token = {};
-            // Black's reply follows in the same cycle, unless a comment, a
-            // variation or a move number comes first; one glyph is skipped.
+        }
+        // Black's reply follows in the same cycle, after White's move or
+        // after a Black move number whose token reads as empty (it begins
+        // with a zero byte), unless a comment, a variation or a move number
+        // comes first; one glyph is skipped.
+        if (side == ManColour::black && isEmptyToken(token)) {
             pos = skipBlanks(text, pos, end);
             if (pos < end && text[pos] == '$') {
                 pos = findBlank(text, pos, end);

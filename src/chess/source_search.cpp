@@ -57,10 +57,10 @@ Square PGNGameParser::findSourceOf(ManKind kind, ManColour colour, Square target
         case ManKind::knight:
         case ManKind::rook:
         case ManKind::queen:
-            found = findPieceSource(kind, colour, rowHint, columnHint, target);
+            found = findPieceSource(kind, colour, true, rowHint, columnHint, target);
             break;
         case ManKind::bishop:
-            found = findPieceSource(kind, colour, -1, -1, target);
+            found = findPieceSource(kind, colour, false, -1, -1, target);
             break;
         case ManKind::none:
             break;
@@ -126,15 +126,16 @@ bool PGNGameParser::reaches(const ChessMan& man, Square target) const {
     return false;
 }
 
-const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, std::int32_t rowHint,
-                                               std::int32_t columnHint, Square target) {
+const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, bool useHints,
+                                               std::int32_t rowHint, std::int32_t columnHint,
+                                               Square target) {
     // One scan does both passes: the first man on a hinted row or file wins
     // at once (it is trusted to reach the target); failing that, the men
     // that reach the target are gathered in list order.
     SlotSet reaching = 0;
     for (SlotSet set = menOf(kind, colour); set != 0; set &= set - 1) {
         const ChessMan& man = manIn(firstSlot(set));
-        if ((man.row == rowHint) | (man.column == columnHint)) return &man;
+        if (useHints & ((man.row == rowHint) | (man.column == columnHint))) return &man;
         reaching |= static_cast<SlotSet>(reaches(man, target)) << firstSlot(set);
     }
     if (reaching == 0) return nullptr;

@@ -149,6 +149,14 @@ TEST(MoveExecutionTest, AmongBishopsTheOneWithAClearLineMoves) {
     EXPECT_EQ(lastPlacement(parser), "8/8/8/8/3B4/8/1p6/B7/");
 }
 
+TEST(MoveExecutionTest, ABishopSentOffTheBoardIsNotTakenForAHintedOne) {
+    // "Bb9" sends the c8 bishop to a row off the board; the bishop search
+    // has no hints, so "Bd6" is played by the bishop that reaches d6.
+    PGNGameParser parser;
+    ASSERT_EQ(play(parser, {"e4", "Bb9", "d4", "Bd6"}), 4u);
+    EXPECT_EQ(lastPlacement(parser), "rn1qk1nr/pppppppp/3b4/8/3PP3/8/PPP2PPP/RNBQKBNR/");
+}
+
 TEST(MoveExecutionTest, FailedMovesAndBadTokens) {
     // A knight move to an occupied square no knight reaches: the man there
     // is removed, then the move fails.

@@ -52,6 +52,9 @@ TEST(MoveScannerTest, ReadsMovesAsTheScanRulesSay) {
         {"a zero byte ends a token", std::string("1. e4\0x e5\n", 11), true, 2},
         {"bytes above 127", "1. e4 \xe9\xe9 e5\n", false, 1},
         {"a zero byte first in Black's token", std::string("1. e4 \0x e5\n", 12), true, 2},
+        // The token after Black's number reads as empty, so Black's reply
+        // is looked for right after it, and the "*" there fails.
+        {"a zero byte first after Black's number", std::string("1. e4 1... \0x *\n", 16), false, 1},
     };
     for (const ScanCase& c : cases) {
         PGNGameParser parser;
