@@ -34,24 +34,34 @@ long GameCounter::count() {
     return count_;
 }
 
-// Only the first byte of each line matters. The line starts are the bytes
-// after an LF, found 64 at a time from a mask of the LFs; a PGN line is
-// rarely shorter than a few dozen bytes, so a window holds few of them.
+// The bytes go 64 at a time, as bit masks of the LFs and the brackets, and
+// with no branch per line: header and move lines alternate too irregularly
+// for one. A line is a header line when its first byte is '['; it counts
+// when the byte before that first byte (the LF of the line before) does not
+// belong to a header line.
+//
+// The header lines' bytes, from the '[' through the LF, come from one
+// subtraction: taking the '[' bits from the LF bits borrows from each '['
+// up to the LF that ends its line, which sets the bytes in between and
+// clears that LF; the exclusive or with the LF bits then sets exactly the
+// bytes of those lines. Every line start follows an LF, so the borrow of
+// one '[' never runs into the next.
 void GameCounter::addBody(const char* p, std::size_t n) {
     std::size_t base = 0;
     while (base < n) {
         const std::size_t width = n - base < 64 ? n - base : 64;
+        const std::uint64_t inWindow = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
         const std::uint64_t lineFeeds = platform::byteMask(p + base, width, '\n');
-        std::uint64_t starts = (lineFeeds << 1) | (lineStart_ ? 1 : 0);
-        if (width < 64) starts &= (std::uint64_t{1} << width) - 1;
+        const std::uint64_t brackets = platform::byteMask(p + base, width, '[');
+        const std::uint64_t carry = lastInHeader_ ? 1 : 0;
+        const std::uint64_t starts = ((lineFeeds << 1) | (lineStart_ ? 1 : 0)) & inWindow;
+        const std::uint64_t headerStarts = starts & brackets;
+        // A header line that began before the window goes on from its first byte.
+        const std::uint64_t begun = headerStarts | (lineStart_ ? 0 : carry);
+        const std::uint64_t inHeader = ((lineFeeds - begun) ^ lineFeeds) & inWindow;
+        count_ += std::popcount(headerStarts & ~((inHeader << 1) | carry));
         lineStart_ = (lineFeeds >> (width - 1)) & 1;
-        // Header and move lines alternate too irregularly for a branch.
-        while (starts != 0) {
-            const bool bracket = p[base + static_cast<std::size_t>(std::countr_zero(starts))] == '[';
-            count_ += static_cast<long>(bracket && !lastBracket_);
-            lastBracket_ = bracket;
-            starts &= starts - 1;
-        }
+        lastInHeader_ = (inHeader >> (width - 1)) & 1;
         base += width;
     }
 }

@@ -23,8 +23,8 @@ private:
     char head_[3] = {};   // the first bytes, held until a mark can be told
     std::size_t held_ = 0;
     bool started_ = false;    // the first three bytes have been looked at
-    bool lineStart_ = true;   // the next byte begins a line
-    bool lastBracket_ = false;  // the last line begun began with '['
+    bool lineStart_ = true;      // the next byte begins a line
+    bool lastInHeader_ = false;  // the last byte belongs to a line that began with '['
     long count_ = 0;
 };
 

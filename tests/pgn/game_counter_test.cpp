@@ -68,12 +68,12 @@ TEST(GameCounter, AgreesWithTheLiteralRuleOnRandomTextsInRandomPieces) {
     const std::string alphabet = "[[\n\n\r a\xEF\xBB\xBF";
     for (int round = 0; round < 3000; ++round) {
         std::string text;
-        const int length = static_cast<int>(random() % 300);
+        const int length = static_cast<int>(random() % 1000);
         if (random() % 4 == 0) text = "\xEF\xBB\xBF";
         for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
         std::vector<std::size_t> cuts;
         for (std::size_t at = 0; at < text.size();) {
-            at += 1 + random() % 70;
+            at += 1 + random() % 200;
             if (at < text.size()) cuts.push_back(at);
         }
         ASSERT_EQ(countInPieces(text, cuts), literalCount(text)) << "round " << round;
