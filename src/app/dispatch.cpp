@@ -67,7 +67,7 @@ bool runFilter(const std::string& workspace, Arguments a) {
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
         if (!commandAvailable(CommandCode::FILTER)) return notAvailable();
-        filterFile(workspace, a[0], output, a[2]);
+        filterFile(workspace, a[0], output, a[2], true);
     } else {
         printFailure("Error opening %s\n", a[1].c_str());
     }

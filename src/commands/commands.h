@@ -77,8 +77,11 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
                    BufferedOutputFile& output, const std::optional<std::string>& criteria,
                    bool recurse, bool deleteAfter);
 
+// Filters one database (or each PGN file of an archive) into the output.
+// typed: the path comes from the command line, and a failed access check
+// shows it as typed rather than upper-cased.
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
-                const std::string& criteria);
+                const std::string& criteria, bool typed);
 
 void indexCommand(const std::string& workspace, const std::string& path,
                   const std::optional<std::string>& sortedOutputPath);

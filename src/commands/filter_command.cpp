@@ -57,14 +57,14 @@ long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& data
 }  // namespace
 
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
-                const std::string& criteria) {
-    // The access check shows the path as typed; everything after it shows
-    // the path upper-cased.
-    if (!checkAccess(path, path)) return;
+                const std::string& criteria, bool typed) {
+    // The access check shows a path typed on the command line as it is;
+    // everything else shows the path upper-cased.
     const std::string shown = toUpper(path);
+    if (!checkAccess(path, typed ? path : shown)) return;
     if (isArchivePath(shown)) {
         walkArchive(workspace, path, [&output, &criteria](const std::string& ws, const std::string& file) {
-            filterFile(ws, file, output, criteria);
+            filterFile(ws, file, output, criteria, false);
         });
         return;
     }

@@ -32,7 +32,7 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     if (!isPgnPath(shown)) return;
 
     if (criteria) {
-        filterFile(workspace, path, output, *criteria);
+        filterFile(workspace, path, output, *criteria, false);
         return;
     }
     // A file that vanished since the listing shows 0 bytes; appendFile

@@ -1,5 +1,6 @@
 #include "support/buffered_output_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -112,7 +113,8 @@ void BufferedOutputFile::appendConverted(const char* p, const char* end) {
 // before each LF is copied with fixed-size moves (a PGN line is rarely
 // longer than 32 bytes), so there is neither a search call nor a loop over
 // bytes per line. The moves may read up to 64 bytes past a run and store up
-// to 64 bytes past the bytes appended, into the buffer's slack.
+// to 64 bytes past the bytes appended, into the buffer's slack; the last
+// bytes (fewer than 128) are therefore worked on from a padded copy.
 void BufferedOutputFile::appendPlain(const char* p, const char* end) {
     char* out = buffer_.get() + used_;
     // A run of at most 64 bytes.
@@ -121,22 +123,26 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
         if (to - from > 32) std::memcpy(out + 32, from + 32, 32);
         out += to - from;
     };
-    while (end - p >= 128) {
-        std::uint64_t lineFeeds = platform::newlineMask(p, 64);
-        const char* from = p;
+    // The window of 64 bytes at w, of which the bytes before stop count.
+    auto convertWindow = [&](const char* w, const char* stop) {
+        std::uint64_t lineFeeds = platform::newlineMask(w, 64);
+        if (stop - w < 64) lineFeeds &= (std::uint64_t{1} << (stop - w)) - 1;
+        const char* from = w;
         while (lineFeeds != 0) {
-            const char* at = p + std::countr_zero(lineFeeds);
+            const char* at = w + std::countr_zero(lineFeeds);
             copyRun(from, at);
             *out++ = '\r';
             from = at;  // the LF opens the next run
             lineFeeds &= lineFeeds - 1;
         }
-        p += 64;
-        copyRun(from, p);
-    }
-    for (; p < end; ++p) {
-        if (*p == '\n') *out++ = '\r';
-        *out++ = *p;
+        copyRun(from, stop);
+    };
+    for (; end - p >= 128; p += 64) convertWindow(p, p + 64);
+    if (p < end) {
+        char tail[192] = {};
+        const auto n = static_cast<std::size_t>(end - p);
+        std::memcpy(tail, p, n);
+        for (std::size_t w = 0; w < n; w += 64) convertWindow(tail + w, tail + std::min<std::size_t>(n, w + 64));
     }
     used_ = static_cast<std::size_t>(out - buffer_.get());
 }
