@@ -86,24 +86,30 @@ void BufferedOutputFile::put(const char* p, std::size_t n) {
     used_ += n;
 }
 
-// Every line end (CR LF, lone CR, lone LF) is stored as CR LF. Between two
-// CRs this is exactly the text mode of appendPlain (each LF becomes CR LF),
-// so only the CRs themselves are looked at here.
+// Every line end (CR LF, lone CR, lone LF) is stored as CR LF. Text whose
+// lines already end in CR LF is copied whole; between two CRs the rest is
+// exactly the text mode of appendPlain (each LF becomes CR LF), so only the
+// CRs themselves are looked at here.
 void BufferedOutputFile::appendConverted(const char* p, const char* end) {
     if (skipLineFeed_ && p < end) {
         if (*p == '\n') ++p;
         skipLineFeed_ = false;
     }
     while (p < end) {
+        const std::size_t clean = crLfPrefix(p, static_cast<std::size_t>(end - p));
+        put(p, clean);
+        p += clean;
         const char* cr = findByte(p, end, '\r');
         appendPlain(p, cr);
         if (cr == end) return;
-        put("\r\n", 2);
         p = cr + 1;
         if (p == end) {
+            put("\r\n", 2);
             skipLineFeed_ = true;  // its LF may open the next write
-        } else if (*p == '\n') {
-            ++p;
+        } else if (*p != '\n') {
+            put("\r\n", 2);  // a lone CR
+        } else {
+            p = cr;  // a CR LF: the next clean run starts with it
         }
     }
 }
@@ -137,12 +143,21 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
         }
         copyRun(from, stop);
     };
-    for (; end - p >= 128; p += 64) convertWindow(p, p + 64);
-    if (p < end) {
-        char tail[192] = {};
-        const auto n = static_cast<std::size_t>(end - p);
-        std::memcpy(tail, p, n);
-        for (std::size_t w = 0; w < n; w += 64) convertWindow(tail + w, tail + std::min<std::size_t>(n, w + 64));
+    if (end - p < 128) {
+        // Short writes (a line, a line end) byte by byte.
+        for (; p < end; ++p) {
+            if (*p == '\n') *out++ = '\r';
+            *out++ = *p;
+        }
+    } else {
+        for (; end - p >= 128; p += 64) convertWindow(p, p + 64);
+        // The last 128 bytes, copied with fixed-size moves (a copy of a
+        // length known only now costs more than the work on it).
+        char tail[256];
+        std::memcpy(tail, end - 128, 128);
+        std::memset(tail + 128, 0, 128);
+        const char* stop = tail + 128;
+        for (const char* w = stop - (end - p); w < stop; w += 64) convertWindow(w, std::min(w + 64, stop));
     }
     used_ = static_cast<std::size_t>(out - buffer_.get());
 }
@@ -159,21 +174,7 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     for (;;) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
         if (got <= 0) break;
-        std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
-        if (convert && !closed_ && isOpen()) {
-            // Lines that already end in CR LF need no change: the longest
-            // such beginning is copied whole, and only what follows the
-            // first line end that needs converting goes the byte-wise way.
-            if (skipLineFeed_) {
-                skipLineFeed_ = false;
-                if (piece.front() == '\n') piece.remove_prefix(1);  // the LF of a CR LF split by the last read
-            }
-            const std::size_t clean = crLfPrefix(piece.data(), piece.size());
-            reserve(clean);
-            put(piece.data(), clean);
-            piece.remove_prefix(clean);
-        }
-        append(piece, convert);
+        append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), convert);
     }
     return true;
 }

@@ -72,6 +72,19 @@ TEST(BufferedOutputFile, WriteTextFindsEveryLineFeed) {
         expected += c;
     }
     EXPECT_EQ(written({{false, text}}), expected);
+
+    // Writes of every length up to a few windows, one after another: each
+    // ends in a piece shorter than a window.
+    std::vector<std::pair<bool, std::string>> writes;
+    std::string all;
+    for (std::size_t length = 0; length < 300; ++length) {
+        writes.emplace_back(false, text.substr(length, length));
+        for (char c : writes.back().second) {
+            if (c == '\n') all += '\r';
+            all += c;
+        }
+    }
+    EXPECT_EQ(written(writes), all);
 }
 
 TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
