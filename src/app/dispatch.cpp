@@ -228,6 +228,7 @@ void dispatchCommand(const std::string& workspace, const std::vector<std::string
 }
 
 int runProgram(int argc, char** argv) {
+    platform::ignoreFileSizeLimitSignal();
     Console& console = Console::instance();
     const std::string workspace = findWorkspaceDirectory();
     std::vector<std::string> args(argv, argv + argc);

@@ -24,6 +24,9 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
     for (int n = 0; n < 100000 && !made; ++n) {
         extraction.directory = platform::joinPath(workspace, "UNZIP" + std::to_string(n));
         made = platform::makeDirectory(extraction.directory);
+        // A name that is taken exists; any other failure (no workspace, no
+        // right to write in it) would fail for every name.
+        if (!made && !platform::fileStatus(extraction.directory)) break;
     }
     bool complete = made && platform::extractZipArchive(archivePath, extraction.directory);
     if (made) {

@@ -37,11 +37,15 @@ struct BuildMoves {
 // moves in built.
 std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::string& shownIn, BuildMoves& built) {
     auto existing = openIndexFor(inPath);
-    if (existing->ready()) {
+    // Every entry an index announces is loaded, so one that announces more
+    // records than it holds (a damaged file, which may claim billions) is
+    // built anew rather than loaded.
+    if (existing->ready() && existing->holdsAnnouncedRecords()) {
         printMessage("Using existing Index (PGI) file %s\n", existing->pgiPath().c_str());
         return existing->pgiFilePath();
     }
-    // An index that is there but out of date has been reported already.
+    // An index that is there but out of date or damaged has been announced
+    // with its count already.
     const bool stale = existing->entryCount() > 0;
     existing.reset();
     if (!stale) printMessage("An Index (PGI) file could not be found for %s\n", shownIn.c_str());

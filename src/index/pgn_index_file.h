@@ -51,6 +51,9 @@ public:
     const std::string& pgiFilePath() const { return pgiFile_; }
 
     std::int32_t entryCount() const { return entryCount_; }
+    // Read mode: the file is long enough for every record its header
+    // announces.
+    bool holdsAnnouncedRecords() const;
     std::uint16_t version() const { return version_; }
     std::uint16_t recordSize() const { return recordSize_; }
     std::int32_t headerSize() const { return headerSize_; }

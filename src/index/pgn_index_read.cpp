@@ -83,6 +83,12 @@ bool PGNIndexFile::readEntryAt(std::int64_t index, PGIEntry& entry) {
     return true;
 }
 
+bool PGNIndexFile::holdsAnnouncedRecords() const {
+    const std::int64_t needed =
+        static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * std::max<std::int32_t>(entryCount_, 0);
+    return fromPGI_ && pgiIn_.isOpen() && pgiIn_.size() >= needed;
+}
+
 void PGNIndexFile::loadAllEntries() {
     position_ = pgiHeaderSize;
     const std::int64_t count = std::max<std::int32_t>(entryCount_, 0);

@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <csignal>
 #include <cstdlib>
 
 namespace gambix::platform {
@@ -8,6 +9,12 @@ std::optional<std::string> environmentValue(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return std::string(value);
+}
+
+void ignoreFileSizeLimitSignal() {
+#if defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 }  // namespace gambix::platform

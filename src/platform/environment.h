@@ -9,4 +9,8 @@ namespace gambix::platform {
 // The value of an environment variable, or nothing when it is not set.
 std::optional<std::string> environmentValue(const char* name);
 
+// Makes a write past the process's file size limit fail as a write error
+// (reported like a full disk) instead of ending the process unannounced.
+void ignoreFileSizeLimitSignal();
+
 }  // namespace gambix::platform

@@ -185,6 +185,7 @@ void BufferedOutputFile::flush() {
     // spares reading the file again for its game count.
     if (counting_) games_.add(buffer_.get(), used_);
     file_.write(buffer_.get(), used_);
+    written_ += static_cast<std::int64_t>(used_);
     used_ = 0;
     flushed_ = true;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ public:
     // them; nothing without startGameCount, or when a write failed, since
     // the file may then hold less.
     std::optional<long> gamesWritten();
+    // The bytes written to the file so far.
+    std::int64_t bytesWritten() const { return written_; }
 
     // Writes the pending bytes and closes the file; a second close does
     // nothing.
@@ -76,6 +79,7 @@ private:
     GameCounter games_;  // fed with every byte that goes to the file
     bool counting_ = false;
     bool flushed_ = false;  // bytes have gone to the file
+    std::int64_t written_ = 0;
     bool skipLineFeed_ = false;  // the last converted byte was a CR
     bool closed_ = false;
 };

@@ -33,6 +33,8 @@ int shell(const std::string& command) {
 
 enum class Limit { none, tmpfs, fileSize };
 
+bool fileSizeLimitPossible() { return shell("bash -c 'ulimit -f 16' >/dev/null 2>&1") == 0; }
+
 Limit availableLimit(const TempDir& dir) {
     const std::string probe = dir.file("probe");
     fs::create_directory(probe);
@@ -40,7 +42,7 @@ Limit availableLimit(const TempDir& dir) {
               "' >/dev/null 2>&1") == 0) {
         return Limit::tmpfs;
     }
-    if (shell("bash -c 'trap \"\" XFSZ; ulimit -f 16' >/dev/null 2>&1") == 0) return Limit::fileSize;
+    if (fileSizeLimitPossible()) return Limit::fileSize;
     return Limit::none;
 }
 
@@ -63,8 +65,8 @@ ShellRun runOnFullDisk(Limit limit, const TempDir& dir, const std::string& argum
                  quoted("mount -t tmpfs -o " + mountOptions + " tmpfs full && (" + gambix +
                         "); s=$?; cp -r full kept; exit $s");
     } else {
-        script = "bash -c " + quoted("trap \"\" XFSZ; ulimit -f 16; " + gambix +
-                                     "; s=$?; cp -r full kept; exit $s");
+        // gambix itself must turn the limit's signal into a write error.
+        script = "bash -c " + quoted("ulimit -f 16; " + gambix + "; s=$?; cp -r full kept; exit $s");
     }
     ShellRun run;
     run.status = shell("cd " + quoted(dir.path().string()) + " && " + script + " sh " +
@@ -143,6 +145,22 @@ TEST_F(FullDisk, JoinReportsTheOutputItCouldNotWrite) {
     for (std::size_t at = kept.find("[Event "); at != std::string::npos; at = kept.find("[Event ", at + 1)) ++held;
     EXPECT_LT(held, 1000);
     EXPECT_TRUE(has(run.stdoutText, "\rFound " + std::to_string(held) + " games in FULL/OUT.PGN\n")) << run.stdoutText;
+}
+
+TEST_F(FullDisk, AFileSizeLimitIsAWriteErrorToo) {
+    if (!fileSizeLimitPossible()) GTEST_SKIP() << "no file size limit possible: test skipped";
+    fs::create_directory(dir_.file("dir"));
+    fs::rename(dir_.file("games.pgn"), dir_.file("dir/games.pgn"));
+    const ShellRun run = runOnFullDisk(Limit::fileSize, dir_, "-j dir full/out.pgn");
+    EXPECT_EQ(run.status, 1) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "Error writing FULL/OUT.PGN\n")) << run.stdoutText;
+}
+
+TEST_F(FullDisk, FilterReportsTheOutputItCouldNotWrite) {
+    const ShellRun run = runOnFullDisk(limit_, dir_, "-f games.pgn full/out.pgn player=Player");
+    EXPECT_EQ(run.status, 1) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "Found 1000 games in GAMES.PGN")) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "Error writing FULL/OUT.PGN\n")) << run.stdoutText;
 }
 
 // An output directory that exists but cannot be written: nothing is made.

@@ -75,7 +75,6 @@ Database randomDatabase(std::mt19937& rng, int size, int variety, int unreadable
 
 TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnRandomDatabases) {
     std::mt19937 rng(77);
-    int databases = 0;
     for (int variety = 1; variety <= 6; ++variety) {
         for (int round = 0; round < 500; ++round) {
             const int unreadableEvery = round % 4 == 0 ? 15 + round % 40 : 0;
@@ -83,10 +82,8 @@ TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnRandomDatabases) {
             Database db = randomDatabase(rng, size(rng), variety, unreadableEvery);
             ASSERT_EQ(planReduce(db.entries, db.moves), literalReduce(db.entries, db.moves))
                 << "variety " << variety << " round " << round << " size " << db.entries.size();
-            ++databases;
         }
     }
-    EXPECT_EQ(databases, 3000);
 }
 
 TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnLongBareMoves) {

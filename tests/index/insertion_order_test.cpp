@@ -28,7 +28,6 @@ PGIEntry randomEntry(std::mt19937& rng, int variety) {
 
 TEST(BinaryInsertionOrder, MatchesTheLiteralSortOnRandomDatabases) {
     std::mt19937 rng(20240601);
-    int databases = 0;
     for (int variety = 1; variety <= 6; ++variety) {
         for (int round = 0; round < 600; ++round) {
             std::uniform_int_distribution<int> size(0, round % 10 == 0 ? 700 : 90);
@@ -41,10 +40,8 @@ TEST(BinaryInsertionOrder, MatchesTheLiteralSortOnRandomDatabases) {
             }
             ASSERT_EQ(binaryInsertionOrder(entries), literalInsertionOrder(entries))
                 << "variety " << variety << " round " << round << " size " << entries.size();
-            ++databases;
         }
     }
-    EXPECT_EQ(databases, 3600);
 }
 
 TEST(BinaryInsertionOrder, EqualKeysEndInReverseReadingOrderUnlessASameHeaderIsProbed) {
