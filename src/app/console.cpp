@@ -54,8 +54,11 @@ void Console::emit(std::string_view text) {
     if (pending_.size() >= flushSize) {
         flush();
     } else if (terminal_) {
-        std::int64_t now = platform::monotonicMilliseconds();
-        if (now - lastFlush_ >= terminalFlushMilliseconds) flush();
+        // Progress lines (rewritten in place after a CR) come fast and are
+        // shown at most every tenth of a second; every other message is
+        // shown at once, as a long step may follow it.
+        const bool progress = !text.empty() && text.front() == '\r' && text.find('\n') == std::string_view::npos;
+        if (!progress || platform::monotonicMilliseconds() - lastFlush_ >= terminalFlushMilliseconds) flush();
     }
 }
 
