@@ -1,5 +1,5 @@
-// The game count of JOIN and of the count that follows it: a game is a run
-// of lines that begin with '[' (the header), so the count is the number of
+// The game count of countGames and of JOIN's output: a game is a run of
+// lines that begin with '[' (the header), so the count is the number of
 // such lines whose line before does not begin with '['. Lines end at LF; a
 // UTF-8 byte order mark at the very start is not part of the first line.
 //
