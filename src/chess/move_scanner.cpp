@@ -83,6 +83,18 @@ bool PGNGameParser::playMoveText(bool verbose) {
     auto tokenAt = [&](std::size_t from, std::size_t to) {
         return std::string_view(text + from, to - from);
     };
+    // Plays one side's token; a failure is traced with the token up to its
+    // first zero byte.
+    auto play = [&](std::string_view token, ManColour colour) {
+        if (executeMove(token, colour, verbose)) return true;
+        if (verbose) {
+            token = untilNul(token);
+            printMessage(colour == ManColour::white ? "WHITE Move execution failed [%.*s]\n"
+                                                    : "BLACK Move execution failed [%.*s]\n",
+                         static_cast<int>(token.size()), token.data());
+        }
+        return false;
+    };
 
     std::size_t pos = 0;
     while (pos + 1 < end) {
@@ -136,12 +148,7 @@ bool PGNGameParser::playMoveText(bool verbose) {
         pos = tokenEnd;
 
         if (side == ManColour::white) {
-            if (!executeMove(token, ManColour::white, verbose)) {
-                if (verbose) {
-                    token = untilNul(token);
-                    printMessage("WHITE Move execution failed [%.*s]\n",
-                                 static_cast<int>(token.size()), token.data());
-                }
+            if (!play(token, ManColour::white)) {
                 result = false;
                 break;
             }
@@ -167,12 +174,7 @@ bool PGNGameParser::playMoveText(bool verbose) {
             }
         }
         if (!isEmptyToken(token)) {
-            if (!executeMove(token, ManColour::black, verbose)) {
-                if (verbose) {
-                    token = untilNul(token);
-                    printMessage("BLACK Move execution failed [%.*s]\n",
-                                 static_cast<int>(token.size()), token.data());
-                }
+            if (!play(token, ManColour::black)) {
                 result = false;
                 break;
             }

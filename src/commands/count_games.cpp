@@ -1,6 +1,5 @@
 #include "app/console.h"
 #include "commands/commands.h"
-#include "pgn/pgn.h"
 #include "platform/platform.h"
 
 namespace gambix {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "pgn/game_counter.h"
+#include "support/game_counter.h"
 #include "platform/platform.h"
 
 namespace gambix {

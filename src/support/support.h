@@ -4,4 +4,5 @@
 
 #include "support/array.h"
 #include "support/buffered_output_file.h"
+#include "support/game_counter.h"
 #include "support/text.h"

@@ -1,4 +1,4 @@
-#include "pgn/game_counter.h"
+#include "support/game_counter.h"
 
 #include <bit>
 #include <cstdint>

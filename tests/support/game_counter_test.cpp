@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pgn/pgn.h"
+#include "support/support.h"
 
 namespace gambix {
 namespace {
