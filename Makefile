@@ -29,7 +29,7 @@ bench: build
 	bash bench/run.sh $(RELEASE)
 
 format:
-	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
+	clang-format -i $$(find src tests bench -name '*.cpp' -o -name '*.h')
 
 clean:
 	rm -rf build

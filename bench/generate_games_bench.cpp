@@ -43,7 +43,8 @@ std::string tagValue(const std::vector<std::string>& tags, const std::string& na
     for (const auto& line : tags) {
         if (line.rfind(prefix, 0) == 0) {
             const auto end = line.find('"', prefix.size());
-            return line.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
+            return line.substr(prefix.size(),
+                               end == std::string::npos ? std::string::npos : end - prefix.size());
         }
     }
     return "?";
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     std::uniform_real_distribution<double> share(0.0, 1.0);
     long written = 0;
     std::size_t source = 0;
-    gambix::platform::TextReader in;
+    gambix::TextReader in;
     bool open = false;
     gambix::PGNGameReader reader;
     while (written < n) {
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
             open = true;
         }
         if (!reader.readNextGame(in)) {
-            in = gambix::platform::TextReader();
+            in = gambix::TextReader();
             open = false;
             continue;
         }
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
         setTag(g.tags, "White", tagValue(g.tags, "White").substr(0, 20) + " " + serial);
         setTag(g.tags, "Black", tagValue(g.tags, "Black").substr(0, 20) + " " + serial);
         char date[64];
-        std::snprintf(date, sizeof date, "%04ld.%02ld.%02ld", 1000 + written / 372, 1 + written / 31 % 12,
-                      1 + written % 31);
+        std::snprintf(date, sizeof date, "%04ld.%02ld.%02ld", 1000 + written / 372,
+                      1 + written / 31 % 12, 1 + written % 31);
         setTag(g.tags, "Date", date);
         const double roll = share(rng);
         if (!recent.empty() && roll < exactShare) {

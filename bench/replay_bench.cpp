@@ -17,7 +17,7 @@
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "/tmp/gambix-corpora/large/pgnmentor-players.pgn";
     const auto start = std::chrono::steady_clock::now();
-    gambix::platform::TextReader input;
+    gambix::TextReader input;
     if (!input.open(path)) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         return 1;

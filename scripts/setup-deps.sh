@@ -6,7 +6,7 @@
 # benchmarks name the tools they compare with).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libarchive-dev "$@")
+packages=(cmake ninja-build g++ python3 clang-format libgtest-dev libbenchmark-dev libarchive-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

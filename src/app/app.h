@@ -1,7 +1,6 @@
-// The command front end: console, workspace, dispatch and help texts.
+// The program's front end: the workspace, the command table and dispatch of
+// one command line.
 #pragma once
 
-#include "app/console.h"
 #include "app/dispatch.h"
-#include "app/help.h"
 #include "app/workspace.h"

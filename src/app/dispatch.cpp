@@ -2,11 +2,14 @@
 
 #include <span>
 
-#include "app/console.h"
-#include "app/help.h"
 #include "app/workspace.h"
-#include "commands/commands.h"
+#include "commands/eco/eco.h"
+#include "commands/files/files.h"
+#include "commands/filter/filter.h"
+#include "commands/help/help.h"
+#include "commands/indexing/indexing.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -50,18 +53,28 @@ bool runJoin(const std::string& workspace, Arguments a, bool recurse) {
         printFailure("Could not open %s\n", a[1].c_str());
         return false;
     }
-    if (!commandAvailable(recurse ? CommandCode::JOINRECURSE : CommandCode::JOIN)) return notAvailable();
+    if (!commandAvailable(recurse ? CommandCode::JOINRECURSE : CommandCode::JOIN))
+        return notAvailable();
     output.startGameCount();
-    std::optional<std::string> criteria;
-    if (a.size() > 2) criteria = a[2];
-    joinDirectory(workspace, a[0], output, criteria, recurse, false);
+    JoinOptions options;
+    options.recurse = recurse;
+    if (a.size() > 2) {
+        // Each file is filtered with the whole criteria text.
+        options.filter = [criteria = a[2]](const std::string& ws, const std::string& path,
+                                           BufferedOutputFile& out) {
+            filterFile(ws, path, out, criteria, false);
+        };
+    }
+    joinDirectory(workspace, a[0], output, options);
     countWrittenGames(workspace, output);
     output.close();
     return true;
 }
 
 bool runJoinFlat(const std::string& workspace, Arguments a) { return runJoin(workspace, a, false); }
-bool runJoinRecurse(const std::string& workspace, Arguments a) { return runJoin(workspace, a, true); }
+bool runJoinRecurse(const std::string& workspace, Arguments a) {
+    return runJoin(workspace, a, true);
+}
 
 bool runFilter(const std::string& workspace, Arguments a) {
     BufferedOutputFile output(a[1]);
@@ -100,7 +113,8 @@ bool runList(const std::string& workspace, Arguments a) {
 bool runSetEco(const std::string& workspace, Arguments a, bool classifyAll) {
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
-        if (!commandAvailable(classifyAll ? CommandCode::SETECOALL : CommandCode::SETECO)) return notAvailable();
+        if (!commandAvailable(classifyAll ? CommandCode::SETECOALL : CommandCode::SETECO))
+            return notAvailable();
         setEcoCodes(workspace, a[0], output, a[2], classifyAll);
     } else {
         printFailure("Error opening %s\n", a[1].c_str());
@@ -109,8 +123,12 @@ bool runSetEco(const std::string& workspace, Arguments a, bool classifyAll) {
     return true;
 }
 
-bool runSetEcoMissing(const std::string& workspace, Arguments a) { return runSetEco(workspace, a, false); }
-bool runSetEcoAll(const std::string& workspace, Arguments a) { return runSetEco(workspace, a, true); }
+bool runSetEcoMissing(const std::string& workspace, Arguments a) {
+    return runSetEco(workspace, a, false);
+}
+bool runSetEcoAll(const std::string& workspace, Arguments a) {
+    return runSetEco(workspace, a, true);
+}
 
 bool runTest(const std::string& workspace, Arguments a) {
     testMoveReplay(workspace, a[0], a[1]);
@@ -186,7 +204,8 @@ std::string toLower(std::string text) {
 CommandCode commandCode(const std::string& switchText) {
     const std::string text = toLower(switchText);
     for (const auto& entry : commandTable) {
-        if (text == entry.switchText || (entry.word != nullptr && text == entry.word)) return entry.code;
+        if (text == entry.switchText || (entry.word != nullptr && text == entry.word))
+            return entry.code;
     }
     return CommandCode::UNKNOWN;
 }

@@ -1,8 +1,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/console.h"
-#include "app/help.h"
+#include "commands/help/help.h"
+#include "support/support.h"
 
 #ifndef GAMBIX_VERSION
 #define GAMBIX_VERSION "0"
@@ -45,7 +45,8 @@ void showUsage(const std::string& workspace) {
     reduceHelp(workspace, false);
     statsHelp(workspace, false);
     setEcoHelp(workspace, false);
-    console.putText("\n   To get help on specific commands, type gambix [-b|-j|-i|-l|-f|-r|-s|-e]\n");
+    console.putText(
+        "\n   To get help on specific commands, type gambix [-b|-j|-i|-l|-f|-r|-s|-e]\n");
 }
 
 }  // namespace gambix

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/console.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 

@@ -6,8 +6,8 @@
 // into the next element of the position list.
 #include <cstring>
 
-#include "app/console.h"
 #include "chess/game_parser.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -22,8 +22,8 @@ namespace {
 // matters because the lengths of rank texts vary from move to move and a
 // loop over them mispredicts.
 struct RankPattern {
-    std::uint64_t digits = 0;              // the run lengths, zeros elsewhere
-    std::array<std::uint8_t, 8> shift{};   // per column: 8 * its place (0 when empty)
+    std::uint64_t digits = 0;             // the run lengths, zeros elsewhere
+    std::array<std::uint8_t, 8> shift{};  // per column: 8 * its place (0 when empty)
     std::uint8_t length = 0;
 };
 

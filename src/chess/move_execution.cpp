@@ -9,9 +9,9 @@
 // it belongs to, and so is a pawn taken en passant.
 #include <array>
 
-#include "app/console.h"
+#include "base/base.h"
 #include "chess/game_parser.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace gambix {
 

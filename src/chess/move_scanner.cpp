@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/console.h"
+#include "base/base.h"
 #include "chess/game_parser.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace gambix {
 

@@ -15,9 +15,9 @@
 // none passes that test, the first that can reach it.
 #include <cstdlib>
 
-#include "app/console.h"
+#include "base/base.h"
 #include "chess/game_parser.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace gambix {
 

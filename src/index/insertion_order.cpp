@@ -12,7 +12,7 @@ constexpr std::uint32_t none = 0xFFFFFFFFu;
 
 // Counts per distinct sort key, with prefix sums in O(log n).
 class Fenwick {
-public:
+  public:
     explicit Fenwick(std::size_t n) : tree_(n + 1, 0) {}
     void add(std::size_t k) {
         for (std::size_t i = k + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
@@ -24,17 +24,15 @@ public:
         return sum;
     }
 
-private:
+  private:
     std::vector<std::uint32_t> tree_;
 };
 
 // Sequences of entry indexes with access and insertion by rank: implicit
 // treaps sharing one pool of nodes, one tree per sort key.
 class RankedSequences {
-public:
-    explicit RankedSequences(std::size_t capacity) {
-        nodes_.reserve(capacity);
-    }
+  public:
+    explicit RankedSequences(std::size_t capacity) { nodes_.reserve(capacity); }
 
     std::uint32_t at(std::uint32_t root, std::int64_t rank) const {
         std::uint32_t t = root;
@@ -78,7 +76,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Node {
         std::uint32_t left;
         std::uint32_t right;
@@ -89,7 +87,8 @@ private:
 
     std::int64_t sizeOf(std::uint32_t t) const { return t == none ? 0 : nodes_[t].size; }
     void update(std::uint32_t t) {
-        nodes_[t].size = static_cast<std::uint32_t>(1 + sizeOf(nodes_[t].left) + sizeOf(nodes_[t].right));
+        nodes_[t].size =
+            static_cast<std::uint32_t>(1 + sizeOf(nodes_[t].left) + sizeOf(nodes_[t].right));
     }
     std::uint32_t nextPriority() {
         seed_ ^= seed_ << 13;
@@ -160,7 +159,9 @@ std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entrie
         std::memcpy(head + 10, e.date.bytes.data(), 6);
         prefixes[k] = {bigEndian(head), bigEndian(head + 8), static_cast<std::uint32_t>(k)};
     }
-    auto samePrefix = [](const Prefix& a, const Prefix& b) { return a.high == b.high && a.low == b.low; };
+    auto samePrefix = [](const Prefix& a, const Prefix& b) {
+        return a.high == b.high && a.low == b.low;
+    };
     std::sort(prefixes.begin(), prefixes.end(), [](const Prefix& a, const Prefix& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
@@ -171,7 +172,8 @@ std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entrie
         while (end < n && samePrefix(prefixes[begin], prefixes[end])) ++end;
         if (end - begin > 1) {
             std::sort(prefixes.begin() + static_cast<std::ptrdiff_t>(begin),
-                      prefixes.begin() + static_cast<std::ptrdiff_t>(end), [&](const Prefix& a, const Prefix& b) {
+                      prefixes.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const Prefix& a, const Prefix& b) {
                           const int c = compareSortKey(entries[a.index], entries[b.index]);
                           return c != 0 ? c < 0 : a.index < b.index;
                       });
@@ -181,8 +183,9 @@ std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entrie
     std::vector<std::uint32_t> keyOf(n);
     std::uint32_t keys = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        if (k > 0 && (!samePrefix(prefixes[k - 1], prefixes[k]) ||
-                      compareSortKey(entries[prefixes[k - 1].index], entries[prefixes[k].index]) != 0)) {
+        if (k > 0 &&
+            (!samePrefix(prefixes[k - 1], prefixes[k]) ||
+             compareSortKey(entries[prefixes[k - 1].index], entries[prefixes[k].index]) != 0)) {
             ++keys;
         }
         keyOf[prefixes[k].index] = keys;

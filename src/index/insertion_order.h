@@ -28,7 +28,7 @@ namespace gambix {
 // The entries' indexes in the sorted order. progress, when given, is
 // called with i for every insertion i (1 .. n - 1) that is a multiple of
 // 200, in order, as the sort goes.
-std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entries,
-                                                const std::function<void(std::int64_t)>& progress = {});
+std::vector<std::uint32_t> binaryInsertionOrder(
+    std::span<const PGIEntry> entries, const std::function<void(std::int64_t)>& progress = {});
 
 }  // namespace gambix

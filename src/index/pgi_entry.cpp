@@ -1,6 +1,6 @@
 #include "index/pgi_entry.h"
 
-#include "pgn/game_reader.h"
+#include "pgn/pgn.h"
 
 namespace gambix {
 
@@ -31,9 +31,10 @@ int cmp(const PGIText<W>& a, const PGIText<W>& b) {
 
 }  // namespace
 
-void PGIEntry::setTags(std::string_view whiteTag, std::string_view blackTag, std::string_view ecoTag,
-                       std::string_view siteTag, std::string_view eventTag, std::string_view dateTag,
-                       std::string_view roundTag, std::string_view resultTag) {
+void PGIEntry::setTags(std::string_view whiteTag, std::string_view blackTag,
+                       std::string_view ecoTag, std::string_view siteTag, std::string_view eventTag,
+                       std::string_view dateTag, std::string_view roundTag,
+                       std::string_view resultTag) {
     white.set(whiteTag);
     black.set(blackTag);
     eco.set(ecoTag);
@@ -68,8 +69,9 @@ void PGIEntry::encode(std::span<std::uint8_t, pgiRecordSize> record) const {
 void PGIEntry::decode(std::span<const std::uint8_t, pgiRecordSize> record) {
     gameStart = getI32(record.data());
     gameEnd = getI32(record.data() + 4);
-    setTags(fieldText(record, whiteAt, 32), fieldText(record, blackAt, 32), fieldText(record, ecoAt, 10),
-            fieldText(record, siteAt, 20), fieldText(record, eventAt, 16), fieldText(record, dateAt, 12),
+    setTags(fieldText(record, whiteAt, 32), fieldText(record, blackAt, 32),
+            fieldText(record, ecoAt, 10), fieldText(record, siteAt, 20),
+            fieldText(record, eventAt, 16), fieldText(record, dateAt, 12),
             fieldText(record, roundAt, 4), fieldText(record, resultAt, 8));
 }
 

@@ -50,9 +50,13 @@ struct PGIText {
         while (n < value.size() && n < Width - 1 && value[n] != '\0') ++n;
         std::memcpy(bytes.data(), value.data(), n);
     }
-    std::string_view view() const { return std::string_view(bytes.data(), std::strlen(bytes.data())); }
+    std::string_view view() const {
+        return std::string_view(bytes.data(), std::strlen(bytes.data()));
+    }
     const char* c_str() const { return bytes.data(); }
-    int compare(const PGIText& other) const { return std::memcmp(bytes.data(), other.bytes.data(), Width); }
+    int compare(const PGIText& other) const {
+        return std::memcmp(bytes.data(), other.bytes.data(), Width);
+    }
     bool operator==(const PGIText& other) const { return compare(other) == 0; }
 };
 

@@ -1,8 +1,8 @@
 // The build side of PGNIndexFile: reading every game, sorting, writing.
-#include "app/console.h"
 #include "index/insertion_order.h"
 #include "index/pgn_index_file.h"
-#include "pgn/game_reader.h"
+#include "pgn/pgn.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -50,7 +50,8 @@ bool PGNIndexFile::generate(const std::function<void(const PGNGameReader&)>& eac
             ++entryCount_;
             entries.emplace_back().fillFromGame(reader);
             if (eachGame) eachGame(reader);
-            if (entryCount_ % 100 == 0) printMessage("\r\t%ld entries parsed ", static_cast<long>(entryCount_));
+            if (entryCount_ % 100 == 0)
+                printMessage("\r\t%ld entries parsed ", static_cast<long>(entryCount_));
         }
     }
     printMessage("\r\t%ld entries parsed\n", static_cast<long>(entryCount_));
@@ -62,7 +63,7 @@ bool PGNIndexFile::generate(const std::function<void(const PGNGameReader&)>& eac
     } else {
         printMessage("Did not find any game entries. Check that the PGN input file is valid.\n");
     }
-    pgnIn_ = platform::TextReader();
+    pgnIn_ = TextReader();
     pgnOpen_ = false;
     return true;
 }
@@ -71,8 +72,9 @@ void PGNIndexFile::sortAndWrite(std::vector<PGIEntry>& entries) {
     printMessage("Sorting index list  ");
     const std::int64_t started = platform::secondsNow();
     printMessage("(Using BinarySort algorithm)...\n");
-    const std::vector<std::uint32_t> order = binaryInsertionOrder(
-        entries, [](std::int64_t i) { printMessage("\r\t%ld entries sorted ", static_cast<long>(i)); });
+    const std::vector<std::uint32_t> order = binaryInsertionOrder(entries, [](std::int64_t i) {
+        printMessage("\r\t%ld entries sorted ", static_cast<long>(i));
+    });
     printMessage("\r\tIndex List has been sorted.\n");
     printMessage("Sorting took %ld seconds\n", static_cast<long>(platform::secondsNow() - started));
 
@@ -90,7 +92,8 @@ void PGNIndexFile::appendRecord(const PGIEntry& entry) {
     if (writeBuffer_.empty()) writeBuffer_.assign(pgiRecordSize * recordsPerWrite, 0);
     if (bufferedCount_ >= recordsPerWrite) flushRecords();
     entry.encode(std::span<std::uint8_t, pgiRecordSize>(
-        writeBuffer_.data() + pgiRecordSize * static_cast<std::size_t>(bufferedCount_), pgiRecordSize));
+        writeBuffer_.data() + pgiRecordSize * static_cast<std::size_t>(bufferedCount_),
+        pgiRecordSize));
     ++bufferedCount_;
 }
 

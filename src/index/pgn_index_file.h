@@ -28,11 +28,12 @@
 
 #include "index/pgi_entry.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 
 class PGNIndexFile {
-public:
+  public:
     explicit PGNIndexFile(const std::string& path);
     virtual ~PGNIndexFile();
     PGNIndexFile(const PGNIndexFile&) = delete;
@@ -88,7 +89,7 @@ public:
     // Once the object is open: stops using the file (ready becomes false).
     void markUnusable() { ready_ = false; }
 
-private:
+  private:
     void readHeader();
     bool readRecord(std::int64_t offset, PGIEntry& entry, bool sequential);
     void sortAndWrite(std::vector<PGIEntry>& entries);
@@ -99,9 +100,9 @@ private:
     std::string pgnFile_;
     std::string pgiFile_;
     std::string pgiShown_;
-    platform::TextReader pgnIn_;  // build mode
+    TextReader pgnIn_;  // build mode
     bool pgnOpen_ = false;
-    platform::InputFile pgiIn_;   // read mode
+    platform::InputFile pgiIn_;    // read mode
     platform::OutputFile pgiOut_;  // build mode
     bool fromPGI_ = false;
     bool ready_ = false;
@@ -114,7 +115,7 @@ private:
     std::vector<std::uint8_t> writeBuffer_;
     std::int32_t bufferedCount_ = 0;
 
-    std::int64_t position_ = 0;  // read mode: offset of the next record
+    std::int64_t position_ = 0;            // read mode: offset of the next record
     std::vector<std::uint8_t> readBlock_;  // records read ahead
     std::int64_t readBlockStart_ = 0;
     std::vector<PGIEntry> entryList_;

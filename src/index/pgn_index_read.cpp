@@ -1,9 +1,9 @@
 // The read side of PGNIndexFile, and finding the index of a PGN file.
 #include <algorithm>
 
-#include "app/console.h"
+#include "base/base.h"
 #include "index/pgn_index_file.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -61,14 +61,15 @@ bool PGNIndexFile::readRecord(std::int64_t offset, PGIEntry& entry, bool sequent
         if (readBlock_.size() < pgiRecordSize) return false;
     }
     const auto at = static_cast<std::size_t>(offset - readBlockStart_);
-    entry.decode(std::span<const std::uint8_t, pgiRecordSize>(readBlock_.data() + at, pgiRecordSize));
+    entry.decode(
+        std::span<const std::uint8_t, pgiRecordSize>(readBlock_.data() + at, pgiRecordSize));
     return true;
 }
 
 bool PGNIndexFile::readNextEntry(PGIEntry& entry) {
     if (!fromPGI_ || !pgiIn_.isOpen()) return false;
-    const std::int64_t limit =
-        static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * entryCount_;
+    const std::int64_t limit = static_cast<std::int64_t>(pgiHeaderSize) +
+                               static_cast<std::int64_t>(pgiRecordSize) * entryCount_;
     if (position_ >= limit) return false;
     if (!readRecord(position_, entry, true)) return false;
     position_ += pgiRecordSize;
@@ -77,7 +78,8 @@ bool PGNIndexFile::readNextEntry(PGIEntry& entry) {
 
 bool PGNIndexFile::readEntryAt(std::int64_t index, PGIEntry& entry) {
     if (!fromPGI_ || !pgiIn_.isOpen() || index < 0 || index >= entryCount_) return false;
-    position_ = static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * index;
+    position_ =
+        static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * index;
     if (!readRecord(position_, entry, false)) return false;
     position_ += pgiRecordSize;
     return true;
@@ -85,7 +87,8 @@ bool PGNIndexFile::readEntryAt(std::int64_t index, PGIEntry& entry) {
 
 bool PGNIndexFile::holdsAnnouncedRecords() const {
     const std::int64_t needed =
-        static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * std::max<std::int32_t>(entryCount_, 0);
+        static_cast<std::int64_t>(pgiHeaderSize) +
+        static_cast<std::int64_t>(pgiRecordSize) * std::max<std::int32_t>(entryCount_, 0);
     return fromPGI_ && pgiIn_.isOpen() && pgiIn_.size() >= needed;
 }
 
@@ -110,8 +113,8 @@ void PGNIndexFile::freeEntryList() {
 std::string indexPathFor(const std::string& pgnPath) {
     const std::size_t dot = pgnPath.rfind('.');
     std::string path = pgnPath.substr(0, dot);
-    const bool lower = dot != std::string::npos && dot + 1 < pgnPath.size() && pgnPath[dot + 1] >= 'a' &&
-                       pgnPath[dot + 1] <= 'z';
+    const bool lower = dot != std::string::npos && dot + 1 < pgnPath.size() &&
+                       pgnPath[dot + 1] >= 'a' && pgnPath[dot + 1] <= 'z';
     path += lower ? ".pgi" : ".PGI";
     return path;
 }

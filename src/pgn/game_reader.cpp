@@ -8,9 +8,7 @@ namespace gambix {
 
 namespace {
 
-bool beginsWithBracket(const platform::TextLine& line) {
-    return !line.text.empty() && line.text[0] == '[';
-}
+bool beginsWithBracket(const TextLine& line) { return !line.text.empty() && line.text[0] == '['; }
 
 // Follows brace comments across the lines of a move text: a comment is open
 // from a '{' until the next '}'.
@@ -28,9 +26,9 @@ bool braceOpenAfter(std::string_view text, bool open) {
 
 }  // namespace
 
-bool PGNGameReader::parseGame(platform::TextReader& stream, bool deriveTags, std::int64_t& start,
+bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t& start,
                               std::int64_t& end) {
-    platform::TextLine line;
+    TextLine line;
     do {
         if (!stream.nextLine(line)) return false;
     } while (!beginsWithBracket(line));
@@ -39,7 +37,7 @@ bool PGNGameReader::parseGame(platform::TextReader& stream, bool deriveTags, std
     start = line.start;
     headers.clearLines();
     headers.addLine(line.text, true);
-    platform::TextLine last = line;
+    TextLine last = line;
 
     bool haveLine = false;
     while (stream.nextLine(line)) {
@@ -88,11 +86,11 @@ bool PGNGameReader::parseGame(platform::TextReader& stream, bool deriveTags, std
     return true;
 }
 
-bool PGNGameReader::readNextGame(platform::TextReader& stream) {
+bool PGNGameReader::readNextGame(TextReader& stream) {
     return parseGame(stream, true, gameStart, gameEnd);
 }
 
-bool PGNGameReader::readNextGameText(platform::TextReader& stream) {
+bool PGNGameReader::readNextGameText(TextReader& stream) {
     return parseGame(stream, false, gameStart, gameEnd);
 }
 
@@ -108,7 +106,7 @@ bool PGNGameReader::readGameRange(platform::InputFile& file, std::int64_t start,
 bool PGNGameReader::readGameBytes(std::span<const char> bytes, std::int64_t start) {
     if (bytes.empty()) return false;
     moveText.clear();
-    platform::TextReader range;
+    TextReader range;
     range.openMemory(bytes, start);
     std::int64_t ignoredStart = 0;
     std::int64_t ignoredEnd = 0;

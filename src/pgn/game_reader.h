@@ -31,11 +31,12 @@
 
 #include "pgn/header_text.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 
 class PGNGameReader {
-public:
+  public:
     PGNGameReader() = default;
     virtual ~PGNGameReader() = default;
     PGNGameReader(const PGNGameReader&) = delete;
@@ -43,11 +44,11 @@ public:
 
     // Reads the next game of a file opened as text; false when there is no
     // further game (the reader then keeps what it held).
-    bool readNextGame(platform::TextReader& stream);
+    bool readNextGame(TextReader& stream);
 
     // Reads the next game as readNextGame does, but leaves the tag values as
     // they were: for callers that copy games whole and never look at tags.
-    bool readNextGameText(platform::TextReader& stream);
+    bool readNextGameText(TextReader& stream);
 
     // Reads the game in the bytes [start, end) of a file by the same rules
     // as readNextGame; the tag values and offsets are left as they were.
@@ -76,9 +77,8 @@ public:
     HeaderText headers;
     std::string moveText;
 
-private:
-    bool parseGame(platform::TextReader& stream, bool deriveTags, std::int64_t& start,
-                   std::int64_t& end);
+  private:
+    bool parseGame(TextReader& stream, bool deriveTags, std::int64_t& start, std::int64_t& end);
 
     std::vector<char> rangeBuffer_;
 };

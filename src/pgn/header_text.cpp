@@ -27,16 +27,22 @@ int orderEndingAt(std::string_view before) {
             if (endsWith(before, "Site")) return 3;
             if (endsWith(before, "Date")) return 5;
             return tagCount;
-        case 'k': return endsWith(before, "Black") ? 1 : tagCount;
-        case 'O': return endsWith(before, "ECO") ? 2 : tagCount;
+        case 'k':
+            return endsWith(before, "Black") ? 1 : tagCount;
+        case 'O':
+            return endsWith(before, "ECO") ? 2 : tagCount;
         case 't':
             if (endsWith(before, "Event")) return 4;
             if (endsWith(before, "Result")) return 6;
             return tagCount;
-        case 'd': return endsWith(before, "Round") ? 7 : tagCount;
-        case 'g': return endsWith(before, "Opening") ? 8 : tagCount;
-        case 'n': return endsWith(before, "Variation") ? 9 : tagCount;
-        default: return tagCount;
+        case 'd':
+            return endsWith(before, "Round") ? 7 : tagCount;
+        case 'g':
+            return endsWith(before, "Opening") ? 8 : tagCount;
+        case 'n':
+            return endsWith(before, "Variation") ? 9 : tagCount;
+        default:
+            return tagCount;
     }
 }
 
@@ -52,7 +58,8 @@ int firstTagOrder(std::string_view line) {
         const void* hit = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
         if (hit == nullptr) break;
         const char* blank = static_cast<const char*>(hit);
-        best = std::min(best, orderEndingAt(std::string_view(line.data(), static_cast<std::size_t>(blank - line.data()))));
+        best = std::min(best, orderEndingAt(std::string_view(
+                                  line.data(), static_cast<std::size_t>(blank - line.data()))));
         p = blank + 1;
     }
     return best == tagCount ? -1 : best;
@@ -80,17 +87,28 @@ std::optional<std::string_view> HeaderText::lineAt(int index) const {
 
 std::string* HeaderText::field(int order) {
     switch (order) {
-        case 0: return &white;
-        case 1: return &black;
-        case 2: return &eco;
-        case 3: return &site;
-        case 4: return &event;
-        case 5: return &date;
-        case 6: return &result;
-        case 7: return &round;
-        case 8: return &opening;
-        case 9: return &variation;
-        default: return nullptr;
+        case 0:
+            return &white;
+        case 1:
+            return &black;
+        case 2:
+            return &eco;
+        case 3:
+            return &site;
+        case 4:
+            return &event;
+        case 5:
+            return &date;
+        case 6:
+            return &result;
+        case 7:
+            return &round;
+        case 8:
+            return &opening;
+        case 9:
+            return &variation;
+        default:
+            return nullptr;
     }
 }
 

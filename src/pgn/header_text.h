@@ -15,7 +15,7 @@
 namespace gambix {
 
 class HeaderText {
-public:
+  public:
     // Deletes every line; the tag values stay.
     void clearLines();
 
@@ -57,7 +57,7 @@ public:
     std::string opening;
     std::string variation;
 
-private:
+  private:
     std::string* field(int order);
 
     std::string text_;

@@ -16,7 +16,8 @@ enum : unsigned char { keep, drop, special };
 constexpr std::array<unsigned char, 256> byteClasses = [] {
     std::array<unsigned char, 256> classes{};
     for (auto c : {'\n', ' ', '!', '?', '+', '#'}) classes[static_cast<unsigned char>(c)] = drop;
-    for (auto c : {'.', '-', '/', '$', '*', '{', '('}) classes[static_cast<unsigned char>(c)] = special;
+    for (auto c : {'.', '-', '/', '$', '*', '{', '('})
+        classes[static_cast<unsigned char>(c)] = special;
     return classes;
 }();
 

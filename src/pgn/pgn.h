@@ -5,3 +5,4 @@
 #include "pgn/game_reader.h"
 #include "pgn/header_text.h"
 #include "pgn/move_text.h"
+#include "pgn/range_reader.h"

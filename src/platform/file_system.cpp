@@ -74,7 +74,8 @@ std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path
     }
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) keys.emplace_back(upperAscii(entries[i].name), i);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(upperAscii(entries[i].name), i);
     std::sort(keys.begin(), keys.end(), [&](const auto& x, const auto& y) {
         if (x.first != y.first) return x.first < y.first;
         return entries[x.second].name < entries[y.second].name;

@@ -60,7 +60,8 @@ std::ptrdiff_t InputFile::readAt(void* data, std::size_t n, std::int64_t offset)
     auto* out = static_cast<char*>(data);
     std::size_t done = 0;
     while (done < n) {
-        ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        ssize_t got = ::pread(fd_, out + done, n - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return -1;

@@ -8,7 +8,7 @@
 namespace gambix::platform {
 
 class InputFile {
-public:
+  public:
     InputFile() = default;
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -36,7 +36,7 @@ public:
     // Tells the system the file will be read front to back.
     void adviseSequential();
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -9,7 +9,7 @@
 namespace gambix::platform {
 
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -33,7 +33,7 @@ public:
     // Closes the file; false when this or any earlier write failed.
     bool close();
 
-private:
+  private:
     int fd_ = -1;
     bool failed_ = false;
 };

@@ -8,7 +8,5 @@
 #include "platform/file_system.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
-#include "platform/read_block.h"
 #include "platform/standard_output.h"
-#include "platform/text_reader.h"
 #include "platform/zip_archive.h"

@@ -66,7 +66,8 @@ bool extractZipArchive(const std::string& archivePath, const std::string& target
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
     if (!a) return false;
     archive_read_support_format_zip(a.get());
-    if (archive_read_open_filename(a.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK) return false;
+    if (archive_read_open_filename(a.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
+        return false;
 
     bool complete = true;
     for (;;) {
@@ -87,7 +88,8 @@ bool extractZipArchive(const std::string& archivePath, const std::string& target
             continue;
         }
         std::string_view name = stored;
-        if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+        if (auto slash = name.rfind('/'); slash != std::string_view::npos)
+            name.remove_prefix(slash + 1);
         if (name.empty() || name == "." || name == "..") {
             archive_read_data_skip(a.get());
             continue;

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/console.h"
-#include "platform/newline_mask.h"
-#include "support/text.h"
+#include "base/base.h"
+#include "support/console.h"
 
 namespace gambix {
 
@@ -27,12 +26,13 @@ std::size_t crLfPrefix(const char* p, std::size_t n) {
     std::size_t i = 0;
     std::uint64_t carriedCr = 0;  // the byte before the window is a CR
     for (; i + 64 < n; i += 64) {
-        const std::uint64_t cr = platform::byteMask(p + i, 64, '\r');
-        const std::uint64_t lf = platform::byteMask(p + i, 64, '\n');
+        const std::uint64_t cr = byteMask(p + i, 64, '\r');
+        const std::uint64_t lf = byteMask(p + i, 64, '\n');
         const std::uint64_t nextLf = p[i + 64] == '\n' ? std::uint64_t{1} << 63 : 0;
         const std::uint64_t loneLf = lf & ~((cr << 1) | carriedCr);
         const std::uint64_t loneCr = cr & ~((lf >> 1) | nextLf);
-        if ((loneLf | loneCr) != 0) return i + static_cast<std::size_t>(std::countr_zero(loneLf | loneCr));
+        if ((loneLf | loneCr) != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(loneLf | loneCr));
         carriedCr = cr >> 63;
     }
     for (; i < n; ++i) {
@@ -131,7 +131,7 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
     };
     // The window of 64 bytes at w, of which the bytes before stop count.
     auto convertWindow = [&](const char* w, const char* stop) {
-        std::uint64_t lineFeeds = platform::newlineMask(w, 64);
+        std::uint64_t lineFeeds = newlineMask(w, 64);
         if (stop - w < 64) lineFeeds &= (std::uint64_t{1} << (stop - w)) - 1;
         const char* from = w;
         while (lineFeeds != 0) {
@@ -157,7 +157,8 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
         std::memcpy(tail, end - 128, 128);
         std::memset(tail + 128, 0, 128);
         const char* stop = tail + 128;
-        for (const char* w = stop - (end - p); w < stop; w += 64) convertWindow(w, std::min(w + 64, stop));
+        for (const char* w = stop - (end - p); w < stop; w += 64)
+            convertWindow(w, std::min(w + 64, stop));
     }
     used_ = static_cast<std::size_t>(out - buffer_.get());
 }
@@ -170,7 +171,7 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
         return false;
     }
     in.adviseSequential();
-    const platform::ReadBlock chunk(pieceSize);
+    const ReadBlock chunk(pieceSize);
     for (;;) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
         if (got <= 0) break;

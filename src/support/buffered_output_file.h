@@ -18,13 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "support/game_counter.h"
 #include "platform/platform.h"
+#include "support/game_counter.h"
 
 namespace gambix {
 
 class BufferedOutputFile {
-public:
+  public:
     explicit BufferedOutputFile(std::string path);
     ~BufferedOutputFile();
     BufferedOutputFile(const BufferedOutputFile&) = delete;
@@ -64,7 +64,7 @@ public:
     // nothing.
     void close();
 
-private:
+  private:
     void append(std::string_view data, bool convert);
     void appendConverted(const char* p, const char* end);
     void appendPlain(const char* p, const char* end);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/newline_mask.h"
+#include "base/base.h"
 
 namespace gambix {
 
@@ -50,9 +50,10 @@ void GameCounter::addBody(const char* p, std::size_t n) {
     std::size_t base = 0;
     while (base < n) {
         const std::size_t width = n - base < 64 ? n - base : 64;
-        const std::uint64_t inWindow = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-        const std::uint64_t lineFeeds = platform::byteMask(p + base, width, '\n');
-        const std::uint64_t brackets = platform::byteMask(p + base, width, '[');
+        const std::uint64_t inWindow =
+            width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+        const std::uint64_t lineFeeds = byteMask(p + base, width, '\n');
+        const std::uint64_t brackets = byteMask(p + base, width, '[');
         const std::uint64_t carry = lastInHeader_ ? 1 : 0;
         const std::uint64_t starts = ((lineFeeds << 1) | (lineStart_ ? 1 : 0)) & inWindow;
         const std::uint64_t headerStarts = starts & brackets;

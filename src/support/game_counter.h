@@ -12,17 +12,17 @@
 namespace gambix {
 
 class GameCounter {
-public:
+  public:
     void add(const char* p, std::size_t n);
     // The count of the bytes added so far, taken as a whole file.
     long count();
 
-private:
+  private:
     void addBody(const char* p, std::size_t n);
 
-    char head_[3] = {};   // the first bytes, held until a mark can be told
+    char head_[3] = {};  // the first bytes, held until a mark can be told
     std::size_t held_ = 0;
-    bool started_ = false;    // the first three bytes have been looked at
+    bool started_ = false;       // the first three bytes have been looked at
     bool lineStart_ = true;      // the next byte begins a line
     bool lastInHeader_ = false;  // the last byte belongs to a line that began with '['
     long count_ = 0;

@@ -1,8 +1,11 @@
-// Support: the buffered output file through which all PGN output is
-// written, and the growable pointer array of the position engine.
+// Support: the console through which every message goes, text-mode reading
+// of PGN files, the buffered output file through which all PGN output is
+// written, and the game counter that watches it.
 #pragma once
 
+#include "base/base.h"
 #include "support/array.h"
 #include "support/buffered_output_file.h"
+#include "support/console.h"
 #include "support/game_counter.h"
-#include "support/text.h"
+#include "support/text_reader.h"

@@ -14,9 +14,9 @@
 #include <iostream>
 #include <map>
 
-#include "app/console.h"
 #include "chess/chess.h"
 #include "platform/platform.h"
+#include "support/console.h"
 #include "support/support.h"
 #include "support_files/replay_oracle.h"
 #include "support_files/scanner_deviations.h"
@@ -53,13 +53,13 @@ std::vector<std::string> pgnFilesUnder(const fs::path& folder) {
 void writeSample(const std::string& path, const std::string& samplePath, std::size_t count) {
     std::size_t total = 0;
     {
-        platform::TextReader input;
+        TextReader input;
         ASSERT_TRUE(input.open(path));
         PGNGameReader reader;
         while (reader.readNextGame(input)) ++total;
     }
     const std::size_t stride = std::max<std::size_t>(1, total / count);
-    platform::TextReader input;
+    TextReader input;
     ASSERT_TRUE(input.open(path));
     PGNGameReader reader;
     std::string text;
@@ -278,7 +278,7 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
     const std::vector<OracleGame> oracle = testing::parseOracleOutput(oracleText);
     std::vector<std::array<std::string, 4>> tags;
     {
-        platform::TextReader input;
+        TextReader input;
         ASSERT_TRUE(input.open(path));
         PGNGameReader reader;
         while (reader.readNextGame(input))
@@ -286,7 +286,7 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
     }
     const std::vector<int> pairs = pairGames(tags, oracle);
 
-    platform::TextReader input;
+    TextReader input;
     ASSERT_TRUE(input.open(path));
     PGNGameParser parser;
     for (std::size_t game = 0; parser.readNextGame(input); ++game) {

@@ -18,7 +18,7 @@ TEST_P(GameRanges, RangeReadsMatchSequentialReads) {
     ASSERT_FALSE(files.empty()) << GetParam();
     long games = 0;
     for (const auto& file : files) {
-        platform::TextReader in;
+        TextReader in;
         ASSERT_TRUE(in.open(file.string())) << file;
         platform::InputFile raw;
         ASSERT_TRUE(raw.open(file.string())) << file;
@@ -27,8 +27,10 @@ TEST_P(GameRanges, RangeReadsMatchSequentialReads) {
         long n = 0;
         while (reader.readNextGame(in)) {
             ++n;
-            ASSERT_TRUE(ranged.readGameRange(raw, reader.gameStart, reader.gameEnd)) << file << " game " << n;
-            ASSERT_EQ(ranged.headers.allLines(), reader.headers.allLines()) << file << " game " << n;
+            ASSERT_TRUE(ranged.readGameRange(raw, reader.gameStart, reader.gameEnd))
+                << file << " game " << n;
+            ASSERT_EQ(ranged.headers.allLines(), reader.headers.allLines())
+                << file << " game " << n;
             ASSERT_EQ(ranged.moveText, reader.moveText) << file << " game " << n;
             ASSERT_EQ(reader.headers.allLines()[0], '[');
         }

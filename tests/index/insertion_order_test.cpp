@@ -1,12 +1,12 @@
 // The fast sort order against a literal binary insertion sort.
-#include "index/index.h"
-#include "support_files/literal_reference.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "index/index.h"
+#include "support_files/literal_reference.h"
 
 namespace gambix {
 namespace {
@@ -15,12 +15,14 @@ using testing::literalInsertionOrder;
 
 PGIEntry randomEntry(std::mt19937& rng, int variety) {
     auto pick = [&](std::initializer_list<const char*> values) {
-        std::uniform_int_distribution<int> d(0, std::min<int>(variety, static_cast<int>(values.size())) - 1);
+        std::uniform_int_distribution<int> d(
+            0, std::min<int>(variety, static_cast<int>(values.size())) - 1);
         return std::string(values.begin()[d(rng)]);
     };
     PGIEntry e;
     e.setTags(pick({"", "Anna", "An", "Bob", "anna", "Annabel"}), pick({"", "Carl", "Ca", "Dora"}),
-              pick({"", "B20", "B2", "A00", "E99"}), pick({"", "Here", "There"}), pick({"", "Open", "Cup"}),
+              pick({"", "B20", "B2", "A00", "E99"}), pick({"", "Here", "There"}),
+              pick({"", "Open", "Cup"}),
               pick({"", "????.??.??", "2001.01.01", "2001", "1999.12.31"}), pick({"", "1", "2"}),
               pick({"1-0", "0-1", "*"}));
     return e;
@@ -61,8 +63,9 @@ TEST(BinaryInsertionOrder, EqualKeysEndInReverseReadingOrderUnlessASameHeaderIsP
     EXPECT_EQ(binaryInsertionOrder(std::vector<PGIEntry>{make("1"), make("2"), greater, make("1")}),
               (std::vector<std::uint32_t>{1, 3, 0, 2}));
     // Without that probe it goes before the whole run.
-    EXPECT_EQ(binaryInsertionOrder(std::vector<PGIEntry>{make("1"), make("2"), make("3"), make("1")}),
-              (std::vector<std::uint32_t>{3, 2, 1, 0}));
+    EXPECT_EQ(
+        binaryInsertionOrder(std::vector<PGIEntry>{make("1"), make("2"), make("3"), make("1")}),
+        (std::vector<std::uint32_t>{3, 2, 1, 0}));
 }
 
 TEST(BinaryInsertionOrder, ReportsProgressEveryTwoHundredInsertions) {

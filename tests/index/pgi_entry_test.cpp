@@ -1,9 +1,9 @@
-#include "index/index.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+
+#include "index/index.h"
 
 namespace gambix {
 namespace {
@@ -63,7 +63,8 @@ TEST(PGIEntry, RecordBytesAreTheDocumentedLayout) {
     e.encode(record);
     std::array<std::uint8_t, pgiRecordSize> expected{};
     auto put = [&](std::size_t at, std::string_view text) {
-        for (std::size_t k = 0; k < text.size(); ++k) expected[at + k] = static_cast<std::uint8_t>(text[k]);
+        for (std::size_t k = 0; k < text.size(); ++k)
+            expected[at + k] = static_cast<std::uint8_t>(text[k]);
     };
     expected[0] = 0x04, expected[1] = 0x03, expected[2] = 0x02, expected[3] = 0x01;
     expected[4] = 0xFE, expected[5] = 0xFF, expected[6] = 0xFF, expected[7] = 0xFF;
@@ -87,7 +88,7 @@ TEST(PGIEntry, RecordBytesAreTheDocumentedLayout) {
 
 TEST(PGIEntry, DecodingAnUnterminatedFieldKeepsWidthMinusOne) {
     std::array<std::uint8_t, pgiRecordSize> record{};
-    for (std::size_t k = 8; k < 40; ++k) record[k] = 'x';   // white, no zero
+    for (std::size_t k = 8; k < 40; ++k) record[k] = 'x';     // white, no zero
     for (std::size_t k = 124; k < 142; ++k) record[k] = 'e';  // eco and result
     PGIEntry e;
     e.decode(record);
@@ -104,13 +105,20 @@ TEST(PGIEntry, PrecedesComparesEcoDateWhiteBlackAsBytes) {
         bool aFirst, bFirst;
     };
     const Case cases[] = {
-        {"no ECO sorts first", entryWith("", "", "", ""), entryWith("A00", "", "", ""), true, false},
-        {"ECO decides before date", entryWith("A00", "2000", "", ""), entryWith("A01", "1000", "", ""), true, false},
-        {"date before white", entryWith("A00", "1000", "Z", ""), entryWith("A00", "2000", "A", ""), true, false},
-        {"white before black", entryWith("A00", "1", "A", "Z"), entryWith("A00", "1", "B", "A"), true, false},
-        {"upper before lower case", entryWith("A00", "", "Zed", ""), entryWith("A00", "", "abe", ""), true, false},
-        {"shorter text first", entryWith("B2", "", "", ""), entryWith("B20", "", "", ""), true, false},
-        {"bytes unsigned", entryWith("A00", "", "z", ""), entryWith("A00", "", "\xe9", ""), true, false},
+        {"no ECO sorts first", entryWith("", "", "", ""), entryWith("A00", "", "", ""), true,
+         false},
+        {"ECO decides before date", entryWith("A00", "2000", "", ""),
+         entryWith("A01", "1000", "", ""), true, false},
+        {"date before white", entryWith("A00", "1000", "Z", ""), entryWith("A00", "2000", "A", ""),
+         true, false},
+        {"white before black", entryWith("A00", "1", "A", "Z"), entryWith("A00", "1", "B", "A"),
+         true, false},
+        {"upper before lower case", entryWith("A00", "", "Zed", ""),
+         entryWith("A00", "", "abe", ""), true, false},
+        {"shorter text first", entryWith("B2", "", "", ""), entryWith("B20", "", "", ""), true,
+         false},
+        {"bytes unsigned", entryWith("A00", "", "z", ""), entryWith("A00", "", "\xe9", ""), true,
+         false},
         {"equal keys, other fields differ", entryWith("A00", "1", "W", "B", "s1", "e1", "1"),
          entryWith("A00", "1", "W", "B", "s2", "e2", "2"), false, false},
         {"equal in the cut part", entryWith("A00", "", std::string(31, 'n') + "1", ""),
@@ -136,7 +144,8 @@ TEST(PGIEntry, SameHeaderIgnoresResultAndOffsetsOnly) {
         entryWith("A01", "1", "W", "B", "S", "E", "R"),
         entryWith("A00", "1", "W2", "B", "S", "E", "R"),
     };
-    for (const PGIEntry& d : differing) EXPECT_FALSE(sameHeader(base, d)) << d.site.view() << d.event.view();
+    for (const PGIEntry& d : differing)
+        EXPECT_FALSE(sameHeader(base, d)) << d.site.view() << d.event.view();
     // Differing only in Site, Event or Round: neither precedes the other.
     EXPECT_FALSE(precedes(base, differing[0]));
     EXPECT_FALSE(precedes(differing[0], base));

@@ -58,7 +58,8 @@ std::string buildIndex(const std::string& pgn, std::string* console = nullptr) {
 std::string manyGames(int n) {
     std::string text;
     for (int k = 0; k < n; ++k) {
-        text += "[White \"P" + std::to_string(k) + "\"]\r\n[ECO \"C" + std::to_string(k % 7) + "\"]\r\n\r\n1. e4 *\r\n\r\n";
+        text += "[White \"P" + std::to_string(k) + "\"]\r\n[ECO \"C" + std::to_string(k % 7) +
+                "\"]\r\n\r\n1. e4 *\r\n\r\n";
     }
     return text;
 }
@@ -76,10 +77,11 @@ TEST(PGNIndexBuild, WritesTheExpectedBytesAndMessages) {
     const std::string shown = dir.path().string();
     std::string upper = shown;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(console, "Generating PGN index file: " + upper +
-                           "/THREE.PGI\n\r\t3 entries parsed\nSorting index list  (Using BinarySort "
-                           "algorithm)...\n\r\tIndex List has been sorted.\nSorting took 0 seconds\n\r\t3 "
-                           "entries written\nIndex has been successfully completed.\n");
+    EXPECT_EQ(console,
+              "Generating PGN index file: " + upper +
+                  "/THREE.PGI\n\r\t3 entries parsed\nSorting index list  (Using BinarySort "
+                  "algorithm)...\n\r\tIndex List has been sorted.\nSorting took 0 seconds\n\r\t3 "
+                  "entries written\nIndex has been successfully completed.\n");
 }
 
 TEST(PGNIndexBuild, CountsAndSizesAcrossWriteBlocks) {
@@ -105,8 +107,9 @@ TEST(PGNIndexBuild, NoGamesLeavesOnlyTheHeaderAndReindexingReplaces) {
     std::string console;
     EXPECT_EQ(buildIndex(pgn, &console), headerBytes(0));
     EXPECT_NE(console.find("\r\t0 entries parsed\n"), std::string::npos);
-    EXPECT_NE(console.find("\r\t0 entries written\nDid not find any game entries. Check that the PGN input "
-                           "file is valid.\n"),
+    EXPECT_NE(console.find(
+                  "\r\t0 entries written\nDid not find any game entries. Check that the PGN input "
+                  "file is valid.\n"),
               std::string::npos);
 }
 
@@ -145,7 +148,7 @@ TEST(PGNIndexBuild, AFailingWriteIsReportedWhenTheFileCloses) {
 // Read mode --------------------------------------------------------------
 
 class PGNIndexRead : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         writeFile(pgn, manyGames(10));
         buildIndex(pgn);
@@ -164,7 +167,8 @@ TEST_F(PGNIndexRead, ReadsRecordsInOrderAndByNumber) {
     PGIEntry e;
     while (index.readNextEntry(e)) sequence.push_back(e);
     ASSERT_EQ(sequence.size(), 10u);
-    for (std::size_t k = 1; k < sequence.size(); ++k) EXPECT_FALSE(precedes(sequence[k], sequence[k - 1]));
+    for (std::size_t k = 1; k < sequence.size(); ++k)
+        EXPECT_FALSE(precedes(sequence[k], sequence[k - 1]));
 
     PGIEntry at;
     EXPECT_TRUE(index.readEntryAt(9, at));
@@ -199,7 +203,9 @@ TEST_F(PGNIndexRead, DamagedHeadersAndMissingRecords) {
         ConsoleCapture capture;
         PGNIndexFile index(pgi);
         EXPECT_EQ(index.ready(), c.ready) << c.name;
-        EXPECT_TRUE(capture.text().ends_with("TEN.PGI has " + std::to_string(c.announced) + " entries.\n")) << c.name;
+        EXPECT_TRUE(
+            capture.text().ends_with("TEN.PGI has " + std::to_string(c.announced) + " entries.\n"))
+            << c.name;
         if (!c.ready) continue;
         PGIEntry e;
         EXPECT_TRUE(index.readEntryAt(9, e)) << c.name;
@@ -238,12 +244,8 @@ TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {
         const char* pgi;
     };
     const Case cases[] = {
-        {"games.pgn", "games.pgi"},
-        {"GAMES.PGN", "GAMES.PGI"},
-        {"Games.Pgn", "Games.PGI"},
-        {"games", "games.PGI"},
-        {"dir.d/games", "dir.pgi"},
-        {"a.b.pgn", "a.b.pgi"},
+        {"games.pgn", "games.pgi"}, {"GAMES.PGN", "GAMES.PGI"}, {"Games.Pgn", "Games.PGI"},
+        {"games", "games.PGI"},     {"dir.d/games", "dir.pgi"}, {"a.b.pgn", "a.b.pgi"},
         {"x.1", "x.PGI"},
     };
     for (const Case& c : cases) EXPECT_EQ(indexPathFor(c.pgn), c.pgi) << c.pgn;

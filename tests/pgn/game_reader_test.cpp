@@ -28,7 +28,7 @@ std::vector<std::string> headerLines(const HeaderText& h) {
 std::vector<Game> readAll(const std::string& bytes) {
     testing::TempDir dir;
     testing::writeFile(dir.file("g.pgn"), bytes);
-    platform::TextReader in;
+    TextReader in;
     EXPECT_TRUE(in.open(dir.file("g.pgn")));
     platform::InputFile raw;
     EXPECT_TRUE(raw.open(dir.file("g.pgn")));
@@ -36,7 +36,8 @@ std::vector<Game> readAll(const std::string& bytes) {
     PGNGameReader ranged;
     std::vector<Game> games;
     while (reader.readNextGame(in)) {
-        games.push_back({headerLines(reader.headers), reader.moveText, reader.gameStart, reader.gameEnd});
+        games.push_back(
+            {headerLines(reader.headers), reader.moveText, reader.gameStart, reader.gameEnd});
         EXPECT_TRUE(ranged.readGameRange(raw, reader.gameStart, reader.gameEnd));
         EXPECT_EQ(headerLines(ranged.headers), games.back().headers);
         EXPECT_EQ(ranged.moveText, games.back().moveText);
@@ -45,10 +46,12 @@ std::vector<Game> readAll(const std::string& bytes) {
 }
 
 TEST(PGNGameReader, TwoCrLfGamesAndTheirOffsets) {
-    std::string text = testing::withCrLf("[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Nf3 1-0\n\n[Event \"b\"]\n\n1. d4 *\n\n");
+    std::string text = testing::withCrLf(
+        "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Nf3 1-0\n\n[Event \"b\"]\n\n1. d4 *\n\n");
     auto games = readAll(text);
     ASSERT_EQ(games.size(), 2u);
-    EXPECT_EQ(games[0].headers, (std::vector<std::string>{"[Event \"a\"]\n", "[Result \"1-0\"]\n"}));
+    EXPECT_EQ(games[0].headers,
+              (std::vector<std::string>{"[Event \"a\"]\n", "[Result \"1-0\"]\n"}));
     EXPECT_EQ(games[0].moveText, "\n1. e4 e5\n2. Nf3 1-0\n");
     EXPECT_EQ(games[0].start, 0);
     // gameEnd is the LF that ends the last move line.
@@ -84,18 +87,32 @@ TEST(PGNGameReader, GameBoundaries) {
         {"preamble skipped", "junk\n\n  text\n[E \"a\"]\n\n1. e4 *\n", {"\n1. e4 *\n"}, {1}},
         {"moves right after the tags", "[E \"a\"]\n1. e4 *\n", {"\n1. e4 *\n"}, {1}},
         {"several empty lines before moves", "[E \"a\"]\n\n\n\n1. e4 *\n", {"\n1. e4 *\n"}, {1}},
-        {"blank-only line stays in the moves", "[E \"a\"]\n\n1. e4\n   \ne5 *\n", {"\n1. e4\n   \ne5 *\n"}, {1}},
-        {"two empty lines between games", "[E \"a\"]\n\n1. e4 *\n\n\n[E \"b\"]\n\n1. d4 *\n",
-         {"\n1. e4 *\n", "\n1. d4 *\n"}, {1, 1}},
-        {"game without moves before the next", "[E \"a\"]\n\n[E \"b\"]\n\n1. d4 *\n", {"\n", "\n1. d4 *\n"}, {1, 1}},
+        {"blank-only line stays in the moves",
+         "[E \"a\"]\n\n1. e4\n   \ne5 *\n",
+         {"\n1. e4\n   \ne5 *\n"},
+         {1}},
+        {"two empty lines between games",
+         "[E \"a\"]\n\n1. e4 *\n\n\n[E \"b\"]\n\n1. d4 *\n",
+         {"\n1. e4 *\n", "\n1. d4 *\n"},
+         {1, 1}},
+        {"game without moves before the next",
+         "[E \"a\"]\n\n[E \"b\"]\n\n1. d4 *\n",
+         {"\n", "\n1. d4 *\n"},
+         {1, 1}},
         {"tags only at the end", "[E \"a\"]\n[F \"b\"]\n", {"\n"}, {2}},
         {"tags and empty line at the end", "[E \"a\"]\n\n", {"\n"}, {1}},
-        {"games joined without empty line", "[E \"a\"]\n\n1. e4 *\n[E \"b\"]\n\n1. d4 *\n",
-         {"\n1. e4 *\n", "\n1. d4 *\n"}, {1, 1}},
+        {"games joined without empty line",
+         "[E \"a\"]\n\n1. e4 *\n[E \"b\"]\n\n1. d4 *\n",
+         {"\n1. e4 *\n", "\n1. d4 *\n"},
+         {1, 1}},
         {"bracket line inside a brace comment is move text",
-         "[E \"a\"]\n\n1. e4 {a clock\n[%clk 0:01:00]} e5 *\n", {"\n1. e4 {a clock\n[%clk 0:01:00]} e5 *\n"}, {1}},
+         "[E \"a\"]\n\n1. e4 {a clock\n[%clk 0:01:00]} e5 *\n",
+         {"\n1. e4 {a clock\n[%clk 0:01:00]} e5 *\n"},
+         {1}},
         {"comment closed before the bracket line",
-         "[E \"a\"]\n\n1. e4 {c} e5\n[E \"b\"]\n\n1. d4 *\n", {"\n1. e4 {c} e5\n", "\n1. d4 *\n"}, {1, 1}},
+         "[E \"a\"]\n\n1. e4 {c} e5\n[E \"b\"]\n\n1. d4 *\n",
+         {"\n1. e4 {c} e5\n", "\n1. d4 *\n"},
+         {1, 1}},
         {"last game without final line end", "[E \"a\"]\n\n1. e4 *", {"\n1. e4 *\n"}, {1}},
         {"no header lines at all", "1. e4 e5 *\n", {}, {}},
         {"empty file", "", {}, {}},
@@ -112,7 +129,8 @@ TEST(PGNGameReader, GameBoundaries) {
 
 TEST(PGNGameReader, NothingIsDroppedByBufferSizes) {
     std::string bytes;
-    for (int i = 0; i < 200; ++i) bytes += "[Tag" + std::to_string(i) + " \"" + std::string(600, 'v') + "\"]\r\n";
+    for (int i = 0; i < 200; ++i)
+        bytes += "[Tag" + std::to_string(i) + " \"" + std::string(600, 'v') + "\"]\r\n";
     bytes += "\r\n";
     std::string moves;
     for (int i = 0; i < 1000; ++i) moves += std::string(1000, 'm') + "\r\n";
@@ -135,7 +153,7 @@ TEST(PGNGameReader, NulAndHighBytesAreKept) {
 TEST(PGNGameReader, TagValuesComeFromTheGameJustRead) {
     testing::TempDir dir;
     testing::writeFile(dir.file("g.pgn"), "[White \"A\"]\n\n*\n\n[Black \"B\"]\n\n*\n");
-    platform::TextReader in;
+    TextReader in;
     ASSERT_TRUE(in.open(dir.file("g.pgn")));
     PGNGameReader reader;
     ASSERT_TRUE(reader.readNextGame(in));

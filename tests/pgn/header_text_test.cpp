@@ -24,23 +24,47 @@ TEST(HeaderText, TagRules) {
     };
     const std::vector<Case> cases = {
         {"plain white", {"[White \"Kasparov, G\"]"}, &HeaderText::white, "Kasparov, G"},
-        {"second date wins", {"[Date \"1990.01.01\"]", "[Date \"1991.02.02\"]"}, &HeaderText::date, "1991.02.02"},
-        {"EventDate sets date", {"[Date \"1990.01.01\"]", "[EventDate \"1990.??.??\"]"}, &HeaderText::date, "1990.??.??"},
+        {"second date wins",
+         {"[Date \"1990.01.01\"]", "[Date \"1991.02.02\"]"},
+         &HeaderText::date,
+         "1991.02.02"},
+        {"EventDate sets date",
+         {"[Date \"1990.01.01\"]", "[EventDate \"1990.??.??\"]"},
+         &HeaderText::date,
+         "1990.??.??"},
         {"UTCDate sets date", {"[UTCDate \"2021.10.01\"]"}, &HeaderText::date, "2021.10.01"},
         {"EventSite sets site", {"[EventSite \"Here\"]"}, &HeaderText::site, "Here"},
-        {"WhiteElo is not White", {"[White \"A\"]", "[WhiteElo \"2700\"]"}, &HeaderText::white, "A"},
-        {"BlackElo is not Black", {"[Black \"B\"]", "[BlackElo \"2700\"]"}, &HeaderText::black, "B"},
-        {"ECO in an Event value sets eco", {"[Event \"ECO C20 cup\"]"}, &HeaderText::eco, "ECO C20 cup"},
+        {"WhiteElo is not White",
+         {"[White \"A\"]", "[WhiteElo \"2700\"]"},
+         &HeaderText::white,
+         "A"},
+        {"BlackElo is not Black",
+         {"[Black \"B\"]", "[BlackElo \"2700\"]"},
+         &HeaderText::black,
+         "B"},
+        {"ECO in an Event value sets eco",
+         {"[Event \"ECO C20 cup\"]"},
+         &HeaderText::eco,
+         "ECO C20 cup"},
         {"... and leaves event", {"[Event \"ECO C20 cup\"]"}, &HeaderText::event, ""},
-        {"White in an Event value sets white", {"[Event \"White Knights\"]"}, &HeaderText::white, "White Knights"},
+        {"White in an Event value sets white",
+         {"[Event \"White Knights\"]"},
+         &HeaderText::white,
+         "White Knights"},
         {"empty value", {"[White \"\"]"}, &HeaderText::white, ""},
         {"no closing quote", {"[White \"Kasparov]"}, &HeaderText::white, ""},
         {"no quotes", {"[White Kasparov]"}, &HeaderText::white, ""},
         {"lower-case name not recognised", {"[white \"x\"]"}, &HeaderText::white, ""},
         {"escaped quote ends the value", {"[White \"a\\\"b\"]"}, &HeaderText::white, "a\\"},
         {"value ends at NUL", {std::string("[White \"ab\0cd\"]", 15)}, &HeaderText::white, "ab"},
-        {"long value kept whole", {"[Event \"" + std::string(300, 'e') + "\"]"}, &HeaderText::event, std::string(300, 'e')},
-        {"opening and variation", {"[Opening \"Sicilian\"]", "[Variation \"Najdorf\"]"}, &HeaderText::variation, "Najdorf"},
+        {"long value kept whole",
+         {"[Event \"" + std::string(300, 'e') + "\"]"},
+         &HeaderText::event,
+         std::string(300, 'e')},
+        {"opening and variation",
+         {"[Opening \"Sicilian\"]", "[Variation \"Najdorf\"]"},
+         &HeaderText::variation,
+         "Najdorf"},
         {"result", {"[Result \"1/2-1/2\"]"}, &HeaderText::result, "1/2-1/2"},
         {"round", {"[Round \"3.1\"]"}, &HeaderText::round, "3.1"},
     };
@@ -59,7 +83,8 @@ TEST(HeaderText, ParseTagsClearsFieldsNoLineSets) {
 
 TEST(HeaderText, LinesAreKeptAsReadWithoutLimit) {
     HeaderText h;
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(h.addLine("[Tag" + std::to_string(i) + " \"v\"]", true), i + 1);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(h.addLine("[Tag" + std::to_string(i) + " \"v\"]", true), i + 1);
     EXPECT_EQ(h.lineCount(), 200);
     EXPECT_EQ(h.lineAt(0), "[Tag0 \"v\"]\n");
     EXPECT_EQ(h.lineAt(199), "[Tag199 \"v\"]\n");

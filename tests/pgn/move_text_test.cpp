@@ -37,7 +37,9 @@ std::string plainNormalize(std::string_view text) {
             i += 3;
             continue;
         }
-        if (i + 1 < n && ((c == '1' && (text[i + 1] == '-' || text[i + 1] == '/')) || (c == '0' && text[i + 1] == '-'))) break;
+        if (i + 1 < n && ((c == '1' && (text[i + 1] == '-' || text[i + 1] == '/')) ||
+                          (c == '0' && text[i + 1] == '-')))
+            break;
         if (c == '\n' || c == ' ' || c == '!' || c == '?' || c == '+' || c == '#') {
             ++i;
         } else if (c == '$' || c == '*') {

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 TEST(ListDirectory, SortedByUpperCasedNameWithoutHiddenFiles) {
     testing::TempDir dir;
-    for (const char* name : {"b.pgn", "A.pgn", "a.pgn", "C.txt", ".hidden", "_x"}) testing::writeFile(dir.file(name), "");
+    for (const char* name : {"b.pgn", "A.pgn", "a.pgn", "C.txt", ".hidden", "_x"})
+        testing::writeFile(dir.file(name), "");
     fs::create_directory(dir.path() / "sub");
     fs::create_directory(dir.path() / ".git");
     fs::create_directory_symlink(dir.path() / "sub", dir.path() / "loop");
@@ -21,9 +22,14 @@ TEST(ListDirectory, SortedByUpperCasedNameWithoutHiddenFiles) {
     std::vector<std::pair<std::string, bool>> seen;
     for (const auto& e : *entries) seen.emplace_back(e.name, e.isDirectory);
     // '.' < 'A' < '_' in byte order; the link to a directory is a file entry.
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
-                        {".git", true}, {"A.pgn", false}, {"a.pgn", false}, {"b.pgn", false},
-                        {"C.txt", false}, {"loop", false}, {"sub", true}, {"_x", false}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{".git", true},
+                                                               {"A.pgn", false},
+                                                               {"a.pgn", false},
+                                                               {"b.pgn", false},
+                                                               {"C.txt", false},
+                                                               {"loop", false},
+                                                               {"sub", true},
+                                                               {"_x", false}}));
     EXPECT_FALSE(platform::listDirectory(dir.file("missing")).has_value());
 }
 

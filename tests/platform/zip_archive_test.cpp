@@ -25,24 +25,27 @@ TEST(ZipArchive, FlattensNamesAndNeverWritesOutside) {
     testing::TempDir dir;
     fs::create_directories(dir.path() / "work" / "target");
     const std::string zip = dir.file("a.zip");
-    ASSERT_TRUE(testing::writeZip(zip, {
-        {"folder/", "", ZipEntry::Kind::directory},
-        {"folder/deep/A.PGN", "a"},
-        {"B.pgn", "b1"},
-        {"other/B.pgn", "b2"},  // same name: the later entry wins
-        {"../../escape.pgn", "x"},
-        {"/tmp/absolute-gambix-test.pgn", "y"},
-        {"link.pgn", "/etc/passwd", ZipEntry::Kind::symlink},
-        {"..", "z"},
-        {"dir/", "", ZipEntry::Kind::directory},
-    }));
+    ASSERT_TRUE(
+        testing::writeZip(zip, {
+                                   {"folder/", "", ZipEntry::Kind::directory},
+                                   {"folder/deep/A.PGN", "a"},
+                                   {"B.pgn", "b1"},
+                                   {"other/B.pgn", "b2"},  // same name: the later entry wins
+                                   {"../../escape.pgn", "x"},
+                                   {"/tmp/absolute-gambix-test.pgn", "y"},
+                                   {"link.pgn", "/etc/passwd", ZipEntry::Kind::symlink},
+                                   {"..", "z"},
+                                   {"dir/", "", ZipEntry::Kind::directory},
+                               }));
     const fs::path target = dir.path() / "work" / "target";
     EXPECT_TRUE(platform::extractZipArchive(zip, target.string()));
-    EXPECT_EQ(filesUnder(target), (std::set<std::string>{"A.PGN", "B.pgn", "escape.pgn", "absolute-gambix-test.pgn"}));
+    EXPECT_EQ(filesUnder(target),
+              (std::set<std::string>{"A.PGN", "B.pgn", "escape.pgn", "absolute-gambix-test.pgn"}));
     EXPECT_EQ(testing::readFile((target / "B.pgn").string()), "b2");
     EXPECT_EQ(testing::readFile((target / "escape.pgn").string()), "x");
-    EXPECT_EQ(filesUnder(dir.path() / "work"), (std::set<std::string>{"target", "target/A.PGN", "target/B.pgn",
-                                                                      "target/escape.pgn", "target/absolute-gambix-test.pgn"}));
+    EXPECT_EQ(filesUnder(dir.path() / "work"),
+              (std::set<std::string>{"target", "target/A.PGN", "target/B.pgn", "target/escape.pgn",
+                                     "target/absolute-gambix-test.pgn"}));
     EXPECT_FALSE(fs::exists("/tmp/absolute-gambix-test.pgn"));
 }
 
@@ -54,7 +57,8 @@ TEST(ZipArchive, BrokenArchivesFail) {
     EXPECT_FALSE(platform::extractZipArchive(dir.file("text.zip"), target.string()));
     EXPECT_FALSE(platform::extractZipArchive(dir.file("missing.zip"), target.string()));
 
-    ASSERT_TRUE(testing::writeZip(dir.file("good.zip"), {{"A.PGN", std::string(100000, 'a')}, {"B.PGN", "b"}}));
+    ASSERT_TRUE(testing::writeZip(dir.file("good.zip"),
+                                  {{"A.PGN", std::string(100000, 'a')}, {"B.PGN", "b"}}));
     std::string bytes = testing::readFile(dir.file("good.zip"));
     testing::writeFile(dir.file("cut.zip"), bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(platform::extractZipArchive(dir.file("cut.zip"), target.string()));

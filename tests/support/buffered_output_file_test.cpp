@@ -91,7 +91,8 @@ TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
     testing::TempDir dir;
     std::string source;
     // Lines of varying length so that CR LF pairs straddle every chunk size.
-    for (int i = 0; i < 200000; ++i) source += std::string(static_cast<std::size_t>(i % 97), 'a') + "\r\n";
+    for (int i = 0; i < 200000; ++i)
+        source += std::string(static_cast<std::size_t>(i % 97), 'a') + "\r\n";
     source += "lone\rcr and lf\nend";
     writeFile(dir.file("in.pgn"), source);
     {
@@ -99,7 +100,8 @@ TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
         EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", true));
     }
     std::string expected;
-    for (int i = 0; i < 200000; ++i) expected += std::string(static_cast<std::size_t>(i % 97), 'a') + "\r\n";
+    for (int i = 0; i < 200000; ++i)
+        expected += std::string(static_cast<std::size_t>(i % 97), 'a') + "\r\n";
     expected += "lone\r\ncr and lf\r\nend";
     EXPECT_EQ(readFile(dir.file("out.pgn")), expected);
 }

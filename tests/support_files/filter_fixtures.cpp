@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "commands/commands.h"
+#include "commands/files/files.h"
+#include "commands/filter/filter.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/support.h"
@@ -44,7 +45,7 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
 
 std::vector<std::string> gamesOf(const std::string& pgnText) {
     std::vector<std::string> games;
-    platform::TextReader in;
+    TextReader in;
     in.openMemory(std::span<const char>(pgnText.data(), pgnText.size()), 0);
     PGNGameReader reader;
     while (reader.readNextGame(in)) {
@@ -77,14 +78,14 @@ namespace gambix::testing {
 
 std::vector<PgiRecord> recordsOf(const std::string& pgnText) {
     std::vector<PgiRecord> records;
-    platform::TextReader in;
+    TextReader in;
     in.openMemory(std::span<const char>(pgnText.data(), pgnText.size()), 0);
     PGNGameReader reader;
     while (reader.readNextGame(in)) {
         const HeaderText& h = reader.headers;
         records.push_back({static_cast<std::int32_t>(reader.gameStart),
-                           static_cast<std::int32_t>(reader.gameEnd), h.white, h.black, h.site, h.event,
-                           h.date, h.round, h.eco, h.result});
+                           static_cast<std::int32_t>(reader.gameEnd), h.white, h.black, h.site,
+                           h.event, h.date, h.round, h.eco, h.result});
     }
     return records;
 }
@@ -103,7 +104,10 @@ void writePgiFile(const std::string& path, const std::vector<PgiRecord>& records
     std::string bytes(76, '\0');
     putInt(bytes, 0, 1, 2);
     putInt(bytes, 2, 142, 2);
-    putInt(bytes, 4, static_cast<std::uint32_t>(announced < 0 ? static_cast<std::int32_t>(records.size()) : announced), 4);
+    putInt(bytes, 4,
+           static_cast<std::uint32_t>(announced < 0 ? static_cast<std::int32_t>(records.size())
+                                                    : announced),
+           4);
     putInt(bytes, 8, 76, 4);
     for (const auto& r : records) {
         std::string record(142, '\0');

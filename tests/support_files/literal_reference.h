@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/reduce_plan.h"
+#include "commands/indexing/reduce_plan.h"
 #include "index/index.h"
 #include "pgn/move_text.h"
 
@@ -50,14 +50,21 @@ inline std::vector<std::uint32_t> literalInsertionOrder(const std::vector<PGIEnt
 inline bool literalPretest(const PGIEntry& a, const PGIEntry& c) {
     if (std::strcmp(a.date.c_str(), c.date.c_str()) == 0) return true;
     if (a.date.c_str()[0] == '\0' || c.date.c_str()[0] == '\0') return true;
-    if (std::strcmp(a.date.c_str(), "????.??.??") == 0 || std::strcmp(c.date.c_str(), "????.??.??") == 0) return true;
-    if (std::strstr(c.white.c_str(), a.white.c_str()) || std::strstr(a.white.c_str(), c.white.c_str())) return true;
-    if (std::strstr(c.black.c_str(), a.black.c_str()) || std::strstr(a.black.c_str(), c.black.c_str())) return true;
+    if (std::strcmp(a.date.c_str(), "????.??.??") == 0 ||
+        std::strcmp(c.date.c_str(), "????.??.??") == 0)
+        return true;
+    if (std::strstr(c.white.c_str(), a.white.c_str()) ||
+        std::strstr(a.white.c_str(), c.white.c_str()))
+        return true;
+    if (std::strstr(c.black.c_str(), a.black.c_str()) ||
+        std::strstr(a.black.c_str(), c.black.c_str()))
+        return true;
     return false;
 }
 
 // Every game against every later one, emptying slots as it goes.
-inline std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entries, const BareMoveTable& moves) {
+inline std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entries,
+                                              const BareMoveTable& moves) {
     std::vector<ReduceEvent> events;
     const auto n = static_cast<std::int32_t>(entries.size());
     std::vector<bool> present(entries.size(), true);

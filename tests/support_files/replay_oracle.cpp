@@ -88,9 +88,11 @@ std::string runReplayOracle(const fs::path& script,
     // jobs run again one at a time; only a failure then counts.
     for (const auto& [input, output] : jobs) {
         const bool failed = readFile(output + ".status") != "0\n";
-        const bool silent = readFile(output).empty() && readFile(input).find('[') != std::string::npos;
+        const bool silent =
+            readFile(output).empty() && readFile(input).find('[') != std::string::npos;
         if (!failed && !silent) continue;
-        const std::string again = "bash " + quoted(runner) + " " + quoted(input) + " " + quoted(output);
+        const std::string again =
+            "bash " + quoted(runner) + " " + quoted(input) + " " + quoted(output);
         std::system(again.c_str());
         if (readFile(output + ".status") != "0\n") {
             return "the replay oracle failed on " + input + ": " + readFile(output + ".err");

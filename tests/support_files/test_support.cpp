@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/console.h"
+#include "support/console.h"
 
 namespace gambix::testing {
 
@@ -85,7 +85,8 @@ std::vector<fs::path> corpusPgnFiles() {
     if (!root) return files;
     for (const auto& entry : fs::recursive_directory_iterator(*root)) {
         std::string extension = entry.path().extension().string();
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (entry.is_regular_file() && extension == ".pgn") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

@@ -12,7 +12,7 @@ namespace gambix::testing {
 
 // A fresh directory, removed with everything in it at the end of scope.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string file(std::string_view name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -33,7 +33,7 @@ std::string withCrLf(const std::string& text);
 // Collects everything printed on the console while it lives, and restores
 // a clean exit status before and after.
 class ConsoleCapture {
-public:
+  public:
     ConsoleCapture();
     ~ConsoleCapture();
     ConsoleCapture(const ConsoleCapture&) = delete;
@@ -42,7 +42,7 @@ public:
     // The exit status the run would end with.
     int exitStatus() const;
 
-private:
+  private:
     std::string text_;
 };
 

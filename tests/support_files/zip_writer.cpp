@@ -12,7 +12,8 @@ bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK) return false;
     if (archive_write_open_filename(a.get(), path.c_str()) != ARCHIVE_OK) return false;
     for (const auto& e : entries) {
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                       archive_entry_free);
         archive_entry_set_pathname(entry.get(), e.name.c_str());
         switch (e.kind) {
             case ZipEntry::Kind::file:

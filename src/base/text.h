@@ -1,0 +1,25 @@
+// Small text helpers shared by every subsystem.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gambix {
+
+// ASCII upper case; other bytes are kept. Paths are shown this way.
+std::string toUpper(std::string_view text);
+
+// Reads a decimal integer as C's atoi does: leading blanks skipped, an
+// optional sign, digits up to the first non-digit; no digits gives 0.
+// Values beyond the 32-bit range are clamped to it.
+long parseDecimal(std::string_view text);
+
+// True when text contains part (a plain substring test).
+inline bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// The text up to its first NUL byte, as printf's %s would print it.
+inline std::string_view untilNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+}  // namespace gambix

@@ -1,0 +1,49 @@
+#include "commands/files/files.h"
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace gambix {
+
+void countGames(const std::string& workspace, const std::string& path) {
+    const std::string shown = toUpper(path);
+    if (isArchivePath(shown)) {
+        walkArchive(workspace, path, countGames);
+        return;
+    }
+    if (!checkAccess(path, shown)) return;
+    printMessage("Counting games in %s...", shown.c_str());
+    platform::InputFile in;
+    if (!in.open(path)) {
+        printFailure("Error opening %s for game count\n", shown.c_str());
+        return;
+    }
+    in.adviseSequential();
+    const ReadBlock block(1 << 18);
+    GameCounter counter;
+    for (;;) {
+        const std::ptrdiff_t got = in.read(block.data(), block.size());
+        if (got <= 0) break;  // a read error ends the count where it stands
+        counter.add(block.data(), static_cast<std::size_t>(got));
+    }
+    printMessage("\rFound %ld games in %s\n    ", counter.count(), shown.c_str());
+}
+
+void countWrittenGames(const std::string& workspace, BufferedOutputFile& output) {
+    const std::string& shown = output.path();
+    const std::optional<long> count = output.gamesWritten();
+    // The count stands for the file only while the file holds just what was
+    // written and could be read back; otherwise (a device such as /dev/null,
+    // a file removed or changed meanwhile, one that cannot be read) the file
+    // itself is counted, with countGames' messages.
+    const auto status = platform::fileStatus(output.filePath());
+    platform::InputFile readable;
+    if (!count || isArchivePath(shown) || !status || status->size != output.bytesWritten() ||
+        !readable.open(output.filePath())) {
+        countGames(workspace, output.filePath());
+        return;
+    }
+    printMessage("Counting games in %s...", shown.c_str());
+    printMessage("\rFound %ld games in %s\n    ", *count, shown.c_str());
+}
+
+}  // namespace gambix

@@ -1,0 +1,92 @@
+// The file-level routines every command shares (access checks, archive
+// extraction and walks, game counting, the game summary line) and the
+// commands that work on whole files: STATS, BREAK, JOIN and JOINRECURSE.
+//
+// Every routine takes the workspace directory first and paths as the user
+// wrote them: files are opened under those paths, and messages show them
+// upper-cased. Routines report everything on the console and mark the run
+// as failed when they could not do what was asked.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/base.h"
+#include "support/support.h"
+
+namespace gambix {
+
+// --- File discovery, archives and counting ---------------------------------
+
+// True when an (upper-cased) path names an archive: it holds ".ZIP".
+bool isArchivePath(const std::string& shownPath);
+// True when an (upper-cased) path names a PGN file: it holds ".PGN".
+bool isPgnPath(const std::string& shownPath);
+
+// True when the path names an existing file or directory; otherwise prints
+// "Error accessing <shownPath>" and returns false.
+bool checkAccess(const std::string& path, const std::string& shownPath);
+
+// The files one extraction produced: a new directory inside the workspace
+// and the names of the files in it, in listing order.
+struct ExtractedArchive {
+    std::string directory;
+    std::vector<std::string> names;
+};
+
+// Extracts an archive into a new directory of the workspace. Nothing when
+// the archive cannot be accessed ("Error accessing" printed). When the
+// archive is damaged or the directory cannot be made, "Error extracting
+// <SHOWN>" is printed and what could be extracted is returned.
+std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
+                                               const std::string& archivePath);
+
+// Removes an extraction's directory with everything left in it.
+void removeExtraction(const ExtractedArchive& extraction);
+
+using PerFileRoutine = std::function<void(const std::string& workspace, const std::string& path)>;
+
+// Runs a routine on every PGN file of an archive (in listing order), and
+// deletes every produced file afterwards.
+void walkArchive(const std::string& workspace, const std::string& archivePath,
+                 const PerFileRoutine& perFile);
+
+// Counts and reports the games of a PGN file, or of each PGN file of an
+// archive. A game is a run of consecutive lines that begin with '['.
+void countGames(const std::string& workspace, const std::string& path);
+
+// The same report for an output file about to be closed, from the counter
+// that saw its bytes go out; the file is read again only where that count
+// cannot stand for it (a failed write, or a name that makes it an archive).
+void countWrittenGames(const std::string& workspace, BufferedOutputFile& output);
+
+// The game summary line "%.7ld> White vs. Black, Event Date [ECO=eco]",
+// each text printed up to its first NUL byte.
+void printGameSummary(long number, std::string_view white, std::string_view black,
+                      std::string_view event, std::string_view date, std::string_view eco);
+
+// --- Commands ----------------------------------------------------------------
+
+void statsCommand(const std::string& workspace, const std::string& path);
+
+void breakCommand(const std::string& workspace, const std::string& inputPath,
+                  const std::string& outputDirectory, long gamesPerFile);
+
+// What a JOIN walk does with the files it meets.
+struct JoinOptions {
+    bool recurse = false;      // descend into sub-directories (JOINRECURSE)
+    bool deleteAfter = false;  // remove each file once joined (an extraction's)
+    // With criteria: the routine that filters one PGN file into the output,
+    // in place of copying it whole.
+    std::function<void(const std::string& workspace, const std::string& path,
+                       BufferedOutputFile& output)>
+        filter;
+};
+
+void joinDirectory(const std::string& workspace, const std::string& directory,
+                   BufferedOutputFile& output, const JoinOptions& options);
+
+}  // namespace gambix

@@ -1,0 +1,51 @@
+#include "commands/files/files.h"
+#include "pgn/pgn.h"
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace gambix {
+
+void statsCommand(const std::string& workspace, const std::string& path) {
+    const std::string shown = toUpper(path);
+    if (isArchivePath(shown)) {
+        walkArchive(workspace, path, statsCommand);
+        return;
+    }
+    long white = 0;
+    long black = 0;
+    long draws = 0;
+    long unknown = 0;
+    printMessage("Calculating statistics in %s...", shown.c_str());
+    if (!checkAccess(path, shown)) return;
+    TextReader in;
+    if (!in.open(path)) {
+        printFailure("Error opening %s for database statistics\n", shown.c_str());
+        return;
+    }
+    PGNGameReader reader;
+    while (reader.readNextGame(in)) {
+        const std::string& result = reader.headers.result;
+        if (result == "1-0") {
+            ++white;
+        } else if (result == "0-1") {
+            ++black;
+        } else if (result == "1/2-1/2") {
+            ++draws;
+        } else {
+            ++unknown;
+        }
+    }
+    const long total = white + black + draws + unknown;
+    // With no games every share is shown as 0.00.
+    auto share = [total](long n) {
+        return total == 0 ? 0.0 : static_cast<double>(n) * 100.0 / static_cast<double>(total);
+    };
+    printMessage("\nStatistics\n");
+    printMessage("\tWhite:         %ld\t(%.2f%%)\n", white, share(white));
+    printMessage("\tBlack:         %ld\t(%.2f%%)\n", black, share(black));
+    printMessage("\tDraws:         %ld\t(%.2f%%)\n", draws, share(draws));
+    printMessage("\tUnknown:       %ld\t(%.2f%%)\n", unknown, share(unknown));
+    printMessage("\tTOTAL:         %ld\t(100%%)\n", total);
+}
+
+}  // namespace gambix

@@ -1,0 +1,97 @@
+// filterFile: the FILTER driver. It prepares one database (or each PGN file
+// of an archive), picks the filter routine by the criteria's key, and
+// reports how many games the routine wrote. JOIN with criteria runs it on
+// every PGN file of its walk, all into the one output.
+#include "commands/files/files.h"
+#include "commands/filter/filter.h"
+#include "commands/filter/filter_routines.h"
+#include "commands/help/help.h"
+#include "index/index.h"
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace gambix {
+
+namespace {
+
+enum class FilterKey { eco, player, moves, position, unrecognised };
+
+struct KeyEntry {
+    std::string_view prefix;  // the exact beginning of the criteria text, with case
+    FilterKey key;
+};
+
+constexpr KeyEntry keyTable[] = {
+    {"ECO=", FilterKey::eco},           {"eco=", FilterKey::eco},
+    {"player=", FilterKey::player},     {"moves=", FilterKey::moves},
+    {"position=", FilterKey::position},
+};
+
+FilterKey keyOf(std::string_view criteria) {
+    for (const auto& entry : keyTable) {
+        if (criteria.starts_with(entry.prefix)) return entry.key;
+    }
+    return FilterKey::unrecognised;
+}
+
+// -1 for unrecognised criteria, otherwise the games written.
+long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& database,
+               BufferedOutputFile& output, const std::string& criteria, PGNIndexFile* index) {
+    switch (key) {
+        case FilterKey::eco:
+            // ECO codes match in upper case whatever case was typed.
+            return filterByEco(workspace, database, output, toUpper(criteria), index);
+        case FilterKey::player:
+            return filterByPlayer(workspace, database, output, criteria, index);
+        case FilterKey::moves:
+            return filterByMoves(workspace, database, output, criteria);
+        case FilterKey::position:
+            return filterByPosition(workspace, database, output, criteria);
+        case FilterKey::unrecognised:
+            break;
+    }
+    printFailure("Unrecognized filter criteria [%s].\n", criteria.c_str());
+    filterHelp(workspace, true);
+    return -1;
+}
+
+}  // namespace
+
+void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
+                const std::string& criteria, bool typed) {
+    // The access check shows a path typed on the command line as it is;
+    // everything else shows the path upper-cased.
+    const std::string shown = toUpper(path);
+    if (!checkAccess(path, typed ? path : shown)) return;
+    if (isArchivePath(shown)) {
+        walkArchive(workspace, path,
+                    [&output, &criteria](const std::string& ws, const std::string& file) {
+                        filterFile(ws, file, output, criteria, false);
+                    });
+        return;
+    }
+
+    const FilterKey key = keyOf(criteria);
+    // Announces the index when one exists; only the ECO and player filters
+    // read through it, and only when it is ready and up to date.
+    const std::unique_ptr<PGNIndexFile> index = openIndexFor(path);
+    const bool readsIndex = key == FilterKey::eco || key == FilterKey::player;
+    PGNIndexFile* usable = readsIndex && index->ready() ? index.get() : nullptr;
+
+    FilterDatabase database;
+    const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);
+    if (!opened) {
+        printFailure("Error opening the files\n");
+        return;
+    }
+    const auto status = platform::fileStatus(path);
+    database.size = status ? status->size : 0;
+    printMessage("Filtering file %s (%ld bytes)...\n", shown.c_str(),
+                 static_cast<long>(database.size));
+
+    const long found = runFilter(workspace, key, database, output, criteria, usable);
+    if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
+    output.flush();
+}
+
+}  // namespace gambix

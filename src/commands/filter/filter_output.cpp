@@ -1,0 +1,35 @@
+#include <charconv>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commands/filter/filter_routines.h"
+#include "index/index.h"
+#include "pgn/pgn.h"
+#include "support/support.h"
+
+namespace gambix {
+
+void copyGameFromReader(const PGNGameReader& reader, BufferedOutputFile& output) {
+    output.writeText(reader.headers.allLines());
+    output.writeText(reader.moveText);
+    output.writeText("\n");
+}
+
+bool copyGameFromIndex(const PGIEntry& entry, FilterDatabase& database,
+                       BufferedOutputFile& output) {
+    const std::int64_t start = entry.gameStart;
+    const std::int64_t n = static_cast<std::int64_t>(entry.gameEnd) - start;
+    // A range that cannot lie inside the file is passed over before any
+    // buffer is sized for it: a damaged or stale record may name anything.
+    if (n <= 0 || start < 0 || start + n > database.size) return false;
+    database.gameBytes.resize(static_cast<std::size_t>(n));
+    const std::ptrdiff_t got =
+        database.binary.readAt(database.gameBytes.data(), database.gameBytes.size(), start);
+    if (got != static_cast<std::ptrdiff_t>(n)) return false;
+    output.write(std::string_view(database.gameBytes.data(), database.gameBytes.size()));
+    output.writeText("\n");
+    return true;
+}
+
+}  // namespace gambix

@@ -1,0 +1,47 @@
+#include "commands/files/files.h"
+#include "commands/filter/filter_routines.h"
+#include "pgn/pgn.h"
+#include "support/support.h"
+
+namespace gambix {
+
+long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
+                   const std::string& criteria) {
+    const std::size_t equals = criteria.find('=');
+    const std::string blockPath =
+        equals == std::string::npos ? std::string() : criteria.substr(equals + 1);
+    if (!checkAccess(blockPath, blockPath)) return 0;
+    const std::string shown = toUpper(blockPath);
+    TextReader blockFile;
+    if (!blockFile.open(blockPath)) {
+        printFailure("Error opening %s for reading.\n", shown.c_str());
+        return 0;
+    }
+    PGNGameReader block;
+    if (!block.readNextGame(blockFile)) {
+        printFailure("Unable to read a move block from %s.\n", shown.c_str());
+        return 0;
+    }
+    printMessage("Using move block from %s for search...\n", shown.c_str());
+
+    // The block's bare moves are computed once; each game's are computed
+    // into one reused buffer. The comparison is the reader's sameMoves.
+    const std::string blockMoves = normalizeMoves(block.moveText);
+    std::string gameMoves;
+    long read = 0;
+    long written = 0;
+    PGNGameReader reader;
+    while (reader.readNextGame(database.text)) {
+        ++read;
+        normalizeMovesInto(reader.moveText, gameMoves);
+        if (compareBareMoves(gameMoves, blockMoves) != 0) continue;
+        ++written;
+        copyGameFromReader(reader, output);
+        const HeaderText& tags = reader.headers;
+        printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
+    }
+    printMessage("Scanned %ld games.\n", read);
+    return written;
+}
+
+}  // namespace gambix

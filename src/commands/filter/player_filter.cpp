@@ -1,0 +1,83 @@
+#include "commands/files/files.h"
+#include "commands/filter/filter_routines.h"
+#include "index/index.h"
+#include "pgn/pgn.h"
+#include "support/support.h"
+
+namespace gambix {
+
+bool playersMatch(std::string_view white, std::string_view black,
+                  std::span<const std::string> values, bool requireBoth) {
+    if (requireBoth) {
+        if (values.size() != 2) return false;
+        const std::string& first = values[0];
+        const std::string& second = values[1];
+        return (contains(white, first) && contains(black, second)) ||
+               (contains(white, second) && contains(black, first));
+    }
+    for (const auto& value : values) {
+        if (contains(white, value) || contains(black, value)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& output,
+                             const SearchValues& search, bool requireBoth) {
+    long written = 0;
+    PGNGameReader reader;
+    while (reader.readNextGame(database.text)) {
+        const HeaderText& tags = reader.headers;
+        if (!playersMatch(tags.white, tags.black, search.values, requireBoth)) continue;
+        ++written;
+        printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
+        copyGameFromReader(reader, output);
+    }
+    return written;
+}
+
+// Every record is read, in index order, from the first (the index has just
+// been opened); only the games that match are read from the database.
+long filterPlayersIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
+                          const SearchValues& search, bool requireBoth) {
+    long written = 0;
+    PGIEntry entry;
+    for (std::int64_t i = 0; i < index.entryCount(); ++i) {
+        if (!index.readNextEntry(entry)) break;
+        if (!playersMatch(entry.white.view(), entry.black.view(), search.values, requireBoth))
+            continue;
+        if (!copyGameFromIndex(entry, database, output)) continue;
+        ++written;
+        printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
+                         entry.date.view(), entry.eco.view());
+    }
+    return written;
+}
+
+}  // namespace
+
+long filterByPlayer(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
+                    const std::string& criteria, PGNIndexFile* index) {
+    auto search = splitCriteria(criteria);
+    if (!search) return 0;
+    // '+' and '-' both ask for any of the names, so a hyphenated name is
+    // taken as two.
+    const bool requireBoth = search->op == '*';
+    if (requireBoth && search->values.size() != 2) {
+        printFailure("Exactly 2 players must be specified for an AND search.\n");
+        return 0;
+    }
+    const std::size_t count = search->values.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        printMessage("Searching for %s", search->values[i].c_str());
+        if (i + 1 < count) printMessage(requireBoth ? " AND " : " OR ");
+    }
+    printMessage("\n");
+    if (index != nullptr && index->ready()) {
+        return filterPlayersIndexed(*index, database, output, *search, requireBoth);
+    }
+    return filterPlayersSequential(database, output, *search, requireBoth);
+}
+
+}  // namespace gambix

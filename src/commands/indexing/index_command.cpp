@@ -1,0 +1,31 @@
+// INDEX: builds the PGI file of a database, and with a second path also
+// writes a sorted copy without duplicates (REDUCE).
+#include "commands/files/files.h"
+#include "commands/indexing/indexing.h"
+#include "index/index.h"
+#include "support/support.h"
+
+namespace gambix {
+
+void indexCommand(const std::string& workspace, const std::string& path,
+                  const std::optional<std::string>& sortedOutputPath) {
+    if (!checkAccess(path, path)) return;
+    const std::string shown = toUpper(path);
+    if (isArchivePath(shown)) {
+        printFailure("This functionality is not supported for ZIP files.\n");
+        return;
+    }
+    {
+        PGNIndexFile index(path);
+        if (index.tooLarge()) {
+            printFailure("%s is too large to be indexed.\n", shown.c_str());
+        } else if (index.ready()) {
+            index.generate();
+        } else {
+            printFailure("Error generating PGI file for %s\n", shown.c_str());
+        }
+    }
+    if (sortedOutputPath) reduceCommand(workspace, path, shown, *sortedOutputPath);
+}
+
+}  // namespace gambix

@@ -1,0 +1,44 @@
+// LIST: one summary line per game, in index order when a usable index
+// exists, otherwise in file order.
+#include "commands/files/files.h"
+#include "commands/indexing/indexing.h"
+#include "index/index.h"
+#include "pgn/pgn.h"
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace gambix {
+
+void listCommand(const std::string& workspace, const std::string& path) {
+    if (!checkAccess(path, path)) return;
+    const std::string shown = toUpper(path);
+    if (isArchivePath(shown)) {
+        walkArchive(workspace, path, listCommand);
+        return;
+    }
+    auto index = openIndexFor(path);
+    if (index->ready()) {
+        // A record that cannot be read leaves the previous values, which
+        // are then listed again.
+        PGIEntry entry;
+        for (std::int64_t k = 1; k <= index->entryCount(); ++k) {
+            index->readNextEntry(entry);
+            printGameSummary(static_cast<long>(k), entry.white.view(), entry.black.view(),
+                             entry.event.view(), entry.date.view(), entry.eco.view());
+        }
+        return;
+    }
+    TextReader in;
+    if (!in.open(path)) {
+        Console::instance().markFailure();
+        return;
+    }
+    PGNGameReader reader;
+    long n = 0;
+    while (reader.readNextGame(in)) {
+        const HeaderText& h = reader.headers;
+        printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
+    }
+}
+
+}  // namespace gambix

@@ -1,0 +1,31 @@
+// Reading many games by their byte ranges, in file order, through large
+// blocks: the same games as PGNGameReader::readGameRange gives one read at
+// a time, for a fraction of the reads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pgn/game_reader.h"
+#include "platform/platform.h"
+
+namespace gambix {
+
+class BlockRangeReader {
+  public:
+    explicit BlockRangeReader(platform::InputFile& file) : file_(file) {}
+
+    // Reads the game in [start, end) into reader; false exactly where
+    // readGameRange would be (an empty range, one beyond the end of the
+    // file, one without a game). Cheapest when ranges come in ascending
+    // order of start.
+    bool read(PGNGameReader& reader, std::int64_t start, std::int64_t end);
+
+  private:
+    platform::InputFile& file_;
+    std::vector<char> block_;
+    std::int64_t blockStart_ = 0;
+    std::int64_t blockEnd_ = 0;  // the block holds [blockStart_, blockEnd_)
+};
+
+}  // namespace gambix

@@ -1,0 +1,111 @@
+// Text-mode reading of PGN files: lines with their byte offsets.
+//
+// A line ends at LF (a CR right before it belongs to the line end), or at a
+// CR that is the last byte of the input; any other CR is an ordinary
+// character, and a last line without a line end still counts as a line.
+// The text handed out excludes the line end; as the PGN reader sees it, each
+// line carries one LF, so its length is text.size() + 1. A UTF-8 byte order
+// mark at the very start of a file is skipped.
+//
+// The input is either a file, read in large blocks, or a block of memory (a
+// game's byte range). Lines are handed out as views into the block; a view
+// stays valid until the next call of nextLine.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/base.h"
+#include "platform/platform.h"
+
+namespace gambix {
+
+struct TextLine {
+    std::string_view text;   // the line without its line end
+    std::int64_t start = 0;  // offset of the line's first byte
+    std::int64_t end = 0;    // offset just after the line end
+    bool endsInCrLf = false;
+    // The length of the line as delivered in text mode (the LF counted).
+    std::int64_t length() const { return static_cast<std::int64_t>(text.size()) + 1; }
+};
+
+class TextReader {
+  public:
+    TextReader();
+
+    // Opens a file for reading as text. False when it cannot be opened (a
+    // directory cannot).
+    bool open(const std::string& path);
+
+    // Reads the given bytes as text, as if they were a whole file that began
+    // at baseOffset. The bytes must outlive the reader's use of them.
+    void openMemory(std::span<const char> bytes, std::int64_t baseOffset);
+
+    // The next line; false at the end of the input or on a read error.
+    bool nextLine(TextLine& line) {
+        if (repeat_) {
+            repeat_ = false;
+            line = last_;
+            return true;
+        }
+        // The common case, kept inline: the line ends within the block.
+        while (newlines_ == 0) {
+            if (windowBase_ + window >= size_) return nextLineAcrossBlocks(line);
+            windowBase_ += window;
+            newlines_ = newlineMask(data_ + windowBase_, size_ - windowBase_);
+        }
+        const std::size_t at = windowBase_ + static_cast<std::size_t>(std::countr_zero(newlines_));
+        newlines_ &= newlines_ - 1;
+        deliver(at, at + 1, at > pos_ && data_[at - 1] == '\r', line);
+        return true;
+    }
+
+    // Makes the next nextLine deliver the line just read once more.
+    void unread() { repeat_ = true; }
+
+    // True when reading the file failed before its end.
+    bool failed() const { return failed_; }
+
+    // The offset just after the last line delivered.
+    std::int64_t position() const { return last_.end; }
+
+  private:
+    static constexpr std::size_t window = 64;
+
+    bool refill();
+    // Makes the LF mask start at the first unread byte.
+    void restartWindow();
+    // Hands out the line from pos_ up to textEnd, whose line end ends at
+    // next. The line is built in registers and stored to both places: read
+    // back from last_ right after its stores, it would stall the processor.
+    void deliver(std::size_t textEnd, std::size_t next, bool crlf, TextLine& line) {
+        const std::size_t cut = crlf ? 1 : 0;
+        const TextLine made{std::string_view(data_ + pos_, textEnd - pos_ - cut),
+                            blockOffset_ + static_cast<std::int64_t>(pos_),
+                            blockOffset_ + static_cast<std::int64_t>(next), crlf};
+        last_ = made;
+        line = made;
+        pos_ = next;
+    }
+    bool nextLineAcrossBlocks(TextLine& line);
+
+    platform::InputFile file_;
+    bool fromFile_ = false;
+    ReadBlock block_;
+    const char* data_ = nullptr;    // the bytes: within block_, or the caller's
+    std::size_t size_ = 0;          // bytes in the block
+    std::size_t pos_ = 0;           // first unread byte of the block
+    std::int64_t blockOffset_ = 0;  // file offset of data_[0]
+    bool eof_ = false;
+    bool failed_ = false;
+    bool repeat_ = false;
+    std::size_t windowBase_ = 0;  // block index of the mask's bit 0
+    std::uint64_t newlines_ = 0;  // LFs at or after pos_ in the window
+    TextLine last_;
+};
+
+}  // namespace gambix

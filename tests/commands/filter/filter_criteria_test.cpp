@@ -1,0 +1,141 @@
+// Splitting criteria values and the per-game ECO and player tests.
+#include <gtest/gtest.h>
+
+#include "commands/files/files.h"
+#include "commands/filter/filter_routines.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+struct SplitCase {
+    const char* criteria;
+    char op;
+    std::vector<std::string> values;
+};
+
+TEST(SplitCriteria, OperatorsAndValues) {
+    const SplitCase cases[] = {
+        {"ECO=B20", '+', {"B20"}},
+        {"player=Vantrell", '+', {"Vantrell"}},
+        {"ECO=E60+A20", '+', {"E60", "A20"}},
+        {"ECO=A21-A23", '-', {"A21", "A23"}},
+        {"player=Vantrell*Morvick", '*', {"Vantrell", "Morvick"}},
+        // Empty values stay: after a trailing operator, between two
+        // operators, and when nothing follows the '='.
+        {"ECO=E60+", '+', {"E60", ""}},
+        {"ECO=A00++B00", '+', {"A00", "", "B00"}},
+        {"ECO=", '+', {""}},
+        {"ECO=-", '-', {"", ""}},
+        // Only the first '=' separates the key.
+        {"player=a=b+c", '+', {"a=b", "c"}},
+    };
+    for (const auto& c : cases) {
+        testing::ConsoleCapture console;
+        const std::string criteria = c.criteria;
+        auto split = splitCriteria(criteria);
+        ASSERT_TRUE(split.has_value()) << c.criteria;
+        EXPECT_EQ(split->op, c.op) << c.criteria;
+        EXPECT_EQ(split->values, c.values) << c.criteria;
+        EXPECT_EQ(criteria, c.criteria) << "criteria text must not be consumed";
+        EXPECT_EQ(console.text(), "") << c.criteria;
+        EXPECT_EQ(console.exitStatus(), 0) << c.criteria;
+    }
+}
+
+TEST(SplitCriteria, MixedOperatorsWarnAndGiveNothing) {
+    for (const char* criteria : {"ECO=A00+B00-C00", "player=a*b+c", "ECO=A-B*C", "ECO=+-"}) {
+        testing::ConsoleCapture console;
+        EXPECT_FALSE(splitCriteria(criteria).has_value()) << criteria;
+        EXPECT_EQ(console.text(),
+                  "WARNING: Mixing AND/OR/RANGE search operators is not supported.\n");
+        EXPECT_EQ(console.exitStatus(), 1);
+    }
+}
+
+TEST(EcoMatches, ListsAndRanges) {
+    struct Case {
+        const char* eco;
+        std::vector<std::string> values;
+        bool range;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"E64", {"E6"}, false, true},
+        {"B16", {"6"}, false, true},
+        {"B20", {"A00", "B20"}, false, true},
+        {"b20", {"B20"}, false, false},  // with case
+        {"", {""}, false, true},         // an empty value is in every text
+        {"C50", {""}, false, true},
+        {"C50", {"C5", "x"}, false, true},
+        {"C40", {"C5", "x"}, false, false},
+        {"A21", {"A21", "A23"}, true, true},
+        {"A22", {"A21", "A23"}, true, true},
+        {"A23", {"A21", "A23"}, true, true},
+        {"A2", {"A21", "A23"}, true, false},
+        {"A23a", {"A21", "A23"}, true, false},
+        {"A20", {"A21", "A23"}, true, false},
+        {"A22", {"A23", "A21"}, true, false},
+        {"A22", {"A21"}, true, false},             // a range needs two codes
+        {"B50", {"A00", "C99", "B"}, true, true},  // values after the second are ignored
+        {"\xE9", {"A00", "E99"}, true, false},     // bytes compare unsigned
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ecoMatches(c.eco, c.values, c.range), c.expected)
+            << c.eco << (c.range ? " range" : " list");
+    }
+}
+
+TEST(PlayersMatch, OrAndAnd) {
+    const std::vector<std::string> pair = {"Vantrell", "Morvick"};
+    const std::vector<std::string> one = {"Vantrell"};
+    const std::vector<std::string> three = {"Vantrell", "Morvick", "Lopez"};
+    EXPECT_TRUE(playersMatch("Vantrell, A", "Morvick, B", pair, true));
+    EXPECT_TRUE(playersMatch("Morvick, B", "Vantrell, A", pair, true));
+    EXPECT_FALSE(playersMatch("Vantrell, A", "Lopez", pair, true));
+    // Each name must be found in a different player.
+    EXPECT_FALSE(playersMatch("Vantrell-Morvick", "Lopez", pair, true));
+    EXPECT_FALSE(playersMatch("Vantrell", "Morvick", one, true));
+    EXPECT_FALSE(playersMatch("Vantrell", "Morvick", three, true));
+
+    EXPECT_TRUE(playersMatch("Lopez", "Vantrell, A", pair, false));
+    EXPECT_TRUE(playersMatch("Morvick", "Lopez", pair, false));
+    EXPECT_FALSE(playersMatch("Lopez", "Kim", pair, false));
+    EXPECT_FALSE(playersMatch("vantrell", "morvick", pair, false));  // with case
+    const std::vector<std::string> empty = {""};
+    EXPECT_TRUE(playersMatch("", "", empty, false));
+}
+
+}  // namespace
+}  // namespace gambix
+
+namespace gambix {
+namespace {
+
+TEST(GameSummary, NumberAndFieldsAsTheFormatPrintsThem) {
+    struct Case {
+        long number;
+        std::string_view white;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {42, "A", "0000042> A vs. B, E D [ECO=C20]\n"},
+        {12345678, "A", "12345678> A vs. B, E D [ECO=C20]\n"},
+        {0, "A", "0000000> A vs. B, E D [ECO=C20]\n"},
+        {-5, "A", "-0000005> A vs. B, E D [ECO=C20]\n"},
+        {1, std::string_view("Ki\0m", 4), "0000001> Ki vs. B, E D [ECO=C20]\n"},  // up to a NUL
+        {1, "", "0000001>  vs. B, E D [ECO=C20]\n"},
+    };
+    for (const auto& c : cases) {
+        testing::ConsoleCapture console;
+        printGameSummary(c.number, c.white, "B", "E", "D", "C20");
+        char viaPrintf[128];
+        std::snprintf(viaPrintf, sizeof viaPrintf, "%.7ld> %s vs. %s, %s %s [ECO=%s]\n", c.number,
+                      std::string(c.white).c_str(), "B", "E", "D", "C20");
+        EXPECT_EQ(console.text(), c.expected) << c.number;
+        EXPECT_EQ(console.text(), viaPrintf) << c.number;
+    }
+}
+
+}  // namespace
+}  // namespace gambix

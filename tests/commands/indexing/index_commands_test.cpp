@@ -1,0 +1,325 @@
+// INDEX, LIST and REDUCE through their command routines: the failure paths
+// that need real files, and the whole chain on every corpus file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands/indexing/indexing.h"
+#include "index/index.h"
+#include "pgn/pgn.h"
+#include "support_files/literal_reference.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+std::string upper(std::string s) { return toUpper(s); }
+
+const std::string twoGames =
+    "[White \"Ann\"]\r\n[ECO \"B20\"]\r\n\r\n1. e4 c5 *\r\n\r\n"
+    "[White \"Ben\"]\r\n[ECO \"A00\"]\r\n\r\n1. a3 *\r\n\r\n";
+
+TEST(IndexCommand, RefusesADatabaseBeyondThirtyTwoBitOffsets) {
+    TempDir dir;
+    const std::string big = dir.file("big.pgn");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "[White \"A\"]\r\n\r\n1. e4 *\r\n\r\n";
+    }
+    std::filesystem::resize_file(big, 2147483648ull);  // sparse: one byte beyond the limit
+    {
+        ConsoleCapture capture;
+        indexCommand("ws", big, std::nullopt);
+        EXPECT_EQ(capture.text(), upper(big) + " is too large to be indexed.\n");
+        EXPECT_EQ(capture.exitStatus(), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("big.pgi")));
+    ConsoleCapture capture;
+    reduceCommand("ws", big, dir.file("out.pgn"));
+    EXPECT_EQ(capture.text(), "An Index (PGI) file could not be found for " + big +
+                                  "\nCreating PGI file...\n" + upper(big) +
+                                  " is too large to be indexed.\n");
+    EXPECT_EQ(capture.exitStatus(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("big.pgi")));
+    EXPECT_EQ(readFile(dir.file("out.pgn")), "");
+}
+
+TEST(IndexCommand, APgiPathIsOpenedForReadingOnly) {
+    TempDir dir;
+    writeFile(dir.file("g.pgn"), twoGames);
+    {
+        ConsoleCapture capture;
+        indexCommand("ws", dir.file("g.pgn"), std::nullopt);
+    }
+    const std::string before = readFile(dir.file("g.pgi"));
+    ConsoleCapture capture;
+    indexCommand("ws", dir.file("g.pgi"), std::nullopt);
+    EXPECT_EQ(capture.text(), upper(dir.file("g.pgi")) + " has 2 entries.\n");
+    EXPECT_EQ(capture.exitStatus(), 0);
+    EXPECT_EQ(readFile(dir.file("g.pgi")), before);
+}
+
+TEST(IndexCommand, ReportsAnIndexThatCannotBeCreated) {
+    TempDir dir;
+    writeFile(dir.file("g.pgn"), twoGames);
+    std::filesystem::create_directory(dir.file("g.pgi"));
+    ConsoleCapture capture;
+    indexCommand("ws", dir.file("g.pgn"), std::nullopt);
+    EXPECT_EQ(capture.text(), "Error generating PGI file for " + upper(dir.file("g.pgn")) + "\n");
+    EXPECT_EQ(capture.exitStatus(), 1);
+}
+
+TEST(ListCommand, AnEmptyIndexIsPassedOverAndAnUnreadableFileFails) {
+    TempDir dir;
+    writeFile(dir.file("g.pgn"), twoGames);
+    writeFile(dir.file("g.pgi"), std::string("\x01\x00\x8e\x00", 4) + std::string(72, '\0'));
+    {
+        ConsoleCapture capture;
+        listCommand("ws", dir.file("g.pgn"));
+        EXPECT_EQ(capture.text(), upper(dir.file("g.pgi")) +
+                                      " has 0 entries.\n0000001> Ann vs. ,   [ECO=B20]\n0000002> "
+                                      "Ben vs. ,   [ECO=A00]\n");
+        EXPECT_EQ(capture.exitStatus(), 0);
+    }
+    std::filesystem::create_directory(dir.file("d.pgn"));
+    ConsoleCapture capture;
+    listCommand("ws", dir.file("d.pgn"));
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(capture.exitStatus(), 1);
+}
+
+TEST(ReduceCommand, AFullDiskIsReported) {
+    TempDir dir;
+    writeFile(dir.file("g.pgn"), twoGames);
+    std::filesystem::create_symlink("/dev/full", dir.file("out.pgn"));
+    ConsoleCapture capture;
+    reduceCommand("ws", dir.file("g.pgn"), dir.file("out.pgn"));
+    EXPECT_TRUE(capture.text().ends_with("Found 0 duplicates in " + upper(dir.file("g.pgn")) +
+                                         ".\nError writing " + upper(dir.file("out.pgn")) + "\n"))
+        << capture.text();
+    EXPECT_EQ(capture.exitStatus(), 1);
+}
+
+// --- The whole chain on real databases ----------------------------------
+
+// A corpus file, or for the large ones its first games (cut before a line
+// that begins with "[Event"), so that the sanitizer build stays quick.
+std::string sampleOf(const std::filesystem::path& file, std::size_t limit) {
+    std::string text = readFile(file.string());
+    if (text.size() <= limit) return text;
+    std::size_t cut = text.find("\n[Event", limit);
+    return cut == std::string::npos ? text : text.substr(0, cut + 1);
+}
+
+struct GameCopy {
+    std::string headers;
+    std::string bare;
+};
+
+std::vector<GameCopy> readGames(const std::string& path,
+                                std::vector<std::int64_t>* starts = nullptr) {
+    std::vector<GameCopy> games;
+    TextReader in;
+    if (!in.open(path)) return games;
+    PGNGameReader reader;
+    while (reader.readNextGame(in)) {
+        games.push_back({std::string(reader.headers.allLines()), normalizeMoves(reader.moveText)});
+        if (starts) starts->push_back(reader.gameStart);
+    }
+    return games;
+}
+
+// The slots (0-based) that REDUCE reported as left out.
+std::set<long> reportedSlots(const std::string& console) {
+    std::set<long> slots;
+    const std::string marker = " duplicate of #";
+    for (std::size_t at = console.find(marker); at != std::string::npos;
+         at = console.find(marker, at + 1)) {
+        const std::size_t line = console.find("\n   ", at);
+        slots.insert(std::stol(console.substr(line + 4, 7)) - 1);
+    }
+    return slots;
+}
+
+long foundDuplicates(const std::string& console) {
+    const std::size_t at = console.rfind("Found ");
+    return at == std::string::npos ? -1 : std::stol(console.substr(at + 6));
+}
+
+TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
+    const auto files = testing::corpusPgnFiles();
+    if (files.empty()) GTEST_SKIP() << testing::corpusMissingNotice;
+    int checked = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        TempDir dir;
+        const std::string pgn = dir.file("db.pgn");
+        writeFile(pgn, sampleOf(file, 3 << 20));
+        std::vector<std::int64_t> starts;
+        const std::vector<GameCopy> games = readGames(pgn, &starts);
+
+        std::string indexConsole;
+        {
+            ConsoleCapture capture;
+            indexCommand("ws", pgn, std::nullopt);
+            indexConsole = capture.text();
+        }
+        // The index holds every game once.
+        std::vector<PGIEntry> entries;
+        {
+            ConsoleCapture capture;
+            PGNIndexFile index(dir.file("db.pgi"));
+            PGIEntry e;
+            while (index.readNextEntry(e)) entries.push_back(e);
+        }
+        ASSERT_EQ(entries.size(), games.size());
+        std::vector<std::int64_t> indexed;
+        for (const auto& e : entries) indexed.push_back(e.gameStart);
+        std::sort(indexed.begin(), indexed.end());
+        ASSERT_EQ(indexed, starts);
+        if (games.empty()) continue;
+
+        // LIST lists each record once, numbered in index order.
+        {
+            ConsoleCapture capture;
+            listCommand("ws", pgn);
+            const std::string& text = capture.text();
+            EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                      games.size() + 1);
+            char last[32];
+            std::snprintf(last, sizeof last, "\n%.7ld> ", static_cast<long>(games.size()));
+            EXPECT_NE(text.find(last), std::string::npos);
+        }
+
+        // REDUCE writes every game it did not report, in index order.
+        std::string console;
+        {
+            ConsoleCapture capture;
+            reduceCommand("ws", pgn, dir.file("out.pgn"));
+            console = capture.text();
+        }
+        const std::set<long> left = reportedSlots(console);
+        EXPECT_EQ(foundDuplicates(console), static_cast<long>(left.size()));
+        std::vector<GameCopy> expected;
+        {
+            platform::InputFile in;
+            ASSERT_TRUE(in.open(pgn));
+            PGNGameReader reader;
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                if (left.count(static_cast<long>(k))) continue;
+                ASSERT_TRUE(reader.readGameRange(in, entries[k].gameStart, entries[k].gameEnd));
+                expected.push_back(
+                    {std::string(reader.headers.allLines()), normalizeMoves(reader.moveText)});
+            }
+        }
+        // REDUCE that builds the index itself takes the bare moves from the
+        // build's reading of the games, not from their ranges: the same
+        // output and the same report either way.
+        {
+            std::filesystem::remove(dir.file("db.pgi"));
+            ConsoleCapture capture;
+            reduceCommand("ws", pgn, dir.file("built.pgn"));
+            const std::string& built = capture.text();
+            // (A build shows the input's path upper-cased; the report in
+            // between does not name it.)
+            auto report = [](const std::string& text) {
+                const std::size_t from = text.find("\nRead ");
+                return text.substr(from, text.rfind("Found ") - from);
+            };
+            ASSERT_NE(built.find("Creating PGI file..."), std::string::npos);
+            EXPECT_EQ(report(built), report(console));
+            EXPECT_EQ(foundDuplicates(built), foundDuplicates(console));
+            EXPECT_EQ(readFile(dir.file("built.pgn")), readFile(dir.file("out.pgn")));
+        }
+        const std::vector<GameCopy> written = readGames(dir.file("out.pgn"));
+        ASSERT_EQ(written.size(), expected.size());
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            ASSERT_EQ(written[k].headers, expected[k].headers) << k;
+            ASSERT_EQ(written[k].bare, expected[k].bare) << k;
+        }
+
+        // Reducing the output again finds no header duplicate and no game
+        // with the same bare moves: those all went in the first run. What
+        // it may find is a game whose bare moves are a proper beginning of
+        // another's that now sorts before it (entries equal in ECO, Date,
+        // White and Black change places when the output is indexed anew).
+        {
+            ConsoleCapture capture;
+            reduceCommand("ws", dir.file("out.pgn"), dir.file("again.pgn"));
+            const std::string& again = capture.text();
+            EXPECT_EQ(again.find("[header] duplicate"), std::string::npos);
+            std::vector<PGIEntry> outEntries;
+            {
+                PGNIndexFile index(dir.file("out.pgi"));
+                PGIEntry e;
+                while (index.readNextEntry(e)) outEntries.push_back(e);
+            }
+            platform::InputFile in;
+            ASSERT_TRUE(in.open(dir.file("out.pgn")));
+            auto bareAt = [&](long slot) {
+                PGNGameReader game;
+                const PGIEntry& e = outEntries.at(static_cast<std::size_t>(slot));
+                EXPECT_TRUE(game.readGameRange(in, e.gameStart, e.gameEnd));
+                return normalizeMoves(game.moveText);
+            };
+            const std::string marker = "[move] duplicate of #";
+            for (std::size_t at = again.find(marker); at != std::string::npos;
+                 at = again.find(marker, at + 1)) {
+                const long of = std::stol(again.substr(at + marker.size(), 7)) - 1;
+                const long slot = std::stol(again.substr(again.find("\n   ", at) + 4, 7)) - 1;
+                const std::string reference = bareAt(of);
+                const std::string candidate = bareAt(slot);
+                EXPECT_LT(candidate.size(), reference.size()) << slot;
+                EXPECT_TRUE(reference.starts_with(candidate)) << slot;
+                EXPECT_FALSE(precedes(outEntries[static_cast<std::size_t>(of)],
+                                      outEntries[static_cast<std::size_t>(slot)]))
+                    << "only entries equal in the sort key change places";
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The fast sort and the fast reduce plan against the literal ones on real
+// games: the first games of each medium and large corpus file.
+TEST(IndexCommandsOnCorpora, FastRulesMatchTheLiteralOnesOnRealGames) {
+    const auto files = testing::corpusPgnFiles();
+    if (files.empty()) GTEST_SKIP() << testing::corpusMissingNotice;
+    int checked = 0;
+    for (const auto& file : files) {
+        if (file.string().find("/tricky/") != std::string::npos ||
+            file.string().find("/eco/") != std::string::npos)
+            continue;
+        SCOPED_TRACE(file.string());
+        TempDir dir;
+        const std::string pgn = dir.file("db.pgn");
+        writeFile(pgn, sampleOf(file, 1 << 20));
+        std::vector<PGIEntry> entries;
+        BareMoveTable moves;
+        TextReader in;
+        ASSERT_TRUE(in.open(pgn));
+        PGNGameReader reader;
+        while (reader.readNextGame(in) && entries.size() < 3000) {
+            entries.emplace_back().fillFromGame(reader);
+            moves.add(normalizeMoves(reader.moveText));
+        }
+        EXPECT_EQ(binaryInsertionOrder(entries), testing::literalInsertionOrder(entries));
+        EXPECT_EQ(planReduce(entries, moves), testing::literalReduce(entries, moves));
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+}  // namespace
+}  // namespace gambix
