@@ -48,8 +48,8 @@ class PGNIndexFile {
     bool tooLarge() const { return tooLarge_; }
 
     // The PGI path upper-cased, as messages show it, and as given.
-    const std::string& pgiPath() const { return pgiShown_; }
-    const std::string& pgiFilePath() const { return pgiFile_; }
+    const std::string& pgiShownPath() const { return pgiShown_; }
+    const std::string& pgiPath() const { return pgiFile_; }
 
     std::int32_t entryCount() const { return entryCount_; }
     // Read mode: the file is long enough for every record its header

@@ -132,7 +132,8 @@ std::unique_ptr<PGNIndexFile> openIndexFor(const std::string& pgnPath) {
         auto pgi = platform::fileStatus(path);
         auto pgn = platform::fileStatus(pgnPath);
         if (pgi && pgn && pgi->modifiedNanoseconds < pgn->modifiedNanoseconds) {
-            printMessage("%s is out of date; it will not be used.\n", index->pgiPath().c_str());
+            printMessage("%s is out of date; it will not be used.\n",
+                         index->pgiShownPath().c_str());
             index->markUnusable();
         }
     }

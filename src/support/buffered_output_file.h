@@ -33,9 +33,9 @@ class BufferedOutputFile {
     bool isOpen() const { return file_.isOpen(); }
 
     // The path as given, upper-cased: the form messages show.
-    const std::string& path() const { return shownPath_; }
+    const std::string& shownPath() const { return shownPath_; }
     // The path as given: the file's real name.
-    const std::string& filePath() const { return filePath_; }
+    const std::string& path() const { return filePath_; }
 
     // Appends bytes, converting CR LF and lone CR to LF.
     void write(std::string_view data);

@@ -225,7 +225,7 @@ TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
         ConsoleCapture capture;
         auto index = openIndexFor(pgn);
         EXPECT_TRUE(index->ready());
-        EXPECT_EQ(index->pgiFilePath(), pgi);
+        EXPECT_EQ(index->pgiPath(), pgi);
     }
     // An index older than its database is announced and then refused.
     const auto now = std::filesystem::last_write_time(pgn);
@@ -255,7 +255,7 @@ TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {
     writeFile(dir.file("games.PGI"), headerBytes(0));
     ConsoleCapture capture;
     auto index = openIndexFor(dir.file("games.pgn"));  // games.pgi is missing: the other spelling
-    EXPECT_EQ(index->pgiFilePath(), dir.file("games.PGI"));
+    EXPECT_EQ(index->pgiPath(), dir.file("games.PGI"));
     EXPECT_FALSE(index->ready());
     EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI has 0 entries.\n"));
     auto none = openIndexFor(dir.file("other.pgn"));

@@ -157,8 +157,8 @@ TEST(BufferedOutputFile, CreationEmptiesAndPathIsShownUpperCased) {
     writeFile(dir.file("games.pgn"), "old content");
     BufferedOutputFile out(dir.file("games.pgn"));
     EXPECT_EQ(readFile(dir.file("games.pgn")), "");
-    EXPECT_EQ(out.filePath(), dir.file("games.pgn"));
-    EXPECT_EQ(out.path(), toUpper(dir.file("games.pgn")));
+    EXPECT_EQ(out.path(), dir.file("games.pgn"));
+    EXPECT_EQ(out.shownPath(), toUpper(dir.file("games.pgn")));
     out.write("x\n");
     out.close();
     out.close();

@@ -29,17 +29,17 @@ void countGames(const std::string& workspace, const std::string& path) {
 }
 
 void countWrittenGames(const std::string& workspace, BufferedOutputFile& output) {
-    const std::string& shown = output.path();
+    const std::string& shown = output.shownPath();
     const std::optional<long> count = output.gamesWritten();
     // The count stands for the file only while the file holds just what was
     // written and could be read back; otherwise (a device such as /dev/null,
     // a file removed or changed meanwhile, one that cannot be read) the file
     // itself is counted, with countGames' messages.
-    const auto status = platform::fileStatus(output.filePath());
+    const auto status = platform::fileStatus(output.path());
     platform::InputFile readable;
     if (!count || isArchivePath(shown) || !status || status->size != output.bytesWritten() ||
-        !readable.open(output.filePath())) {
-        countGames(workspace, output.filePath());
+        !readable.open(output.path())) {
+        countGames(workspace, output.path());
         return;
     }
     printMessage("Counting games in %s...", shown.c_str());

@@ -15,7 +15,7 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     const std::string shown = toUpper(path);
     // The output may lie inside the walked tree (or be reached by a link):
     // joining it into itself would never end.
-    if (platform::sameFile(path, output.filePath())) return;
+    if (platform::sameFile(path, output.path())) return;
 
     if (isArchivePath(shown)) {
         auto extraction = extractArchive(workspace, path);

@@ -76,7 +76,7 @@ long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets,
 
 long filterEcoIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
                       const SearchValues& search, bool range) {
-    printMessage("Using %s for an indexed search...\n", index.pgiPath().c_str());
+    printMessage("Using %s for an indexed search...\n", index.pgiShownPath().c_str());
     const std::vector<std::string>& values = search.values;
     if (range) {
         if (values.size() < 2) {

@@ -54,8 +54,8 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     // records than it holds (a damaged file, which may claim billions) is
     // built anew rather than loaded.
     if (existing->ready() && existing->holdsAnnouncedRecords()) {
-        printMessage("Using existing Index (PGI) file %s\n", existing->pgiPath().c_str());
-        return existing->pgiFilePath();
+        printMessage("Using existing Index (PGI) file %s\n", existing->pgiShownPath().c_str());
+        return existing->pgiPath();
     }
     // An index that is there but out of date or damaged has been announced
     // with its count already.
@@ -81,7 +81,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         built.moves.add(bare);
         built.ranges.emplace_back(game.gameStart, game.gameEnd);
     });
-    return build.pgiFilePath();
+    return build.pgiPath();
 }
 
 // The bare moves of every game by its byte range, read in file order.
