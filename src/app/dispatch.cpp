@@ -152,8 +152,8 @@ constexpr CommandEntry commandTable[] = {
     {CommandCode::REDUCE, "-r", "reduce", 2, reduceHelp, true, true, runReduce},
     {CommandCode::REDUCEQUICK, "-rq", "reducequick", 2, reduceHelp, true, true, runReduce},
     {CommandCode::LIST, "-l", "list", 1, listHelp, true, true, runList},
-    {CommandCode::SETECO, "-e", "seteco", 3, setEcoHelp, true, false, runSetEcoMissing},
-    {CommandCode::SETECOALL, "-ea", "setecoall", 3, setEcoHelp, true, false, runSetEcoAll},
+    {CommandCode::SETECO, "-e", "seteco", 3, setEcoHelp, true, true, runSetEcoMissing},
+    {CommandCode::SETECOALL, "-ea", "setecoall", 3, setEcoHelp, true, true, runSetEcoAll},
     {CommandCode::TEST, "-t", nullptr, 2, nullptr, true, true, runTest},
 };
 

@@ -1,14 +1,111 @@
-// Placeholder until this command is built; the dispatcher does not reach it
-// while the command table marks the command as not available.
+// SETECO and SETECOALL: every game of the input is replayed and compared
+// with the ECO database; a game that an entry matches is written with that
+// entry's ECO, Opening and Variation tags in place of its own, every other
+// game as it was read.
+#include <string>
+
+#include "chess/chess.h"
+#include "commands/eco/classification_tags.h"
 #include "commands/eco/eco.h"
+#include "commands/eco/eco_classifier.h"
+#include "commands/eco/eco_database.h"
 #include "commands/files/files.h"
+#include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
 
-void setEcoCodes(const std::string&, const std::string&, BufferedOutputFile&, const std::string&,
-                 bool) {
-    printFailure("This command is not available yet.\n");
+namespace {
+
+// SETECO looks only at games without a code of their own.
+bool isEligible(const HeaderText& tags, bool classifyAll) {
+    return classifyAll || tags.eco.empty() || contains(tags.eco, "?");
+}
+
+void writeTagLine(BufferedOutputFile& output, std::string_view name, std::string_view value) {
+    std::string line;
+    line.reserve(name.size() + value.size() + 6);
+    line.append("[").append(name).append(" \"").append(value).append("\"]\n");
+    output.writeText(line);
+}
+
+// The game's header lines less its own ECO, Opening and Variation lines,
+// then the entry's.
+void writeClassifiedHeader(BufferedOutputFile& output, const HeaderText& game,
+                           const HeaderText& entry) {
+    for (int i = 0; i < game.lineCount(); ++i) {
+        const std::string_view line = *game.lineAt(i);
+        if (!isClassificationTagLine(line)) output.writeText(line);
+    }
+    writeTagLine(output, "ECO", entry.eco);
+    if (!entry.opening.empty()) writeTagLine(output, "Opening", entry.opening);
+    if (!entry.variation.empty()) writeTagLine(output, "Variation", entry.variation);
+}
+
+}  // namespace
+
+void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutputFile& output,
+                 const std::string& ecoDatabasePath, bool classifyAll) {
+    if (!checkAccess(inputPath, inputPath) || !checkAccess(ecoDatabasePath, ecoDatabasePath))
+        return;
+    TextReader input;
+    if (!input.open(inputPath)) {
+        printFailure("Error opening %s for reading.\n", inputPath.c_str());
+        return;
+    }
+    const std::optional<std::vector<FENEntry>> database = loadEcoDatabase(ecoDatabasePath);
+    if (!database || database->empty()) {
+        // An ECO database that gives no entry has printed what it could.
+        Console::instance().markFailure();
+        return;
+    }
+    const auto status = platform::fileStatus(inputPath);
+    printMessage("Setting ECO codes in file %s (%ld bytes)...\n", inputPath.c_str(),
+                 static_cast<long>(status ? status->size : 0));
+
+    EcoClassifier classifier(*database);
+    PGNGameParser parser;
+    long games = 0;
+    long verified = 0;
+    long modified = 0;
+    while (parser.readNextGame(input)) {
+        ++games;
+        const HeaderText& tags = parser.headers;
+        int best = -1;
+        // A game that is not compared needs no replay: nothing else reads
+        // its positions.
+        if (isEligible(tags, classifyAll)) {
+            parser.playMoveText(false);
+            best = classifier.bestEntry(parser.positions());
+        }
+        if (best < 0) {
+            output.writeText(tags.allLines());
+        } else {
+            const HeaderText& matched = (*database)[static_cast<std::size_t>(best)].header;
+            const std::string& code = matched.eco;
+            if (contains(tags.eco, code)) {
+                ++verified;
+            } else {
+                ++modified;
+            }
+            writeClassifiedHeader(output, tags, matched);
+            if (classifyAll) {
+                printMessage("%.7ld> Setting ECO code for:\n   %s vs. %s, %s %s [ECO=%s => %s]\n",
+                             games, tags.white.c_str(), tags.black.c_str(), tags.event.c_str(),
+                             tags.date.c_str(), tags.eco.c_str(), code.c_str());
+            } else {
+                printMessage("%.7ld> Setting ECO code for:\n   %s vs. %s, %s %s [ECO=%s]\n", games,
+                             tags.white.c_str(), tags.black.c_str(), tags.event.c_str(),
+                             tags.date.c_str(), code.c_str());
+            }
+        }
+        output.writeText(parser.moveText);
+        output.writeText("\n");
+    }
+    printMessage("ECO classification complete\n");
+    printMessage("\tGames verified:   %ld\n", verified);
+    printMessage("\tGames modified:   %ld\n", modified);
+    printMessage("\tTotal # of games: %ld\n", games);
 }
 
 }  // namespace gambix

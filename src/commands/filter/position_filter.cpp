@@ -1,14 +1,54 @@
+// FILTER position=<file>: the games of the database that reach the end
+// position of the reference file's first game, at its length or near it.
+#include "chess/chess.h"
+#include "commands/files/files.h"
 #include "commands/filter/filter_routines.h"
+#include "commands/filter/position_window.h"
 #include "support/support.h"
 
 namespace gambix {
 
-// The end-position filter needs the chess position engine; until it is
-// built the key is recognised and refused, and nothing is written.
-long filterByPosition(const std::string&, FilterDatabase&, BufferedOutputFile&,
-                      const std::string&) {
-    printFailure("This filter is not available yet.\n");
-    return 0;
+long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
+                      const std::string& criteria) {
+    const std::size_t equals = criteria.find('=');
+    const std::string referencePath =
+        equals == std::string::npos ? std::string() : criteria.substr(equals + 1);
+    if (!checkAccess(referencePath, referencePath)) return 0;
+    const std::string shown = toUpper(referencePath);
+    TextReader referenceFile;
+    if (!referenceFile.open(referencePath)) {
+        printFailure("Error opening %s for reading.\n", shown.c_str());
+        return 0;
+    }
+    PGNGameParser reference;
+    if (!reference.readNextGame(referenceFile)) {
+        printFailure("Unable to read end-position from %s.\n", shown.c_str());
+        return 0;
+    }
+    // A reference game that stops at a failed move ends where it stopped.
+    reference.playMoveText(false);
+    if (reference.positions().empty()) {
+        printFailure("Unable to determine end-position from %s.\n", shown.c_str());
+        return 0;
+    }
+    const std::string endPosition(placementText(reference.positions().back()));
+    const std::size_t referenceCount = reference.positions().size();
+    printMessage("Using end-position from %s for search...\n", shown.c_str());
+
+    long read = 0;
+    long found = 0;
+    PGNGameParser game;
+    while (game.readNextGame(database.text)) {
+        ++read;
+        game.playMoveText(false);
+        if (!reachesEndPosition(game.positions(), endPosition, referenceCount)) continue;
+        ++found;
+        copyGameFromReader(game, output);
+        const HeaderText& tags = game.headers;
+        printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
+    }
+    printMessage("Scanned %ld games.\n", read);
+    return found;
 }
 
 }  // namespace gambix

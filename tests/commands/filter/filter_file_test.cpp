@@ -151,7 +151,7 @@ TEST(FilterFile, RefusedCriteriaWriteNothingAndFail) {
          head + "WARNING: Mixing AND/OR/RANGE search operators is not supported.\n" + foundNone},
         {"player=Kim*Lopez*Vantrell",
          head + "Exactly 2 players must be specified for an AND search.\n" + foundNone},
-        {"position=end.pgn", head + "This filter is not available yet.\n" + foundNone},
+        {"position=end.pgn", head + "Error accessing end.pgn\n" + foundNone},
     };
     for (const auto& c : cases) {
         auto run = runFilter(dir, db, c.criteria);

@@ -1,0 +1,118 @@
+#include "commands/eco/eco_classifier.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace gambix {
+
+std::uint64_t EcoClassifier::hashOf(std::string_view text, std::int32_t at) {
+    // Eight bytes at a time: a placement text is some 40 to 70 bytes, and
+    // there is one lookup for every position of every game.
+    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = static_cast<std::uint64_t>(at) * multiplier ^ text.size();
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * multiplier;
+        h ^= h >> 29;
+        p += 8;
+        left -= 8;
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        h = (h ^ word) * multiplier;
+        h ^= h >> 29;
+    }
+    return h ^ (h >> 32);
+}
+
+EcoClassifier::EcoClassifier(std::span<const FENEntry> entries) : entries_(entries) {
+    // Every entry can match at two indexes of a game: its last and the one
+    // two half-moves before (when that is a position at all).
+    std::vector<Key> raw;
+    std::vector<Candidate> pairs;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const std::int32_t last = entries[e].plyCount - 1;
+        for (const std::int32_t at : {last, last - 2}) {
+            if (at < 0) continue;
+            pairs.push_back({static_cast<std::int32_t>(e), at});
+            highestAt_ = std::max(highestAt_, at);
+        }
+    }
+    // Group the pairs by (index, placement), keeping database order within
+    // a group.
+    auto textOf = [&](const Candidate& c) {
+        return placementText(entries[static_cast<std::size_t>(c.entry)].fen);
+    };
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const Candidate& a, const Candidate& b) {
+        if (a.at != b.at) return a.at < b.at;
+        return textOf(a) < textOf(b);
+    });
+    candidates_ = pairs;
+    for (std::size_t i = 0; i < pairs.size();) {
+        std::size_t j = i + 1;
+        while (j < pairs.size() && pairs[j].at == pairs[i].at &&
+               textOf(pairs[j]) == textOf(pairs[i]))
+            ++j;
+        const std::string_view text = textOf(pairs[i]);
+        keys_.push_back({hashOf(text, pairs[i].at), pairs[i].at, text,
+                         static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i)});
+        i = j;
+    }
+    const std::size_t slotCount = std::bit_ceil(std::max<std::size_t>(16, keys_.size() * 2));
+    slots_.assign(slotCount, 0);
+    slotMask_ = slotCount - 1;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        std::uint64_t slot = keys_[k].hash & slotMask_;
+        while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
+        slots_[slot] = static_cast<std::uint32_t>(k + 1);
+    }
+}
+
+const EcoClassifier::Key* EcoClassifier::find(std::string_view text, std::int32_t at) const {
+    const std::uint64_t hash = hashOf(text, at);
+    for (std::uint64_t slot = hash & slotMask_; slots_[slot] != 0; slot = (slot + 1) & slotMask_) {
+        const Key& key = keys_[slots_[slot] - 1];
+        if (key.hash == hash && key.at == at && key.text == text) return &key;
+    }
+    return nullptr;
+}
+
+int EcoClassifier::bestEntry(std::span<const FENString> positions) {
+    found_.clear();
+    const std::int32_t reach =
+        std::min(static_cast<std::int32_t>(positions.size()), highestAt_ + 1);
+    for (std::int32_t at = 0; at < reach; ++at) {
+        const Key* key = find(placementText(positions[static_cast<std::size_t>(at)]), at);
+        if (key == nullptr) continue;
+        found_.insert(found_.end(), candidates_.begin() + key->first,
+                      candidates_.begin() + key->first + key->count);
+    }
+    if (found_.empty()) return -1;
+
+    // The scan in database order over the entries that match; within one
+    // entry its last index comes before the one two half-moves earlier.
+    std::sort(found_.begin(), found_.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.entry != b.entry) return a.entry < b.entry;
+        return a.at > b.at;
+    });
+    int best = -1;
+    std::int32_t bestIndex = -1;
+    for (std::size_t i = 0; i < found_.size();) {
+        const std::int32_t entry = found_[i].entry;
+        const std::int32_t last = entries_[static_cast<std::size_t>(entry)].plyCount - 1;
+        const bool looked = last > bestIndex;
+        for (; i < found_.size() && found_[i].entry == entry; ++i) {
+            if (!looked) continue;
+            best = entry;
+            bestIndex = found_[i].at;
+        }
+    }
+    return best;
+}
+
+}  // namespace gambix

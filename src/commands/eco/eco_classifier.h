@@ -1,0 +1,65 @@
+// EcoClassifier: which ECO database entry classifies a game.
+//
+// The rule: scanning the entries in database order, with the best index
+// starting at -1, an entry whose last index (plyCount - 1) is not greater
+// than the best index is passed over; otherwise, for j = last and then
+// j = last - 2, a game that stands in the entry's end position after
+// half-move j + 1 makes the entry the match and j the best index. The game
+// gets the code of the last entry that matched.
+//
+// Only entries that match at all change anything in that scan, so the
+// classifier looks the game's positions up in a table of the entries' end
+// positions (keyed by the index at which each entry can match) and replays
+// the scan over the entries found, in database order. The result is the
+// scan's, at the cost of one lookup per position the entries can reach.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "chess/chess.h"
+#include "commands/eco/eco_database.h"
+
+namespace gambix {
+
+class EcoClassifier {
+  public:
+    // The entries must outlive the classifier.
+    explicit EcoClassifier(std::span<const FENEntry> entries);
+
+    // The index of the entry that classifies a game with these positions
+    // (element i after half-move i + 1), or -1 when none matches.
+    int bestEntry(std::span<const FENString> positions);
+
+  private:
+    // An entry that matches a game standing in its end position at index
+    // `at` of the game's positions.
+    struct Candidate {
+        std::int32_t entry;
+        std::int32_t at;
+    };
+    // One (index, placement) pair and the candidates it stands for, in
+    // database order.
+    struct Key {
+        std::uint64_t hash;
+        std::int32_t at;
+        std::string_view text;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+
+    static std::uint64_t hashOf(std::string_view text, std::int32_t at);
+    const Key* find(std::string_view text, std::int32_t at) const;
+
+    std::span<const FENEntry> entries_;
+    std::vector<Key> keys_;
+    std::vector<std::uint32_t> slots_;  // open addressing: key index + 1, 0 for empty
+    std::uint64_t slotMask_ = 0;
+    std::vector<Candidate> candidates_;  // grouped by key
+    std::int32_t highestAt_ = -1;        // no entry matches beyond this index
+    std::vector<Candidate> found_;       // scratch for one game
+};
+
+}  // namespace gambix

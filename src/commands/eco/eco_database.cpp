@@ -1,0 +1,47 @@
+#include "commands/eco/eco_database.h"
+
+#include <algorithm>
+
+#include "support/support.h"
+
+namespace gambix {
+
+std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
+    TextReader file;
+    if (!file.open(path)) {
+        printFailure("Error opening %s for reading.\n", path.c_str());
+        return std::nullopt;
+    }
+    printMessage("Reading ECO database: %s...\n", path.c_str());
+
+    // The first pass only counts, so that the entries are allocated once
+    // at their final size.
+    PGNGameParser parser;
+    std::size_t games = 0;
+    while (parser.readNextGameText(file)) ++games;
+    if (games == 0) return std::nullopt;
+
+    std::vector<FENEntry> entries;
+    entries.reserve(games);
+    TextReader again;
+    if (!again.open(path)) {
+        printFailure("Error opening %s for reading.\n", path.c_str());
+        return std::nullopt;
+    }
+    while (parser.readNextGame(again)) {
+        // A line whose replay fails still ends where its last move left it.
+        parser.playMoveText(false);
+        const auto positions = parser.positions();
+        if (positions.empty()) continue;
+        FENEntry& entry = entries.emplace_back();
+        entry.plyCount = static_cast<std::int32_t>(positions.size());
+        const std::string_view last = placementText(positions.back());
+        std::copy_n(last.data(), std::min(last.size(), entry.fen.text.size()),
+                    entry.fen.text.data());
+        entry.header.copyTags(parser.headers);
+    }
+    printMessage("Using %d ECO database entries.\n", static_cast<int>(entries.size()));
+    return entries;
+}
+
+}  // namespace gambix

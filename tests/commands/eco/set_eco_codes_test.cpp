@@ -1,0 +1,216 @@
+// SETECO and SETECOALL on small fixtures: which games are compared, how a
+// classified game is written, what is counted and printed, and the ways a
+// run stops early.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/eco/eco.h"
+#include "commands/eco/eco_database.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::readFile;
+using testing::TempDir;
+using testing::withCrLf;
+using testing::writeFile;
+
+const std::string database =
+    "[ECO \"C20\"]\n[Opening \"King's pawn game\"]\n\n1. e4 e5 *\n\n"
+    "[ECO \"C40\"]\n[Opening \"King's knight opening\"]\n\n1. e4 e5 2. Nf3 *\n\n"
+    "[ECO \"C44\"]\n[Opening \"King's pawn game\"]\n[Variation \"Tayler opening\"]\n\n"
+    "1. e4 e5 2. Nf3 Nc6 *\n\n";
+
+const std::string c44Lines =
+    "[ECO \"C44\"]\n[Opening \"King's pawn game\"]\n[Variation \"Tayler opening\"]\n";
+const std::string ruyLopez = "\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n";
+
+struct EcoRun {
+    std::string console;  // from the line after "Setting ECO codes in file ..." on
+    std::string output;   // with LF line ends
+    int status = 0;
+};
+
+EcoRun runSetEco(const std::string& games, const std::string& eco, bool classifyAll) {
+    TempDir dir;
+    writeFile(dir.file("in.pgn"), games);
+    writeFile(dir.file("eco.pgn"), eco);
+    EcoRun run;
+    {
+        ConsoleCapture capture;
+        BufferedOutputFile output(dir.file("out.pgn"));
+        setEcoCodes("", dir.file("in.pgn"), output, dir.file("eco.pgn"), classifyAll);
+        output.close();
+        run.console = capture.text();
+        run.status = capture.exitStatus();
+    }
+    const std::size_t scan = run.console.find("Setting ECO codes in file");
+    if (scan != std::string::npos) run.console.erase(0, run.console.find('\n', scan) + 1);
+    std::string bytes = readFile(dir.file("out.pgn"));
+    for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos;) bytes.erase(at, 1);
+    run.output = bytes;
+    return run;
+}
+
+std::string closing(long verified, long modified, long total) {
+    return "ECO classification complete\n\tGames verified:   " + std::to_string(verified) +
+           "\n\tGames modified:   " + std::to_string(modified) +
+           "\n\tTotal # of games: " + std::to_string(total) + "\n";
+}
+
+struct GameCase {
+    const char* name;
+    bool classifyAll;
+    std::string game;
+    std::string output;
+    std::string console;
+};
+
+TEST(SetEcoCodesTest, OneGame) {
+    const std::vector<GameCase> cases = {
+        {"SETECO leaves a game with a code alone", false,
+         "[White \"W\"]\n[ECO \"B90\"]\n" + ruyLopez,
+         "[White \"W\"]\n[ECO \"B90\"]\n" + ruyLopez + "\n", closing(0, 0, 1)},
+        {"SETECO classifies a game without ECO tag", false,
+         "[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Date \"D\"]\n" + ruyLopez,
+         "[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Date \"D\"]\n" + c44Lines + ruyLopez + "\n",
+         "0000001> Setting ECO code for:\n   W vs. B, E D [ECO=C44]\n" + closing(0, 1, 1)},
+        {"SETECO classifies a game whose code holds a question mark", false,
+         "[ECO \"B?\"]\n[White \"W\"]\n" + ruyLopez, "[White \"W\"]\n" + c44Lines + ruyLopez + "\n",
+         "0000001> Setting ECO code for:\n   W vs. ,   [ECO=C44]\n" + closing(0, 1, 1)},
+        {"SETECOALL verifies a code already there and still rewrites the tags", true,
+         "[Opening \"Old\"]\n[ECO \"C44\"]\n[White \"W\"]\n" + ruyLopez,
+         "[White \"W\"]\n" + c44Lines + ruyLopez + "\n",
+         "0000001> Setting ECO code for:\n   W vs. ,   [ECO=C44 => C44]\n" + closing(1, 0, 1)},
+        {"SETECOALL modifies a different code", true, "[ECO \"B90\"]\n" + ruyLopez,
+         c44Lines + ruyLopez + "\n",
+         "0000001> Setting ECO code for:\n    vs. ,   [ECO=B90 => C44]\n" + closing(0, 1, 1)},
+        {"a game matching no entry is written unchanged", false, "[White \"W\"]\n\n1. d4 d5 *\n",
+         "[White \"W\"]\n\n1. d4 d5 *\n\n", closing(0, 0, 1)},
+        {"shorter lines give their code", false, "[White \"W\"]\n\n1. e4 e5 2. Bc4 *\n",
+         "[White \"W\"]\n[ECO \"C20\"]\n[Opening \"King's pawn game\"]\n\n1. e4 e5 2. Bc4 *\n\n",
+         "0000001> Setting ECO code for:\n   W vs. ,   [ECO=C20]\n" + closing(0, 1, 1)},
+        {"a game whose replay fails is compared on the moves before", false,
+         "[White \"W\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Nd6 *\n",
+         "[White \"W\"]\n" + c44Lines + "\n1. e4 e5 2. Nf3 Nc6 3. Nd6 *\n\n",
+         "0000001> Setting ECO code for:\n   W vs. ,   [ECO=C44]\n" + closing(0, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        const EcoRun run = runSetEco(c.game, database, c.classifyAll);
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.console, c.console) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name;
+    }
+}
+
+TEST(SetEcoCodesTest, OnlyTheClassificationTagLinesAreReplaced) {
+    // Lines that merely mention the names stay, in their places.
+    const std::string header =
+        "[Event \"Open ECO cup\"]\n[EventDate \"x\"]\n[ECOPlus \"y\"]\n[Annotator \"Variation "
+        "fan\"]\n";
+    const EcoRun run =
+        runSetEco(header + "[ECO \"A00\"]\n[ Variation \"old\"]\n" + ruyLopez, database, true);
+    EXPECT_EQ(run.output, header + c44Lines + ruyLopez + "\n");
+}
+
+TEST(SetEcoCodesTest, TheWinningEntrysTagsAsTheyAre) {
+    const std::string longCode(150, 'X');
+    const std::string eco = "[Opening \"No code\"]\n\n1. e4 e5 *\n\n[ECO \"" + longCode +
+                            "\"]\n\n1. e4 e5 2. Nf3 *\n\n";
+    // An entry without ECO tag gives an empty code, which every code holds.
+    EcoRun run = runSetEco("[ECO \"B90\"]\n\n1. e4 e5 2. Bc4 *\n", eco, true);
+    EXPECT_EQ(run.output, "[ECO \"\"]\n[Opening \"No code\"]\n\n1. e4 e5 2. Bc4 *\n\n");
+    EXPECT_EQ(run.console,
+              "0000001> Setting ECO code for:\n    vs. ,   [ECO=B90 => ]\n" + closing(1, 0, 1));
+    // A code of any length is written and shown whole.
+    run = runSetEco("\n[White \"W\"]\n\n1. e4 e5 2. Nf3 Nf6 *\n", eco, false);
+    EXPECT_EQ(run.output, "[White \"W\"]\n[ECO \"" + longCode + "\"]\n\n1. e4 e5 2. Nf3 Nf6 *\n\n");
+    EXPECT_NE(run.console.find("[ECO=" + longCode + "]\n"), std::string::npos);
+}
+
+TEST(SetEcoCodesTest, GamesAreNumberedAndCounted) {
+    const std::string games =
+        "[White \"A\"]\n[ECO \"C44\"]\n" + ruyLopez + "\n[White \"B\"]\n" + ruyLopez +
+        "\n[White \"C\"]\n\n1. d4 *\n\n[White \"D\"]\n[ECO \"C\"]\n" + ruyLopez;
+    EcoRun run = runSetEco(games, database, true);
+    EXPECT_EQ(run.console,
+              "0000001> Setting ECO code for:\n   A vs. ,   [ECO=C44 => C44]\n"
+              "0000002> Setting ECO code for:\n   B vs. ,   [ECO= => C44]\n"
+              "0000004> Setting ECO code for:\n   D vs. ,   [ECO=C => C44]\n" +
+                  closing(1, 2, 4));
+    run = runSetEco(games, database, false);
+    EXPECT_EQ(run.console,
+              "0000002> Setting ECO code for:\n   B vs. ,   [ECO=C44]\n" + closing(0, 1, 4));
+}
+
+TEST(SetEcoCodesTest, DatabaseEntries) {
+    TempDir dir;
+    // A line without moves records nothing; a line whose replay fails ends
+    // at its last good move.
+    writeFile(dir.file("eco.pgn"),
+              "[ECO \"A\"]\n\n*\n\n[ECO \"B\"]\n[Site \"S\"]\n\n1. e4 e5 2. Nd6 *\n\n"
+              "[ECO \"C\"]\n\n1. d4 *\n");
+    ConsoleCapture capture;
+    const auto entries = loadEcoDatabase(dir.file("eco.pgn"));
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].plyCount, 2);
+    EXPECT_EQ(placementText((*entries)[0].fen), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR/");
+    EXPECT_EQ((*entries)[0].header.eco, "B");
+    EXPECT_EQ((*entries)[0].header.site, "S");
+    EXPECT_EQ((*entries)[0].header.lineCount(), 0);
+    EXPECT_EQ((*entries)[1].plyCount, 1);
+    EXPECT_EQ((*entries)[1].header.eco, "C");
+    EXPECT_EQ(capture.text(), "Reading ECO database: " + dir.file("eco.pgn") +
+                                  "...\nUsing 2 ECO database entries.\n");
+}
+
+struct FailureCase {
+    const char* name;
+    std::string input;     // file name in the folder, or "" for none
+    std::string database;  // the same
+    std::string console;   // @ stands for the folder
+};
+
+TEST(SetEcoCodesTest, RunsThatStopEarlyWriteNothing) {
+    TempDir dir;
+    writeFile(dir.file("games.pgn"), "[White \"W\"]\n" + ruyLopez);
+    writeFile(dir.file("empty.pgn"), "");
+    writeFile(dir.file("nomoves.pgn"), "[ECO \"A\"]\n\n*\n\n[ECO \"B\"]\n");
+    std::filesystem::create_directory(dir.file("folder"));
+    const std::vector<FailureCase> cases = {
+        {"missing input", "nothere.pgn", "empty.pgn", "Error accessing @/nothere.pgn\n"},
+        {"missing database", "games.pgn", "nothere.pgn", "Error accessing @/nothere.pgn\n"},
+        {"input is a folder", "folder", "nomoves.pgn", "Error opening @/folder for reading.\n"},
+        {"database is a folder", "games.pgn", "folder", "Error opening @/folder for reading.\n"},
+        {"database without games", "games.pgn", "empty.pgn",
+         "Reading ECO database: @/empty.pgn...\n"},
+        {"database whose lines record nothing", "games.pgn", "nomoves.pgn",
+         "Reading ECO database: @/nomoves.pgn...\nUsing 0 ECO database entries.\n"},
+    };
+    for (const auto& c : cases) {
+        std::string console;
+        int status = 0;
+        {
+            ConsoleCapture capture;
+            BufferedOutputFile output(dir.file("out.pgn"));
+            setEcoCodes("", dir.file(c.input), output, dir.file(c.database), false);
+            output.close();
+            console = capture.text();
+            status = capture.exitStatus();
+        }
+        std::string expected = c.console;
+        for (std::size_t at; (at = expected.find('@')) != std::string::npos;)
+            expected.replace(at, 1, dir.path().string());
+        EXPECT_EQ(console, expected) << c.name;
+        EXPECT_EQ(status, 1) << c.name;
+        EXPECT_EQ(readFile(dir.file("out.pgn")), "") << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace gambix
