@@ -33,6 +33,10 @@ class EcoClassifier {
     // (element i after half-move i + 1), or -1 when none matches.
     int bestEntry(std::span<const FENString> positions);
 
+    // How many of a game's first positions can decide its entry: none
+    // after these is ever compared.
+    std::size_t positionsCompared() const { return static_cast<std::size_t>(highestAt_ + 1); }
+
   private:
     // An entry that matches a game standing in its end position at index
     // `at` of the game's positions.

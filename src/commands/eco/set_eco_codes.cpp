@@ -22,6 +22,29 @@ bool isEligible(const HeaderText& tags, bool classifyAll) {
     return classifyAll || tags.eco.empty() || contains(tags.eco, "?");
 }
 
+// Replays the game far enough to record its first `needed` positions (or
+// all it has, when it has fewer). Only those are ever compared, and most
+// games run far beyond the longest ECO line, so the replay is given a
+// beginning of the move text cut at a blank: its tokens are the first
+// tokens of the whole, read left to right, so its positions are the first
+// positions of the whole. A longer beginning, and in the end the whole
+// text, is tried while the beginning records too few. The game's move text
+// is left as it was.
+void replayOpening(PGNGameParser& game, std::size_t needed, std::string& whole) {
+    std::size_t budget = needed * 5 + 8;
+    while (budget < game.moveText.size()) {
+        const std::size_t cut = game.moveText.find_first_of(" \t\n\r", budget);
+        if (cut == std::string::npos) break;
+        whole.swap(game.moveText);
+        game.moveText.assign(whole, 0, cut);
+        game.playMoveText(false);
+        whole.swap(game.moveText);
+        if (game.positions().size() >= needed) return;
+        budget *= 2;
+    }
+    game.playMoveText(false);
+}
+
 void writeTagLine(BufferedOutputFile& output, std::string_view name, std::string_view value) {
     std::string line;
     line.reserve(name.size() + value.size() + 6);
@@ -65,6 +88,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
 
     EcoClassifier classifier(*database);
     PGNGameParser parser;
+    std::string moveTextKept;
     long games = 0;
     long verified = 0;
     long modified = 0;
@@ -75,7 +99,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
         // A game that is not compared needs no replay: nothing else reads
         // its positions.
         if (isEligible(tags, classifyAll)) {
-            parser.playMoveText(false);
+            replayOpening(parser, classifier.positionsCompared(), moveTextKept);
             best = classifier.bestEntry(parser.positions());
         }
         if (best < 0) {

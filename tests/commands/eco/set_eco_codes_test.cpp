@@ -132,6 +132,25 @@ TEST(SetEcoCodesTest, TheWinningEntrysTagsAsTheyAre) {
     EXPECT_NE(run.console.find("[ECO=" + longCode + "]\n"), std::string::npos);
 }
 
+TEST(SetEcoCodesTest, LongCommentsAndVariationsBeforeTheDecidingMoves) {
+    // The moves that decide come after long stretches of text that are no
+    // moves: a comment, a variation with moves of its own, clock comments.
+    const std::string comment = "{" + std::string(3000, 'x') + " 3. Bb5 }";
+    std::string variation = "(1... c5";
+    for (int i = 0; i < 200; ++i) variation += " 2. Nf3 Nc6 3. Ng1 Nb8";
+    variation += ")";
+    const std::vector<std::string> moveTexts = {
+        "\n1. e4 " + comment + " e5 2. Nf3 Nc6 3. Bb5 a6 *\n",
+        "\n1. e4 e5 " + variation + "\n2. Nf3 Nc6 3. Bb5 a6 *\n",
+        "\n1. e4 {[%clk 0:01:00]} 1... e5 {[%clk 0:01:00]} 2. Nf3 {[%clk 0:00:59]}\n"
+        "2... Nc6 {[%clk 0:00:59]} 3. Bb5 {[%clk 0:00:58]} *\n",
+    };
+    for (const auto& moves : moveTexts) {
+        const EcoRun run = runSetEco("[White \"W\"]\n" + moves, database, false);
+        EXPECT_EQ(run.output, "[White \"W\"]\n" + c44Lines + moves + "\n") << moves.substr(0, 40);
+    }
+}
+
 TEST(SetEcoCodesTest, GamesAreNumberedAndCounted) {
     const std::string games =
         "[White \"A\"]\n[ECO \"C44\"]\n" + ruyLopez + "\n[White \"B\"]\n" + ruyLopez +
