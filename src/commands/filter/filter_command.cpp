@@ -51,22 +51,20 @@ long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& data
             break;
     }
     printFailure("Unrecognized filter criteria [%s].\n", criteria.c_str());
-    filterHelp(workspace, true);
+    filterHelp(workspace);
     return -1;
 }
 
 }  // namespace
 
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
-                const std::string& criteria, bool typed) {
-    // The access check shows a path typed on the command line as it is;
-    // everything else shows the path upper-cased.
+                const std::string& criteria, PathOrigin origin) {
     const std::string shown = toUpper(path);
-    if (!checkAccess(path, typed ? path : shown)) return;
+    if (!checkAccess(path, origin == PathOrigin::commandLine ? path : shown)) return;
     if (isArchivePath(shown)) {
         walkArchive(workspace, path,
                     [&output, &criteria](const std::string& ws, const std::string& file) {
-                        filterFile(ws, file, output, criteria, false);
+                        filterFile(ws, file, output, criteria, PathOrigin::found);
                     });
         return;
     }
