@@ -8,8 +8,8 @@
 
 namespace gambix {
 
-bool ecoMatches(std::string_view eco, std::span<const std::string> values, bool range) {
-    if (range) {
+bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSearch search) {
+    if (search == EcoSearch::range) {
         // Byte order, the shorter text first when one begins the other: the
         // order in which the index is sorted.
         return values.size() >= 2 && eco >= std::string_view(values[0]) &&
@@ -75,16 +75,16 @@ long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets,
 }
 
 long filterEcoIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
-                      const SearchValues& search, bool range) {
+                      const SearchValues& search, EcoSearch how) {
     printMessage("Using %s for an indexed search...\n", index.pgiShownPath().c_str());
     const std::vector<std::string>& values = search.values;
-    if (range) {
+    if (how == EcoSearch::range) {
         if (values.size() < 2) {
             printFailure("Not enough ECO codes for a RANGE search.\n");
             return 0;
         }
         const EcoTest inRange = [&values](std::string_view eco) {
-            return ecoMatches(eco, values, true);
+            return ecoMatches(eco, values, EcoSearch::range);
         };
         return copyRun(index, findFirstMatch(index, inRange, values[1]), inRange, database, output,
                        0);
@@ -101,12 +101,12 @@ long filterEcoIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOut
 }
 
 long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
-                         const SearchValues& search, bool range) {
+                         const SearchValues& search, EcoSearch how) {
     long written = 0;
     PGNGameReader reader;
     while (reader.readNextGame(database.text)) {
         const HeaderText& tags = reader.headers;
-        if (!ecoMatches(tags.eco, search.values, range)) continue;
+        if (!ecoMatches(tags.eco, search.values, how)) continue;
         ++written;
         printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
         copyGameFromReader(reader, output);
@@ -120,13 +120,13 @@ long filterByEco(const std::string&, FilterDatabase& database, BufferedOutputFil
                  const std::string& criteria, PGNIndexFile* index) {
     auto search = splitCriteria(criteria);
     if (!search) return 0;
-    const bool range = search->op == '-';
+    const EcoSearch how = search->op == '-' ? EcoSearch::range : EcoSearch::anyOf;
     printMessage("Filtering by ECO code(s): ");
     for (const auto& value : search->values) printMessage("%s ", value.c_str());
     printMessage("\n");
     if (index != nullptr && index->ready())
-        return filterEcoIndexed(*index, database, output, *search, range);
-    return filterEcoSequential(database, output, *search, range);
+        return filterEcoIndexed(*index, database, output, *search, how);
+    return filterEcoSequential(database, output, *search, how);
 }
 
 }  // namespace gambix

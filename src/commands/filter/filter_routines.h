@@ -48,14 +48,18 @@ struct FilterDatabase {
 
 // --- Tests on one game -------------------------------------------------------
 
-// Range: the ECO text lies between the first two values (byte order), which
-// needs two values. List: one of the values occurs in the ECO text.
-bool ecoMatches(std::string_view eco, std::span<const std::string> values, bool range);
+// How the values of ECO= match: anyOf (E60+A20), one of the values occurs
+// in the ECO text; range (A21-A23), the ECO text lies between the first two
+// values (byte order), which needs two values.
+enum class EcoSearch { anyOf, range };
+bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSearch search);
 
-// AND: exactly two values, one found in each player, in either colour.
-// Otherwise one of the values occurs in White or in Black.
+// How the values of player= match: either (A+B), one of the values occurs
+// in White or in Black; both (A*B), exactly two values, one found in each
+// player, in either colour.
+enum class PlayerSearch { either, both };
 bool playersMatch(std::string_view white, std::string_view black,
-                  std::span<const std::string> values, bool requireBoth);
+                  std::span<const std::string> values, PlayerSearch search);
 
 // --- Filter routines -----------------------------------------------------------
 
