@@ -1,5 +1,5 @@
 // Makes a benchmark database of N games from real games:
-//   generate_games_bench N SEED EXACT% HEADER% OUT.pgn SOURCE.pgn...
+//   generate_games N SEED EXACT% HEADER% OUT.pgn SOURCE.pgn...
 //
 // The games of the source files are taken in order (again from the first
 // when they run out). Each game gets a White and Black name with a
