@@ -23,6 +23,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -126,7 +127,7 @@ class PGNGameParser : public PGNGameReader {
     }
     static int squareOf(std::int32_t row, std::int32_t column) { return row * 8 + column; }
     static SlotSet slotBit(int slot) { return SlotSet{1} << slot; }
-    static int firstSlot(SlotSet set) { return __builtin_ctzll(set); }
+    static int firstSlot(SlotSet set) { return std::countr_zero(set); }
 
     const ChessMan& manIn(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
     int slotOf(const ChessMan* man) const { return static_cast<int>(man - slots_.data()); }

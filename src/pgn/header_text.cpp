@@ -7,47 +7,23 @@ namespace gambix {
 
 namespace {
 
-constexpr int tagCount = 10;
+constexpr int tagCount = static_cast<int>(tagFields.size());
 
-// Whether text ends with name.
-template <std::size_t N>
-bool endsWith(std::string_view text, const char (&name)[N]) {
-    constexpr std::size_t n = N - 1;
-    return text.size() >= n && std::memcmp(text.data() + text.size() - n, name, n) == 0;
+bool endsWith(std::string_view text, std::string_view name) {
+    return text.size() >= name.size() &&
+           std::memcmp(text.data() + text.size() - name.size(), name.data(), name.size()) == 0;
 }
 
-// The order of the tag name that the text before a blank ends with, or
-// tagCount. At most one name of each last letter can match, except for
-// the three ending in 'e' and the two ending in 't'.
+// The first tag in match order whose name the text before a blank ends
+// with, or tagCount.
 int orderEndingAt(std::string_view before) {
-    if (before.empty()) return tagCount;
-    switch (before.back()) {
-        case 'e':
-            if (endsWith(before, "White")) return 0;
-            if (endsWith(before, "Site")) return 3;
-            if (endsWith(before, "Date")) return 5;
-            return tagCount;
-        case 'k':
-            return endsWith(before, "Black") ? 1 : tagCount;
-        case 'O':
-            return endsWith(before, "ECO") ? 2 : tagCount;
-        case 't':
-            if (endsWith(before, "Event")) return 4;
-            if (endsWith(before, "Result")) return 6;
-            return tagCount;
-        case 'd':
-            return endsWith(before, "Round") ? 7 : tagCount;
-        case 'g':
-            return endsWith(before, "Opening") ? 8 : tagCount;
-        case 'n':
-            return endsWith(before, "Variation") ? 9 : tagCount;
-        default:
-            return tagCount;
+    for (int order = 0; order < tagCount; ++order) {
+        if (endsWith(before, tagFields[static_cast<std::size_t>(order)].name)) return order;
     }
+    return tagCount;
 }
 
-// The order (0 to 9) of the first of "White ", "Black ", "ECO ", "Site ",
-// "Event ", "Date ", "Result ", "Round ", "Opening ", "Variation " that
+// The place in tagFields of the first tag whose name followed by a blank
 // occurs anywhere in the line, or -1. "X " occurs exactly where a blank is
 // preceded by X, so one pass over the blanks finds them all.
 int firstTagOrder(std::string_view line) {
@@ -85,41 +61,14 @@ std::optional<std::string_view> HeaderText::lineAt(int index) const {
     return std::string_view(text_).substr(begin, ends_[static_cast<std::size_t>(index)] - begin);
 }
 
-std::string* HeaderText::field(int order) {
-    switch (order) {
-        case 0:
-            return &white;
-        case 1:
-            return &black;
-        case 2:
-            return &eco;
-        case 3:
-            return &site;
-        case 4:
-            return &event;
-        case 5:
-            return &date;
-        case 6:
-            return &result;
-        case 7:
-            return &round;
-        case 8:
-            return &opening;
-        case 9:
-            return &variation;
-        default:
-            return nullptr;
-    }
-}
-
 void HeaderText::parseTags() {
-    for (int order = 0; order < tagCount; ++order) field(order)->clear();
+    for (const TagField& tag : tagFields) (this->*tag.value).clear();
     std::size_t begin = 0;
     for (std::size_t end : ends_) {
         std::string_view line = std::string_view(text_).substr(begin, end - begin);
         begin = end;
         int order = firstTagOrder(line);
-        if (order >= 0) tagValue(line, *field(order));
+        if (order >= 0) tagValue(line, this->*tagFields[static_cast<std::size_t>(order)].value);
     }
 }
 
@@ -135,16 +84,7 @@ void HeaderText::tagValue(std::string_view line, std::string& value) {
 
 void HeaderText::copyTags(const HeaderText& other) {
     if (&other == this) return;
-    white = other.white;
-    black = other.black;
-    eco = other.eco;
-    site = other.site;
-    event = other.event;
-    date = other.date;
-    result = other.result;
-    round = other.round;
-    opening = other.opening;
-    variation = other.variation;
+    for (const TagField& tag : tagFields) this->*tag.value = other.*tag.value;
 }
 
 }  // namespace gambix

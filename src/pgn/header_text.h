@@ -6,6 +6,7 @@
 // lines keeps the values, and copyTags copies no lines.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,10 +32,10 @@ class HeaderText {
     // All lines, one after another: the tag section as read.
     std::string_view allLines() const { return text_; }
 
-    // Sets the ten tag values from the lines. Each line is searched for
-    // "White ", "Black ", "ECO ", "Site ", "Event ", "Date ", "Result ",
-    // "Round ", "Opening " and "Variation " anywhere in it (case-sensitive),
-    // and the first of these in that order that occurs chooses the field,
+    // Sets the ten tag values from the lines. Each line is searched for the
+    // names of tagFields (below), each followed by a blank, anywhere in it
+    // (case-sensitive), and the first of these in that order that occurs
+    // chooses the field,
     // which gets the line's quoted value. A later line replaces what an
     // earlier one set; a field no line chose is empty.
     void parseTags();
@@ -58,10 +59,39 @@ class HeaderText {
     std::string variation;
 
   private:
-    std::string* field(int order);
-
     std::string text_;
     std::vector<std::size_t> ends_;  // end offset of each line in text_
 };
+
+// The tags whose values HeaderText keeps, in the order in which a header
+// line is matched against their names.
+enum class Tag : int { white, black, eco, site, event, date, result, round, opening, variation };
+
+struct TagField {
+    Tag tag;
+    std::string_view name;  // as a header line writes it, with case
+    std::string HeaderText::*value;
+};
+
+// One row per Tag, in the order of the enum: the matcher and the parser
+// both read it, so a tag's name and field cannot drift apart.
+inline constexpr std::array<TagField, 10> tagFields = {{
+    {Tag::white, "White", &HeaderText::white},
+    {Tag::black, "Black", &HeaderText::black},
+    {Tag::eco, "ECO", &HeaderText::eco},
+    {Tag::site, "Site", &HeaderText::site},
+    {Tag::event, "Event", &HeaderText::event},
+    {Tag::date, "Date", &HeaderText::date},
+    {Tag::result, "Result", &HeaderText::result},
+    {Tag::round, "Round", &HeaderText::round},
+    {Tag::opening, "Opening", &HeaderText::opening},
+    {Tag::variation, "Variation", &HeaderText::variation},
+}};
+
+static_assert([] {
+    for (std::size_t i = 0; i < tagFields.size(); ++i)
+        if (static_cast<std::size_t>(tagFields[i].tag) != i) return false;
+    return true;
+}());
 
 }  // namespace gambix

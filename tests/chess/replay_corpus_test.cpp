@@ -156,16 +156,14 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
     const std::string_view headers = parser.headers.allLines();
     const auto fen = testing::tagValue(headers, "FEN");
     if (fen.has_value()) {
-        d.explanation =
-            "set-up position (FEN tag): the engine always starts from the initial position";
+        d.explanation = "set-up position";
         return d;
     }
     const auto variant = testing::tagValue(headers, "Variant");
     if (variant.has_value()) {
         const std::string name = lowerCase(*variant);
         if (name != "standard" && name != "chess" && name != "normal" && !name.empty()) {
-            d.explanation =
-                "variant game (Variant tag): the oracle plays it by the variant's rules";
+            d.explanation = "variant game";
             return d;
         }
     }
@@ -186,62 +184,55 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
                at(scanned, k) + "] where the standard reads [" + at(standard, k) + "]";
 
     if (parser.moveText == "\n" && (theirs > 0 || oracle.status != "ok")) {
-        d.explanation =
-            "game reader: the game has no move line by the reader's rules (its moves lie "
-            "elsewhere)";
+        d.explanation = "reader: no move line";
         return d;
     }
     if (testing::endsInsideComment(parser.moveText) && standard.size() == ply && ours == ply &&
         theirs > ply) {
-        d.explanation = "game reader: an empty line inside a comment ends the move text";
+        d.explanation = "reader: empty line in a comment";
         return d;
     }
     const std::string_view text = parser.moveText;
     if (!replayed && ours == ply && theirs == ply && oracle.status == "ok" &&
         ply < scanned.size() && !testing::looksLikeSan(scanned[ply])) {
-        d.explanation = "move rules: a token that is no SAN move fails (the oracle passes over it)";
+        d.explanation = "token that is no SAN move";
         return d;
     }
     if (text.rfind("\n%", 0) == 0 || contains(text, "\n%")) {
-        d.explanation = "game reader: '%' escape lines are read as move text";
+        d.explanation = "scanner: % line";
         return d;
     }
     if (k < std::max(scanned.size(), standard.size()) && k <= ply) {
         const std::string mine = at(scanned, k);
         if (k < standard.size() && testing::isCastling(standard[k]) && mine != standard[k]) {
-            d.explanation =
-                "scanner: a castling move without a move number before it is passed over";
+            d.explanation = "scanner: castling after a comment";
             return d;
         }
         if (mine.empty() || std::all_of(mine.begin(), mine.end(), [](char c) {
                 return std::string_view("+-=/").find(c) != std::string_view::npos;
             })) {
-            d.explanation =
-                "scanner: an annotation symbol (such as \"!\" or \"+-\") standing alone after "
-                "White's move is taken as Black's move";
+            d.explanation = "scanner: symbol as Black's move";
             return d;
         }
         if (mine[0] == '$') {
-            d.explanation = "scanner: a second glyph after White's move is taken as Black's move";
+            d.explanation = "scanner: second glyph";
             return d;
         }
         if (mine == "*") {
-            d.explanation = "scanner: the asterisk after White's move is taken as Black's move";
+            d.explanation = "scanner: asterisk as Black's move";
             return d;
         }
     }
     if (testing::nearDivergence(testing::bracketsReachedByMoveSearch(text), offsets, ply)) {
-        d.explanation =
-            "scanner: a variation or comment after a comment or a symbol such as \"-+\" is read "
-            "as moves";
+        d.explanation = "scanner: variation after a comment";
         return d;
     }
     if (testing::nearDivergence(testing::parenthesesInVariationComments(text), offsets, ply)) {
-        d.explanation = "scanner: a parenthesis in a comment inside a variation is counted";
+        d.explanation = "scanner: parenthesis in a comment";
         return d;
     }
     if (testing::nearDivergence(testing::semicolonComments(text), offsets, ply)) {
-        d.explanation = "scanner: a ';' comment runs to the next ';', not to the line end";
+        d.explanation = "scanner: ; comment";
         return d;
     }
     if (k <= ply) return d;  // the scanner read other moves, for no known rule
@@ -251,27 +242,27 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
     const std::string move = at(standard, ply);
     if (move.size() == 3 && move[0] >= 'a' && move[0] <= 'h' && move[1] >= 'a' && move[1] <= 'h' &&
         move[2] >= '1' && move[2] <= '8') {
-        d.explanation =
-            "move rules: a pawn capture without 'x' (such as \"de4\") is read as a pawn move on "
-            "the target's file";
+        d.explanation = "pawn capture without x";
         return d;
     }
     if (oracle.status.rfind("illegal ", 0) == 0 && theirs == ply && ours > ply &&
         testing::bareMove(oracle.status.substr(8)) == at(standard, ply)) {
-        d.explanation =
-            "move rules: a move that is illegal in the position is played (no legality test)";
+        d.explanation = "illegal move played";
         return d;
     }
     return d;
 }
 
+// What a group of files gave: games that agree at every half-move, games
+// one reader sees and the other does not, and the games of each kind of
+// explained difference.
 struct Tally {
     std::size_t games = 0;
     std::size_t agreeing = 0;
     std::size_t unpaired = 0;
-    std::map<std::string, std::map<std::string, std::size_t>> explained;  // by file
-    std::map<std::string, std::size_t> unpairedByFile;
+    std::map<std::string, std::size_t> explained;
     std::size_t unexplained = 0;
+    bool operator==(const Tally&) const = default;
 };
 
 void compareFile(const std::string& path, const std::string& oracleText, Tally& tally) {
@@ -293,7 +284,6 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
         ++tally.games;
         if (pairs[game] < 0) {
             ++tally.unpaired;
-            ++tally.unpairedByFile[fs::path(path).filename().string()];
             continue;
         }
         const OracleGame& theirs = oracle[static_cast<std::size_t>(pairs[game])];
@@ -311,7 +301,7 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
         }
         const Difference d = explain(parser, complete, theirs, ply);
         if (!d.explanation.empty()) {
-            ++tally.explained[d.explanation][fs::path(path).filename().string()];
+            ++tally.explained[d.explanation];
             continue;
         }
         ++tally.unexplained;
@@ -322,7 +312,69 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
     }
 }
 
-TEST(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
+// The pinned figures of each group. A change that moves games between
+// "agree", "not paired" and the explanations fails here, so that it is
+// seen and the table is pinned anew on purpose (the failure prints the row
+// to paste).
+struct Pin {
+    const char* group;
+    Tally tally;
+};
+
+const Pin pins[] = {
+    {"medium",
+     {81625,
+      67791,
+      1724,
+      {{"illegal move played", 141},
+       {"reader: empty line in a comment", 5},
+       {"scanner: castling after a comment", 1332},
+       {"scanner: parenthesis in a comment", 47},
+       {"scanner: second glyph", 1},
+       {"scanner: variation after a comment", 6039},
+       {"set-up position", 4112},
+       {"token that is no SAN move", 433}},
+      0}},
+    {"tricky",
+     {13432,
+      4530,
+      74,
+      {{"illegal move played", 4},
+       {"pawn capture without x", 1},
+       {"reader: empty line in a comment", 1},
+       {"reader: no move line", 3},
+       {"scanner: % line", 1},
+       {"scanner: castling after a comment", 27},
+       {"scanner: parenthesis in a comment", 21},
+       {"scanner: second glyph", 9},
+       {"scanner: symbol as Black's move", 43},
+       {"scanner: variation after a comment", 878},
+       {"set-up position", 7496},
+       {"token that is no SAN move", 249},
+       {"variant game", 95}},
+      0}},
+    {"large/pgnmentor-players.pgn", {20000, 19999, 0, {{"token that is no SAN move", 1}}, 0}},
+    {"large/gnuchess-book_1.02.pgn", {20000, 19850, 52, {{"token that is no SAN move", 98}}, 0}},
+};
+
+std::string pinRow(const std::string& group, const Tally& t) {
+    std::string row = "    {\"" + group + "\", {" + std::to_string(t.games) + ", " +
+                      std::to_string(t.agreeing) + ", " + std::to_string(t.unpaired) + ", {";
+    bool first = true;
+    for (const auto& [explanation, count] : t.explained) {
+        row += (first ? "" : ", ") + std::string("{\"") + explanation + "\", " +
+               std::to_string(count) + "}";
+        first = false;
+    }
+    return row + "}, 0}},";
+}
+
+void PrintTo(const Pin& pin, std::ostream* out) { *out << pin.group; }
+
+class ReplayCorpusTest : public ::testing::TestWithParam<Pin> {};
+
+TEST_P(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
+    const Pin& pin = GetParam();
     const auto root = testing::corpusRoot();
     if (!root) GTEST_SKIP() << testing::corpusMissingNotice;
     const auto script = testing::replayOracleScript();
@@ -337,14 +389,18 @@ TEST(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
         GTEST_SKIP() << problem << ": corpus replay test skipped";
     }
 
-    std::vector<std::string> inputs = pgnFilesUnder(*root / "medium");
-    for (const auto& file : pgnFilesUnder(*root / "tricky")) inputs.push_back(file);
-    for (const auto& file : pgnFilesUnder(*root / "large")) {
-        const std::string sample = folder.file("sample-" + fs::path(file).filename().string());
-        writeSample(file, sample, largeSample);
+    // A large file is compared on a sample of its games, the other groups
+    // file by file.
+    const fs::path base = *root / pin.group;
+    std::vector<std::string> inputs;
+    if (fs::is_regular_file(base)) {
+        const std::string sample = folder.file("sample-" + base.filename().string());
+        writeSample(base.string(), sample, largeSample);
         inputs.push_back(sample);
+    } else {
+        inputs = pgnFilesUnder(base);
     }
-    ASSERT_FALSE(inputs.empty());
+    ASSERT_FALSE(inputs.empty()) << pin.group;
     std::vector<std::pair<std::string, std::string>> jobs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         jobs.emplace_back(inputs[i], folder.file("oracle-" + std::to_string(i) + ".txt"));
@@ -355,30 +411,25 @@ TEST(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
     Tally tally;
     for (const auto& [input, output] : jobs) compareFile(input, testing::readFile(output), tally);
 
-    std::cout << "[ corpus   ] " << inputs.size() << " files, " << tally.games
+    std::cout << "[ corpus   ] " << pin.group << ": " << inputs.size() << " files, " << tally.games
               << " games: " << tally.agreeing << " agree at every half-move, " << tally.unpaired
               << " not paired with an oracle game, " << tally.unexplained << " unexplained\n";
-    // The files where each kind of difference occurs most.
-    auto mostIn = [](const std::map<std::string, std::size_t>& byFile) {
-        std::vector<std::pair<std::size_t, std::string>> files;
-        std::size_t total = 0;
-        for (const auto& [file, count] : byFile) {
-            files.emplace_back(count, file);
-            total += count;
-        }
-        std::sort(files.rbegin(), files.rend());
-        std::string text = std::to_string(total) + " (";
-        for (std::size_t i = 0; i < files.size() && i < 3; ++i) {
-            text += (i > 0 ? ", " : "") + files[i].second + " " + std::to_string(files[i].first);
-        }
-        return text + (files.size() > 3 ? ", ...)" : ")");
-    };
-    std::cout << "[ corpus   ] not paired: " << mostIn(tally.unpairedByFile) << "\n";
-    for (const auto& [explanation, byFile] : tally.explained) {
-        std::cout << "[ corpus   ] " << explanation << ": " << mostIn(byFile) << "\n";
+    for (const auto& [explanation, count] : tally.explained) {
+        std::cout << "[ corpus   ]   " << explanation << ": " << count << "\n";
     }
     EXPECT_EQ(tally.unexplained, 0U);
+    EXPECT_TRUE(tally == pin.tally) << "the figures moved; the row as it stands now:\n"
+                                    << pinRow(pin.group, tally);
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, ReplayCorpusTest, ::testing::ValuesIn(pins),
+                         [](const ::testing::TestParamInfo<Pin>& row) {
+                             std::string name;
+                             for (const char c : std::string(row.param.group)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace gambix
