@@ -32,10 +32,12 @@ std::vector<std::uint32_t> slotsInFileOrder(const std::vector<PGIEntry>& entries
     return order;
 }
 
-void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot, const PGIEntry& c) {
+void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot,
+                    const PGIEntry& duplicate) {
     printMessage("\rLeaving out [%s] duplicate of #%.7ld:\n   %.7ld> %s vs. %s, %s %s [ECO=%s]\n",
-                 kind, static_cast<long>(of) + 1, static_cast<long>(slot) + 1, c.white.c_str(),
-                 c.black.c_str(), c.event.c_str(), c.date.c_str(), c.eco.c_str());
+                 kind, static_cast<long>(of) + 1, static_cast<long>(slot) + 1,
+                 duplicate.white.c_str(), duplicate.black.c_str(), duplicate.event.c_str(),
+                 duplicate.date.c_str(), duplicate.eco.c_str());
 }
 
 // The bare moves of every game as the index build read them, in file

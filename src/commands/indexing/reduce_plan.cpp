@@ -267,7 +267,7 @@ class DecisionWalk {
     }
 
   private:
-    bool matches(Slot reference, Slot candidate) const {
+    bool pretestPasses(Slot reference, Slot candidate) const {
         return passesPretest(entries_[reference], entries_[candidate]);
     }
 
@@ -282,7 +282,7 @@ class DecisionWalk {
     Slot firstInRunList(Slot candidate, Slot run, Slot before) const {
         for (Slot survivor = runFirst_[run]; survivor >= 0 && survivor < before;
              survivor = runNext_[survivor]) {
-            if (matches(survivor, candidate)) return survivor;
+            if (pretestPasses(survivor, candidate)) return survivor;
         }
         return before;
     }
@@ -294,7 +294,7 @@ class DecisionWalk {
         for (;;) {
             const Slot survivor = alive_.min(run, ranges_.rangeEnd[run]);
             if (survivor >= before) break;
-            if (matches(survivor, candidate)) {
+            if (pretestPasses(survivor, candidate)) {
                 found = survivor;
                 break;
             }
@@ -313,7 +313,7 @@ class DecisionWalk {
         for (Slot survivor : decisions_.survivors) {
             if (survivor >= header) break;
             if (!sameHeader(entries_[survivor], entries_[candidate]) &&
-                matches(survivor, candidate)) {
+                pretestPasses(survivor, candidate)) {
                 decisions_.stop.noteAt(survivor, candidate);
                 break;
             }
@@ -413,10 +413,11 @@ std::vector<ReduceEvent> eventsOf(const Decisions& decisions) {
 
 }  // namespace
 
-bool passesPretest(const PGIEntry& a, const PGIEntry& c) {
-    return a.date == c.date || isUnknownDate(a.date) || isUnknownDate(c.date) ||
-           eitherContains(a.white.view(), c.white.view()) ||
-           eitherContains(a.black.view(), c.black.view());
+bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate) {
+    return reference.date == candidate.date || isUnknownDate(reference.date) ||
+           isUnknownDate(candidate.date) ||
+           eitherContains(reference.white.view(), candidate.white.view()) ||
+           eitherContains(reference.black.view(), candidate.black.view());
 }
 
 std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves) {

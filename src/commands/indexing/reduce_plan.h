@@ -45,7 +45,7 @@ struct ReduceEvent {
 // The pre-test that lets a pair on to the move comparison: equal dates, an
 // empty or "????.??.??" date on either side, or a White (or Black) name of
 // one containing the other's.
-bool passesPretest(const PGIEntry& a, const PGIEntry& c);
+bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate);
 
 // The events of a REDUCE run over entries in index order, given each
 // game's bare moves (or that it cannot be read by its range).
