@@ -29,7 +29,7 @@ using EcoTest = std::function<bool(std::string_view eco)>;
 // The index is sorted by ECO text, and the records that meet the test are
 // taken to form one run there: a record that does not meet it lies before
 // the run when its ECO text is not above the bound, after it otherwise.
-std::int64_t findFirstMatch(PGNIndexFile& index, const EcoTest& meets, std::string_view bound) {
+std::int64_t findFirstMatch(PGNIndexReader& index, const EcoTest& meets, std::string_view bound) {
     const std::int64_t count = index.entryCount();
     std::int64_t low = 0;
     std::int64_t high = count - 1;
@@ -53,7 +53,7 @@ std::int64_t findFirstMatch(PGNIndexFile& index, const EcoTest& meets, std::stri
 
 // Reports the search's result and copies the run that begins at the first
 // match; returns the count of games written, carried on from `written`.
-long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets,
+long copyRun(PGNIndexReader& index, std::int64_t first, const EcoTest& meets,
              FilterDatabase& database, BufferedOutputFile& output, long written) {
     if (first < 0) {
         printMessage("\nDid not find any matches in PGI list.\n");
@@ -74,9 +74,9 @@ long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets,
     return written;
 }
 
-long filterEcoIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
+long filterEcoIndexed(PGNIndexReader& index, FilterDatabase& database, BufferedOutputFile& output,
                       const SearchValues& search, EcoSearch how) {
-    printMessage("Using %s for an indexed search...\n", index.pgiShownPath().c_str());
+    printMessage("Using %s for an indexed search...\n", index.shownPath().c_str());
     const std::vector<std::string>& values = search.values;
     if (how == EcoSearch::range) {
         if (values.size() < 2) {
@@ -117,7 +117,7 @@ long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
 }  // namespace
 
 long filterByEco(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                 const std::string& criteria, PGNIndexFile* index) {
+                 const std::string& criteria, PGNIndexReader* index) {
     auto search = splitCriteria(criteria);
     if (!search) return 0;
     const EcoSearch how = search->op == '-' ? EcoSearch::range : EcoSearch::anyOf;

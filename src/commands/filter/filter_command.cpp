@@ -36,7 +36,7 @@ FilterKey keyOf(std::string_view criteria) {
 
 // -1 for unrecognised criteria, otherwise the games written.
 long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& database,
-               BufferedOutputFile& output, const std::string& criteria, PGNIndexFile* index) {
+               BufferedOutputFile& output, const std::string& criteria, PGNIndexReader* index) {
     switch (key) {
         case FilterKey::eco:
             // ECO codes match in upper case whatever case was typed.
@@ -72,9 +72,9 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     const FilterKey key = keyOf(criteria);
     // Announces the index when one exists; only the ECO and player filters
     // read through it, and only when it is ready and up to date.
-    const std::unique_ptr<PGNIndexFile> index = openIndexFor(path);
+    const std::unique_ptr<PGNIndexReader> index = openIndexFor(path);
     const bool readsIndex = key == FilterKey::eco || key == FilterKey::player;
-    PGNIndexFile* usable = readsIndex && index->ready() ? index.get() : nullptr;
+    PGNIndexReader* usable = readsIndex && index->ready() ? index.get() : nullptr;
 
     FilterDatabase database;
     const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);

@@ -20,7 +20,7 @@
 namespace gambix {
 
 class PGNGameReader;
-class PGNIndexFile;
+class PGNIndexReader;
 struct PGIEntry;
 
 // The values of an ECO or player criterion and the one operator that joins
@@ -67,9 +67,9 @@ bool playersMatch(std::string_view white, std::string_view black,
 // database's index when it may be used (ready and not out of date), or null;
 // with an index the database is open in binary mode, otherwise as text.
 long filterByEco(const std::string& workspace, FilterDatabase& database, BufferedOutputFile& output,
-                 const std::string& criteria, PGNIndexFile* index);
+                 const std::string& criteria, PGNIndexReader* index);
 long filterByPlayer(const std::string& workspace, FilterDatabase& database,
-                    BufferedOutputFile& output, const std::string& criteria, PGNIndexFile* index);
+                    BufferedOutputFile& output, const std::string& criteria, PGNIndexReader* index);
 long filterByMoves(const std::string& workspace, FilterDatabase& database,
                    BufferedOutputFile& output, const std::string& criteria);
 long filterByPosition(const std::string& workspace, FilterDatabase& database,

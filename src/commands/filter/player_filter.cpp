@@ -39,8 +39,9 @@ long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& outpu
 
 // Every record is read, in index order, from the first (the index has just
 // been opened); only the games that match are read from the database.
-long filterPlayersIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
-                          const SearchValues& search, PlayerSearch how) {
+long filterPlayersIndexed(PGNIndexReader& index, FilterDatabase& database,
+                          BufferedOutputFile& output, const SearchValues& search,
+                          PlayerSearch how) {
     long written = 0;
     PGIEntry entry;
     for (std::int64_t i = 0; i < index.entryCount(); ++i) {
@@ -57,7 +58,7 @@ long filterPlayersIndexed(PGNIndexFile& index, FilterDatabase& database, Buffere
 }  // namespace
 
 long filterByPlayer(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                    const std::string& criteria, PGNIndexFile* index) {
+                    const std::string& criteria, PGNIndexReader* index) {
     auto search = splitCriteria(criteria);
     if (!search) return 0;
     // '+' and '-' both ask for any of the names, so a hyphenated name is

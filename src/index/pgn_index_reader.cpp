@@ -1,8 +1,8 @@
-// The read side of PGNIndexFile, and finding the index of a PGN file.
+#include "index/pgn_index_reader.h"
+
 #include <algorithm>
 
 #include "base/base.h"
-#include "index/pgn_index_file.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -11,49 +11,34 @@ namespace {
 constexpr std::size_t recordsPerBlock = 256;
 }
 
-PGNIndexFile::PGNIndexFile(const std::string& path) : pgiShown_(toUpper(path)) {
-    if (contains(pgiShown_, ".PGI")) {
-        fromPGI_ = true;
-        pgiFile_ = path;
-        ready_ = pgiIn_.open(pgiFile_);
-        readHeader();
-        return;
-    }
-    pgnFile_ = path;
-    pgiFile_ = indexPathFor(path);
-    pgiShown_ = toUpper(pgiFile_);
-    auto status = platform::fileStatus(pgnFile_);
-    if (status && !status->isDirectory && status->size > INT32_MAX) {
-        tooLarge_ = true;
-        return;
-    }
-    pgnOpen_ = pgnIn_.open(pgnFile_);
-    if (pgnOpen_) pgiOut_.create(pgiFile_);
-    ready_ = pgnOpen_ && pgiOut_.isOpen();
+PGNIndexReader::PGNIndexReader(const std::string& pgiPath)
+    : path_(pgiPath), shown_(toUpper(pgiPath)) {
+    ready_ = pgiIn_.open(path_);
+    readHeader();
 }
 
-void PGNIndexFile::readHeader() {
-    if (!fromPGI_ || !pgiIn_.isOpen()) return;
+void PGNIndexReader::readHeader() {
+    if (!pgiIn_.isOpen()) return;
+    // Only the count is used: the version and the size fields are taken as
+    // they are always written.
     std::uint8_t header[pgiHeaderSize];
     if (pgiIn_.readAt(header, pgiHeaderSize, 0) == static_cast<std::ptrdiff_t>(pgiHeaderSize)) {
-        version_ = getU16(header);
-        recordSize_ = getU16(header + 2);
         entryCount_ = getI32(header + 4);
-        headerSize_ = getI32(header + 8);
         position_ = pgiHeaderSize;
     } else {
         entryCount_ = 0;
     }
-    printMessage("%s has %ld entries.\n", pgiShown_.c_str(), static_cast<long>(entryCount_));
+    printMessage("%s has %ld entries.\n", shown_.c_str(), static_cast<long>(entryCount_));
     ready_ = entryCount_ > 0;
 }
 
 // Reads the record at a file offset. Sequential reads go through a block
 // of records read ahead, so that walking a large index costs few reads.
-bool PGNIndexFile::readRecord(std::int64_t offset, PGIEntry& entry, bool sequential) {
+bool PGNIndexReader::readRecord(std::int64_t offset, PGIEntry& entry, Access access) {
     const auto blockEnd = readBlockStart_ + static_cast<std::int64_t>(readBlock_.size());
     if (offset < readBlockStart_ || offset + static_cast<std::int64_t>(pgiRecordSize) > blockEnd) {
-        const std::size_t want = sequential ? pgiRecordSize * recordsPerBlock : pgiRecordSize;
+        const std::size_t want =
+            access == Access::sequential ? pgiRecordSize * recordsPerBlock : pgiRecordSize;
         readBlock_.resize(want);
         const std::ptrdiff_t got = pgiIn_.readAt(readBlock_.data(), want, offset);
         readBlock_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -66,33 +51,33 @@ bool PGNIndexFile::readRecord(std::int64_t offset, PGIEntry& entry, bool sequent
     return true;
 }
 
-bool PGNIndexFile::readNextEntry(PGIEntry& entry) {
-    if (!fromPGI_ || !pgiIn_.isOpen()) return false;
+bool PGNIndexReader::readNextEntry(PGIEntry& entry) {
+    if (!pgiIn_.isOpen()) return false;
     const std::int64_t limit = static_cast<std::int64_t>(pgiHeaderSize) +
                                static_cast<std::int64_t>(pgiRecordSize) * entryCount_;
     if (position_ >= limit) return false;
-    if (!readRecord(position_, entry, true)) return false;
+    if (!readRecord(position_, entry, Access::sequential)) return false;
     position_ += pgiRecordSize;
     return true;
 }
 
-bool PGNIndexFile::readEntryAt(std::int64_t index, PGIEntry& entry) {
-    if (!fromPGI_ || !pgiIn_.isOpen() || index < 0 || index >= entryCount_) return false;
+bool PGNIndexReader::readEntryAt(std::int64_t index, PGIEntry& entry) {
+    if (!pgiIn_.isOpen() || index < 0 || index >= entryCount_) return false;
     position_ =
         static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * index;
-    if (!readRecord(position_, entry, false)) return false;
+    if (!readRecord(position_, entry, Access::single)) return false;
     position_ += pgiRecordSize;
     return true;
 }
 
-bool PGNIndexFile::holdsAnnouncedRecords() const {
+bool PGNIndexReader::holdsAnnouncedRecords() const {
     const std::int64_t needed =
         static_cast<std::int64_t>(pgiHeaderSize) +
         static_cast<std::int64_t>(pgiRecordSize) * std::max<std::int32_t>(entryCount_, 0);
-    return fromPGI_ && pgiIn_.isOpen() && pgiIn_.size() >= needed;
+    return pgiIn_.isOpen() && pgiIn_.size() >= needed;
 }
 
-void PGNIndexFile::loadAllEntries() {
+void PGNIndexReader::loadAllEntries() {
     position_ = pgiHeaderSize;
     const std::int64_t count = std::max<std::int32_t>(entryCount_, 0);
     entryList_.clear();
@@ -105,10 +90,12 @@ void PGNIndexFile::loadAllEntries() {
     printMessage("\r\t%ld entries parsed and loaded.\n", static_cast<long>(count));
 }
 
-void PGNIndexFile::freeEntryList() {
+void PGNIndexReader::freeEntryList() {
     entryList_.clear();
     entryList_.shrink_to_fit();
 }
+
+bool namesAnIndex(const std::string& path) { return contains(toUpper(path), ".PGI"); }
 
 std::string indexPathFor(const std::string& pgnPath) {
     const std::size_t dot = pgnPath.rfind('.');
@@ -119,7 +106,7 @@ std::string indexPathFor(const std::string& pgnPath) {
     return path;
 }
 
-std::unique_ptr<PGNIndexFile> openIndexFor(const std::string& pgnPath) {
+std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
     std::string path = indexPathFor(pgnPath);
     if (!platform::fileStatus(path)) {
         std::string other = path;
@@ -127,13 +114,12 @@ std::unique_ptr<PGNIndexFile> openIndexFor(const std::string& pgnPath) {
         other.replace(other.size() - 4, 4, lower ? ".PGI" : ".pgi");
         if (platform::fileStatus(other)) path = other;
     }
-    auto index = std::make_unique<PGNIndexFile>(path);
+    auto index = std::make_unique<PGNIndexReader>(path);
     if (index->ready()) {
         auto pgi = platform::fileStatus(path);
         auto pgn = platform::fileStatus(pgnPath);
         if (pgi && pgn && pgi->modifiedNanoseconds < pgn->modifiedNanoseconds) {
-            printMessage("%s is out of date; it will not be used.\n",
-                         index->pgiShownPath().c_str());
+            printMessage("%s is out of date; it will not be used.\n", index->shownPath().c_str());
             index->markUnusable();
         }
     }

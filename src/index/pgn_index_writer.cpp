@@ -1,6 +1,8 @@
-// The build side of PGNIndexFile: reading every game, sorting, writing.
+#include "index/pgn_index_writer.h"
+
+#include "base/base.h"
 #include "index/insertion_order.h"
-#include "index/pgn_index_file.h"
+#include "index/pgn_index_reader.h"
 #include "pgn/pgn.h"
 #include "support/support.h"
 
@@ -10,38 +12,49 @@ namespace {
 constexpr std::int32_t recordsPerWrite = 128;
 }
 
-PGNIndexFile::~PGNIndexFile() {
-    pgiIn_.close();
+PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
+    : pgnPath_(pgnPath), pgiPath_(indexPathFor(pgnPath)), pgiShown_(toUpper(pgiPath_)) {
+    auto status = platform::fileStatus(pgnPath_);
+    if (status && !status->isDirectory && status->size > INT32_MAX) {
+        tooLarge_ = true;
+        return;
+    }
+    pgnOpen_ = pgnIn_.open(pgnPath_);
+    if (pgnOpen_) pgiOut_.create(pgiPath_);
+    ready_ = pgnOpen_ && pgiOut_.isOpen();
+}
+
+PGNIndexWriter::~PGNIndexWriter() {
     if (pgiOut_.isOpen()) {
         flushRecords();
         if (!pgiOut_.close()) printFailure("Error writing %s\n", pgiShown_.c_str());
     }
 }
 
-void PGNIndexFile::writeHeader(bool rewrite) {
+void PGNIndexWriter::writeHeader(HeaderPlace place) {
     std::uint8_t header[pgiHeaderSize] = {};
-    putU16(header, version_);
-    putU16(header + 2, recordSize_);
+    putU16(header, pgiVersion);
+    putU16(header + 2, pgiRecordSize);
     putI32(header + 4, entryCount_);
-    putI32(header + 8, headerSize_);
-    if (rewrite) {
+    putI32(header + 8, static_cast<std::int32_t>(pgiHeaderSize));
+    if (place == HeaderPlace::overwrite) {
         pgiOut_.writeAt(header, sizeof header, 0);
     } else {
         pgiOut_.write(header, sizeof header);
     }
 }
 
-bool PGNIndexFile::generate(const std::function<void(const PGNGameReader&)>& eachGame) {
-    if (!ready_ || fromPGI_ || !pgiOut_.isOpen()) return false;
+bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& eachGame) {
+    if (!ready_ || !pgiOut_.isOpen()) return false;
     printMessage("Generating PGN index file: %s\n", pgiShown_.c_str());
     entryCount_ = 0;
-    writeHeader(false);
+    writeHeader(HeaderPlace::append);
 
     std::vector<PGIEntry> entries;
     // Real games take some 500 to 1000 bytes each; room for one per 512
     // bytes spares the copies of a growing list, and pages never used are
     // never touched.
-    if (auto status = platform::fileStatus(pgnFile_)) {
+    if (auto status = platform::fileStatus(pgnPath_)) {
         entries.reserve(static_cast<std::size_t>(status->size / 512 + 16));
     }
     {
@@ -58,7 +71,7 @@ bool PGNIndexFile::generate(const std::function<void(const PGNGameReader&)>& eac
     sortAndWrite(entries);
 
     if (entryCount_ > 0) {
-        writeHeader(true);
+        writeHeader(HeaderPlace::overwrite);
         printMessage("Index has been successfully completed.\n");
     } else {
         printMessage("Did not find any game entries. Check that the PGN input file is valid.\n");
@@ -68,7 +81,7 @@ bool PGNIndexFile::generate(const std::function<void(const PGNGameReader&)>& eac
     return true;
 }
 
-void PGNIndexFile::sortAndWrite(std::vector<PGIEntry>& entries) {
+void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries) {
     printMessage("Sorting index list  ");
     const std::int64_t started = platform::secondsNow();
     printMessage("(Using BinarySort algorithm)...\n");
@@ -88,7 +101,7 @@ void PGNIndexFile::sortAndWrite(std::vector<PGIEntry>& entries) {
     entries.shrink_to_fit();
 }
 
-void PGNIndexFile::appendRecord(const PGIEntry& entry) {
+void PGNIndexWriter::appendRecord(const PGIEntry& entry) {
     if (writeBuffer_.empty()) writeBuffer_.assign(pgiRecordSize * recordsPerWrite, 0);
     if (bufferedCount_ >= recordsPerWrite) flushRecords();
     entry.encode(std::span<std::uint8_t, pgiRecordSize>(
@@ -97,7 +110,7 @@ void PGNIndexFile::appendRecord(const PGIEntry& entry) {
     ++bufferedCount_;
 }
 
-void PGNIndexFile::flushRecords() {
+void PGNIndexWriter::flushRecords() {
     if (bufferedCount_ == 0) return;
     const std::size_t bytes = pgiRecordSize * static_cast<std::size_t>(bufferedCount_);
     pgiOut_.write(writeBuffer_.data(), bytes);
