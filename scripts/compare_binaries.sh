@@ -31,7 +31,17 @@ cmd_LISTINDEXED() { prepare -i "$db"; run -l "$db"; }
 cmd_REDUCE() { run -r "$db" out.pgn; }
 cmd_REDUCEINDEXED() { prepare -i "$db"; run -r "$db" out.pgn; }
 cmd_REDUCEQUICK() { run -rq "$db" out.pgn; }
-all_commands=(INDEX INDEXSORTED LIST LISTINDEXED REDUCE REDUCEINDEXED REDUCEQUICK)
+cmd_STATS() { run -s "$db"; }
+cmd_FILTERECO() { run -f "$db" out.pgn ECO=B20-B99; }
+cmd_FILTERECOINDEXED() { prepare -i "$db"; run -f "$db" out.pgn ECO=C4+E6; }
+cmd_FILTERPLAYER() { run -f "$db" out.pgn player=Kasparov+Carlsen; }
+cmd_FILTERMOVES() {
+    printf '[Event "?"]\n\n1. e4 c5 2. Nf3 *\n' >moves.pgn
+    run -f "$db" out.pgn moves=moves.pgn
+}
+cmd_TEST() { run -t "$db" out.txt; }
+all_commands=(STATS INDEX INDEXSORTED LIST LISTINDEXED FILTERECO FILTERECOINDEXED FILTERPLAYER
+    FILTERMOVES REDUCE REDUCEINDEXED REDUCEQUICK TEST)
 
 commands=("$@")
 [ ${#commands[@]} -gt 0 ] || commands=("${all_commands[@]}")

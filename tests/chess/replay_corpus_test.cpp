@@ -1,8 +1,11 @@
 // Replays real games and compares the placement after every half-move with
 // the replay oracle, an independent implementation of the rules of chess.
-// Where the two differ, the difference must follow from a rule of the
-// engine (how its scanner reads move text, what its move rules accept, that
-// it always starts from the initial position); any other difference fails.
+// Games that start from a FEN tag are compared from that position. Where
+// the two differ, the difference must follow from a rule of the engine
+// (what its move rules accept: illegal moves are played, tokens that are
+// no SAN move are read as the rules say; the replay stops at the result),
+// from a variant game the oracle plays by other rules, or from the two
+// readers splitting a file differently; any other difference fails.
 //
 // Files: every PGN file of medium/ and tricky/, and a fixed sample of 20,000
 // games of each large/ file (every k-th game, written to a sample file that
@@ -15,11 +18,12 @@
 #include <map>
 
 #include "chess/chess.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/console.h"
 #include "support/support.h"
+#include "support_files/replay_differences.h"
 #include "support_files/replay_oracle.h"
-#include "support_files/scanner_deviations.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -138,6 +142,18 @@ std::vector<std::string> scannedMoves(PGNGameParser& parser) {
     return moves;
 }
 
+// Whether anything but blanks and line ends follows the first result of a
+// move text (the replay stops at the result).
+bool textAfterResult(std::string_view text) {
+    MoveTextTokens tokens(text);
+    for (std::string_view token; tokens.next(token);) {
+        if (token != "1-0" && token != "0-1" && token != "1/2-1/2" && token != "*") continue;
+        const auto end = static_cast<std::size_t>(token.data() + token.size() - text.data());
+        return text.find_first_not_of(" \t\r\n", end) != std::string_view::npos;
+    }
+    return false;
+}
+
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), ::tolower);
     return text;
@@ -154,11 +170,6 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
                    std::size_t ply) {
     Difference d;
     const std::string_view headers = parser.headers.allLines();
-    const auto fen = testing::tagValue(headers, "FEN");
-    if (fen.has_value()) {
-        d.explanation = "set-up position";
-        return d;
-    }
     const auto variant = testing::tagValue(headers, "Variant");
     if (variant.has_value()) {
         const std::string name = lowerCase(*variant);
@@ -192,47 +203,25 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
         d.explanation = "reader: empty line in a comment";
         return d;
     }
-    const std::string_view text = parser.moveText;
-    if (!replayed && ours == ply && theirs == ply && oracle.status == "ok" &&
-        ply < scanned.size() && !testing::looksLikeSan(scanned[ply])) {
+    if (standard.empty() && ours == 0 && theirs > 0 && !textAfterResult(parser.moveText)) {
+        d.explanation = "reader: the moves lie outside the move text";
+        return d;
+    }
+    if (oracle.status == "illegal start-position" && theirs == 0) {
+        d.explanation = "set-up the oracle refuses";
+        return d;
+    }
+    if (oracle.status == "illegal --" && theirs == ply) {
+        d.explanation = "null move (the oracle stops at it)";
+        return d;
+    }
+    if (replayed && ours == ply && (theirs > ply || oracle.status != "ok") &&
+        textAfterResult(parser.moveText)) {
+        d.explanation = "text after the result (the oracle reads on)";
+        return d;
+    }
+    if (k >= ply && ply < scanned.size() && !testing::looksLikeSan(scanned[ply])) {
         d.explanation = "token that is no SAN move";
-        return d;
-    }
-    if (text.rfind("\n%", 0) == 0 || contains(text, "\n%")) {
-        d.explanation = "scanner: % line";
-        return d;
-    }
-    if (k < std::max(scanned.size(), standard.size()) && k <= ply) {
-        const std::string mine = at(scanned, k);
-        if (k < standard.size() && testing::isCastling(standard[k]) && mine != standard[k]) {
-            d.explanation = "scanner: castling after a comment";
-            return d;
-        }
-        if (mine.empty() || std::all_of(mine.begin(), mine.end(), [](char c) {
-                return std::string_view("+-=/").find(c) != std::string_view::npos;
-            })) {
-            d.explanation = "scanner: symbol as Black's move";
-            return d;
-        }
-        if (mine[0] == '$') {
-            d.explanation = "scanner: second glyph";
-            return d;
-        }
-        if (mine == "*") {
-            d.explanation = "scanner: asterisk as Black's move";
-            return d;
-        }
-    }
-    if (testing::nearDivergence(testing::bracketsReachedByMoveSearch(text), offsets, ply)) {
-        d.explanation = "scanner: variation after a comment";
-        return d;
-    }
-    if (testing::nearDivergence(testing::parenthesesInVariationComments(text), offsets, ply)) {
-        d.explanation = "scanner: parenthesis in a comment";
-        return d;
-    }
-    if (testing::nearDivergence(testing::semicolonComments(text), offsets, ply)) {
-        d.explanation = "scanner: ; comment";
         return d;
     }
     if (k <= ply) return d;  // the scanner read other moves, for no known rule
@@ -324,37 +313,26 @@ struct Pin {
 const Pin pins[] = {
     {"medium",
      {81625,
-      67791,
+      78708,
       1724,
-      {{"illegal move played", 141},
-       {"reader: empty line in a comment", 5},
-       {"scanner: castling after a comment", 1332},
-       {"scanner: parenthesis in a comment", 47},
-       {"scanner: second glyph", 1},
-       {"scanner: variation after a comment", 6039},
-       {"set-up position", 4112},
-       {"token that is no SAN move", 433}},
+      {{"reader: empty line in a comment", 5},
+       {"text after the result (the oracle reads on)", 1188}},
       0}},
     {"tricky",
      {13432,
-      4530,
+      13091,
       74,
       {{"illegal move played", 4},
-       {"pawn capture without x", 1},
-       {"reader: empty line in a comment", 1},
+       {"null move (the oracle stops at it)", 4},
+       {"pawn capture without x", 2},
+       {"reader: empty line in a comment", 26},
        {"reader: no move line", 3},
-       {"scanner: % line", 1},
-       {"scanner: castling after a comment", 27},
-       {"scanner: parenthesis in a comment", 21},
-       {"scanner: second glyph", 9},
-       {"scanner: symbol as Black's move", 43},
-       {"scanner: variation after a comment", 878},
-       {"set-up position", 7496},
-       {"token that is no SAN move", 249},
-       {"variant game", 95}},
+       {"reader: the moves lie outside the move text", 1},
+       {"token that is no SAN move", 6},
+       {"variant game", 221}},
       0}},
-    {"large/pgnmentor-players.pgn", {20000, 19999, 0, {{"token that is no SAN move", 1}}, 0}},
-    {"large/gnuchess-book_1.02.pgn", {20000, 19850, 52, {{"token that is no SAN move", 98}}, 0}},
+    {"large/pgnmentor-players.pgn", {20000, 20000, 0, {}, 0}},
+    {"large/gnuchess-book_1.02.pgn", {20000, 19948, 52, {}, 0}},
 };
 
 std::string pinRow(const std::string& group, const Tally& t) {
