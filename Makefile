@@ -29,7 +29,7 @@ bench: build
 	bash bench/run.sh $(RELEASE)
 
 format:
-	clang-format -i $$(find src tests bench -name '*.cpp' -o -name '*.h')
+	clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h')
 
 clean:
 	rm -rf build

@@ -9,6 +9,8 @@
 # the clock starts, so deleting hundreds of megabytes is timed on neither
 # side. Prints the median wall time of each side and their ratio.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/timing.sh"
 gambix=$(cd "$1" && pwd)/gambix
 database=$2/large/pgnmentor-players.pgn
 runs=${RUNS:-7}
@@ -19,16 +21,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir tmp dir
 
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 # timed CLEANUP COMMAND: runs CLEANUP untimed, then prints COMMAND's wall time.
 timed() {
-    local t0 t1
     bash -c "$1"
-    t0=$(now)
-    bash -c "$2" >/dev/null 2>&1 || true
-    t1=$(now)
-    echo "$t1 - $t0" | bc -l
+    time_checked "$2"
 }
 # compare LABEL CLEANUP1 COMMAND1 CLEANUP2 COMMAND2
 compare() {
@@ -41,7 +37,7 @@ compare() {
     done
     ma=$(printf '%s\n' "${a[@]}" | median)
     mb=$(printf '%s\n' "${b[@]}" | median)
-    printf '%-40s %8.3f s   reference %8.3f s   ratio %5.2f\n' "$1" "$ma" "$mb" "$(echo "$ma / $mb" | bc -l)"
+    printf '%-40s %8.3f s   reference %8.3f s   ratio %5.2f\n' "$1" "$ma" "$mb" "$(ratio "$ma" "$mb")"
 }
 
 lines=$(wc -l <"$database")

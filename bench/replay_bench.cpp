@@ -1,8 +1,7 @@
 // Replays every game of a PGN file with the position engine, recording the
 // placement text after each half-move, and reports the speed.
 //
-//   replay_bench [FILE.pgn]   (default: the large player collection of the
-//                              unpacked corpora)
+//   replay_bench FILE.pgn
 //
 // Unlike the test command it does not stop at a game that fails to replay:
 // every game is replayed, so the figure covers the whole file.
@@ -15,7 +14,11 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "/tmp/gambix-corpora/large/pgnmentor-players.pgn";
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FILE.pgn\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
     const auto start = std::chrono::steady_clock::now();
     gambix::TextReader input;
     if (!input.open(path)) {

@@ -3,10 +3,14 @@
 # when any of them is missing: with apt-get as root, with sudo otherwise, and
 # when neither is possible it prints the exact install line and fails.
 # Further packages named as arguments are installed the same way (the
-# benchmarks name the tools they compare with).
+# benchmarks name the tools they compare with). Silent when nothing is
+# missing. Without dpkg (not Debian or Ubuntu) it does nothing: CMake then
+# finds the libraries or says which one is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ python3 clang-format libgtest-dev libbenchmark-dev libarchive-dev "$@")
+command -v dpkg-query >/dev/null 2>&1 || exit 0
+
+packages=(cmake ninja-build g++ python3 clang-format libgtest-dev libarchive-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

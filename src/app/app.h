@@ -2,5 +2,7 @@
 // one command line.
 #pragma once
 
+#include "app/command_table.h"
 #include "app/dispatch.h"
+#include "app/usage.h"
 #include "app/workspace.h"

@@ -1,28 +1,13 @@
-// The command front end: the command table, switch recognition and
-// dispatch of one command line.
+// The command front end: switch recognition and dispatch of one command
+// line through the command table.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace gambix {
+#include "app/command_table.h"
 
-enum class CommandCode {
-    UNKNOWN = 0,
-    HELP = 1,
-    JOIN = 2,
-    JOINRECURSE = 3,
-    FILTER = 4,
-    BREAK = 5,
-    INDEX = 6,
-    STATS = 7,
-    REDUCE = 8,
-    REDUCEQUICK = 9,
-    LIST = 10,
-    SETECO = 11,
-    SETECOALL = 12,
-    TEST = 100,
-};
+namespace gambix {
 
 // The code of a switch or command word, matched whole and without regard
 // to case (-B, Break and BREAK all select BREAK).

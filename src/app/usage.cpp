@@ -1,7 +1,10 @@
+#include "app/usage.h"
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "commands/help/help.h"
+#include "app/command_table.h"
 #include "support/support.h"
 
 #ifndef GAMBIX_VERSION
@@ -23,9 +26,20 @@ void printBannerLine(std::string_view text) {
     Console::instance().putText(line);
 }
 
+// The listed switches joined by bars: "-b|-j|-i".
+std::string listedSwitches() {
+    std::string text;
+    for (const CommandRow& row : commandTable()) {
+        if (row.usageLine == nullptr) continue;
+        if (!text.empty()) text += '|';
+        text += row.switchText;
+    }
+    return text;
+}
+
 }  // namespace
 
-void showUsage(const std::string& workspace) {
+void showUsage(const std::string&) {
     Console& console = Console::instance();
     const char* border = "+------------------------------------------------------------+\n";
     console.putText(border);
@@ -34,19 +48,15 @@ void showUsage(const std::string& workspace) {
     printBannerLine(" Please report problems on the gambix issue tracker.");
     printBannerLine("");
     console.putText(border);
-    console.putText("Usage:\n\tgambix [command=-b|-j|-i|-l|-f|-r|-s|-e] [options...]\n\n");
+    const std::string switches = listedSwitches();
+    console.putText("Usage:\n\tgambix [command=" + switches + "] [options...]\n\n");
     console.putText("        Command\tDescription\n");
     console.putText("-------------------------------------------------------------\n");
-    breakHelp(workspace, false);
-    joinHelp(workspace, false);
-    indexHelp(workspace, false);
-    listHelp(workspace, false);
-    filterHelp(workspace, false);
-    reduceHelp(workspace, false);
-    statsHelp(workspace, false);
-    setEcoHelp(workspace, false);
-    console.putText(
-        "\n   To get help on specific commands, type gambix [-b|-j|-i|-l|-f|-r|-s|-e]\n");
+    for (const CommandRow& row : commandTable()) {
+        if (row.usageLine == nullptr) continue;
+        console.putText(std::string("   ") + row.switchText + "   " + row.usageLine + "\n");
+    }
+    console.putText("\n   To get help on specific commands, type gambix [" + switches + "]\n");
 }
 
 }  // namespace gambix

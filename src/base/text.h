@@ -9,6 +9,9 @@ namespace gambix {
 // ASCII upper case; other bytes are kept. Paths are shown this way.
 std::string toUpper(std::string_view text);
 
+// ASCII lower case; other bytes are kept. Command words are matched this way.
+std::string toLower(std::string_view text);
+
 // Reads a decimal integer as C's atoi does: leading blanks skipped, an
 // optional sign, digits up to the first non-digit; no digits gives 0.
 // Values beyond the 32-bit range are clamped to it.

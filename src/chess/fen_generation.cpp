@@ -4,6 +4,7 @@
 // of one word, rebuilt only for the ranks whose letters changed since the
 // last recorded position. Recording puts the eight pieces together straight
 // into the next element of the position list.
+#include <bit>
 #include <cstring>
 
 #include "chess/game_parser.h"
@@ -52,11 +53,17 @@ constexpr std::array<RankPattern, 256> makeRankPatterns() {
 
 constexpr std::array<RankPattern, 256> rankPatterns = makeRankPatterns();
 
+// A rank's word holds its first character in its lowest byte, and is
+// copied into the text as it lies in memory: that gives the characters in
+// order only where the lowest byte comes first.
+static_assert(std::endian::native == std::endian::little,
+              "the rank words of generateFen are stored as little-endian bytes");
+
 }  // namespace
 
 void PGNGameParser::generateFen(bool verbose) {
     for (std::uint32_t changed = changedRanks_; changed != 0; changed &= changed - 1) {
-        const int row = __builtin_ctz(changed);
+        const int row = std::countr_zero(changed);
         const RankPattern& pattern = rankPatterns[(lettersShown_ >> (8 * row)) & 0xFF];
         const char* letters = letters_.data() + 8 * row;
         std::uint64_t text = pattern.digits;

@@ -23,8 +23,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,14 @@ class PGNGameParser : public PGNGameReader {
     // Removes every man and every recorded position.
     void clearBoard();
 
+    // Empties the board and the recorded positions and puts on it the men
+    // of a FEN's placement field, in the order the field names them (rank
+    // 8 from a to h, then rank 7, down to rank 1); sideToMove is Black
+    // when the second field is exactly "b", White otherwise. False, with
+    // the board left empty, when the placement does not give eight ranks of
+    // eight squares with known letters. The other fields are not read.
+    bool setUpPosition(std::string_view fen, ManColour& sideToMove);
+
     // The first man in list order standing on (row, column), or nullptr.
     // The pointer stays valid until the board is emptied or set up again.
     const ChessMan* findMan(std::int32_t row, std::int32_t column) const;
@@ -79,12 +89,16 @@ class PGNGameParser : public PGNGameReader {
 
     // --- The replay -----------------------------------------------------------
 
-    // Replays the move text of the game last read from the initial position,
-    // recording a position per executed half-move. True when the whole text
-    // was scanned without a failed move; false when a move failed (the board
-    // then shows the position the failure left) or when the move text is
-    // empty (board and positions are then left as they were). With verbose,
-    // prints the trace of the scan and of every move.
+    // Replays the move text of the game last read, from the position of
+    // its FEN tag when its header lines have one (the last FEN line counts)
+    // and from the initial position otherwise, recording a position per
+    // executed half-move (a null move "--" records the unchanged board).
+    // True when the text was read up to a result or its end without a
+    // failed move; false when a move failed (the board then shows the
+    // position the failure left), when the FEN tag is invalid (the board is
+    // then empty and no position recorded) or when the move text is empty
+    // (board and positions are then left as they were). With verbose,
+    // prints the trace of the replay and of every move.
     bool playMoveText(bool verbose);
 
     // Plays one move token for one side: a result text (true, nothing
@@ -126,7 +140,7 @@ class PGNGameParser : public PGNGameReader {
     }
     static int squareOf(std::int32_t row, std::int32_t column) { return row * 8 + column; }
     static SlotSet slotBit(int slot) { return SlotSet{1} << slot; }
-    static int firstSlot(SlotSet set) { return __builtin_ctzll(set); }
+    static int firstSlot(SlotSet set) { return std::countr_zero(set); }
 
     const ChessMan& manIn(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
     int slotOf(const ChessMan* man) const { return static_cast<int>(man - slots_.data()); }
@@ -146,6 +160,10 @@ class PGNGameParser : public PGNGameReader {
     void enterSquare(int square, int slot);
     void refreshSquare(int square);
     void showOnSquare(int square, int slot);
+
+    // The replay (move_scanner.cpp, fen_setup.cpp).
+    bool setUpStartPosition(ManColour& sideToMove, bool verbose);
+    bool playToken(std::string_view token, ManColour side, bool verbose);
 
     // Move execution (move_execution.cpp).
     // Where a token first holds the characters its reading depends on; -1
@@ -167,10 +185,10 @@ class PGNGameParser : public PGNGameReader {
     void findPawnSource(ManColour colour, std::int32_t columnHint, std::int32_t targetRow,
                         std::int32_t targetColumn, bool capture);
     const ChessMan* findKingSource(ManColour colour);
-    // The hints take part only when useHints is set: the bishop's search
-    // has none, not even -1, which a man sent off the board may match.
-    const ChessMan* findPieceSource(ManKind kind, ManColour colour, bool useHints,
-                                    std::int32_t rowHint, std::int32_t columnHint, Square target);
+    // A hint that the token does not give is -1 and matches no man, not
+    // even one sent off the board onto row or column -1.
+    const ChessMan* findPieceSource(ManKind kind, ManColour colour, std::int32_t rowHint,
+                                    std::int32_t columnHint, Square target);
     bool reaches(const ChessMan& man, Square target) const;
     bool lineClear(const ChessMan& man, Square target) const;
     bool leavesKingSafe(const ChessMan& man, Square target) const;

@@ -6,13 +6,15 @@
 //  - pawn: straight ahead of the target (two squares back when the square
 //    one back holds no pawn), or from the hinted file for a capture;
 //  - king: the side's first king;
-//  - knight, rook, queen: first the first man standing on a hinted row or
-//    file (trusted without a reach test), else the men that can reach the
-//    target by their move pattern (rooks along a clear line);
-//  - bishop: the men on a diagonal with the target (hints ignored).
-// Among several men that can reach the target, the first whose line to it
-// is clear and whose move leaves its own king unattacked is taken; when
-// none passes that test, the first that can reach it.
+//  - knight, bishop, rook, queen: first the men standing on a hinted row
+//    or file, else the men that can reach the target by their move pattern
+//    (rooks along a clear line).
+// Among the men on the hinted line, the first that reaches the target, has
+// a clear line to it and whose move leaves its own king unattacked is
+// taken, and when none does, the first man on that line (a hint is trusted
+// over the board). Among several men that can reach the target, the first
+// that passes the same test is taken; when none passes it, the first that
+// can reach it.
 #include <cstdlib>
 
 #include "base/base.h"
@@ -55,12 +57,10 @@ Square PGNGameParser::findSourceOf(ManKind kind, ManColour colour, Square target
             found = findKingSource(colour);
             break;
         case ManKind::knight:
+        case ManKind::bishop:
         case ManKind::rook:
         case ManKind::queen:
-            found = findPieceSource(kind, colour, true, rowHint, columnHint, target);
-            break;
-        case ManKind::bishop:
-            found = findPieceSource(kind, colour, false, -1, -1, target);
+            found = findPieceSource(kind, colour, rowHint, columnHint, target);
             break;
         case ManKind::none:
             break;
@@ -126,17 +126,37 @@ bool PGNGameParser::reaches(const ChessMan& man, Square target) const {
     return false;
 }
 
-const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, bool useHints,
-                                               std::int32_t rowHint, std::int32_t columnHint,
-                                               Square target) {
-    // One scan does both passes: the first man on a hinted row or file wins
-    // at once (it is trusted to reach the target); failing that, the men
-    // that reach the target are gathered in list order.
+const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, std::int32_t rowHint,
+                                               std::int32_t columnHint, Square target) {
+    const SlotSet candidates = menOf(kind, colour);
+    // Pass 1: the men on the hinted row or file; of them the first that can
+    // make the move, or else the first.
+    if ((rowHint != -1) | (columnHint != -1)) {
+        SlotSet hinted = 0;
+        for (SlotSet set = candidates; set != 0; set &= set - 1) {
+            const ChessMan& man = manIn(firstSlot(set));
+            if (((rowHint != -1) & (man.row == rowHint)) |
+                ((columnHint != -1) & (man.column == columnHint))) {
+                hinted |= slotBit(firstSlot(set));
+            }
+        }
+        if (hinted != 0) {
+            const ChessMan* first = &manIn(firstSlot(hinted));
+            if ((hinted & (hinted - 1)) == 0) return first;
+            for (SlotSet set = hinted; set != 0; set &= set - 1) {
+                const ChessMan& man = manIn(firstSlot(set));
+                if (reaches(man, target) && lineClear(man, target) && leavesKingSafe(man, target)) {
+                    return &man;
+                }
+            }
+            return first;
+        }
+    }
+    // Pass 2: the men that reach the target; of them the first that can
+    // make the move, or else the first.
     SlotSet reaching = 0;
-    for (SlotSet set = menOf(kind, colour); set != 0; set &= set - 1) {
-        const ChessMan& man = manIn(firstSlot(set));
-        if (useHints & ((man.row == rowHint) | (man.column == columnHint))) return &man;
-        reaching |= static_cast<SlotSet>(reaches(man, target)) << firstSlot(set);
+    for (SlotSet set = candidates; set != 0; set &= set - 1) {
+        reaching |= static_cast<SlotSet>(reaches(manIn(firstSlot(set)), target)) << firstSlot(set);
     }
     if (reaching == 0) return nullptr;
     const ChessMan* first = &manIn(firstSlot(reaching));

@@ -1,6 +1,7 @@
 // The game index (PGI) of a PGN database: its records (PGIEntry), the
-// file built and read (PGNIndexFile), finding the index beside a PGN file
-// (openIndexFor), and the sort order the index is written in.
+// file built (PGNIndexWriter) and read (PGNIndexReader), finding the index
+// beside a PGN file (openIndexFor), and the sort order the index is
+// written in.
 //
 // A typical reader:
 //   auto index = openIndexFor(pgnPath);     // announces "<PGI> has n entries."
@@ -14,4 +15,5 @@
 
 #include "index/insertion_order.h"
 #include "index/pgi_entry.h"
-#include "index/pgn_index_file.h"
+#include "index/pgn_index_reader.h"
+#include "index/pgn_index_writer.h"

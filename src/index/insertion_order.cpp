@@ -130,117 +130,144 @@ class RankedSequences {
     std::uint32_t seed_ = 2463534242u;
 };
 
+// The distinct sort keys numbered in ascending order, by entry.
+struct SortKeys {
+    std::vector<std::uint32_t> keyOf;
+    std::uint32_t count = 0;
+};
+
+// The first 16 bytes of an entry's sort key (ECO and the start of Date) as
+// two big-endian integers.
+struct KeyPrefix {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint32_t entry;
+};
+
+std::uint64_t bigEndian(const char* bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < 8; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[k]);
+    return value;
+}
+
+bool samePrefix(const KeyPrefix& a, const KeyPrefix& b) {
+    return a.high == b.high && a.low == b.low;
+}
+
+// The sort runs on the prefixes as integers, and compares whole keys only
+// within runs that agree there.
+SortKeys numberSortKeys(std::span<const PGIEntry> entries) {
+    const std::size_t count = entries.size();
+    std::vector<KeyPrefix> prefixes(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const PGIEntry& entry = entries[k];
+        char head[16];
+        std::memcpy(head, entry.eco.bytes.data(), 10);
+        std::memcpy(head + 10, entry.date.bytes.data(), 6);
+        prefixes[k] = {bigEndian(head), bigEndian(head + 8), static_cast<std::uint32_t>(k)};
+    }
+    std::sort(prefixes.begin(), prefixes.end(), [](const KeyPrefix& a, const KeyPrefix& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return a.entry < b.entry;
+    });
+    auto at = [&prefixes](std::size_t k) {
+        return prefixes.begin() + static_cast<std::ptrdiff_t>(k);
+    };
+    for (std::size_t begin = 0; begin < count;) {
+        std::size_t end = begin + 1;
+        while (end < count && samePrefix(prefixes[begin], prefixes[end])) ++end;
+        if (end - begin > 1) {
+            std::sort(at(begin), at(end), [&](const KeyPrefix& a, const KeyPrefix& b) {
+                const int order = compareSortKey(entries[a.entry], entries[b.entry]);
+                return order != 0 ? order < 0 : a.entry < b.entry;
+            });
+        }
+        begin = end;
+    }
+    SortKeys keys;
+    keys.keyOf.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0 &&
+            (!samePrefix(prefixes[k - 1], prefixes[k]) ||
+             compareSortKey(entries[prefixes[k - 1].entry], entries[prefixes[k].entry]) != 0)) {
+            ++keys.count;
+        }
+        keys.keyOf[prefixes[k].entry] = keys.count;
+    }
+    ++keys.count;
+    return keys;
+}
+
+// Where entry `inserted` goes among the `inserted` entries sorted before
+// it, by the probe sequence of the binary insertion sort. The entries
+// with its sort key occupy sorted places runFirst .. runFirst + runSize - 1;
+// sameHeaderAt tells whether the one at a place inside that run has the
+// same header as the new entry.
+template <typename SameHeaderAt>
+std::int64_t insertionPoint(std::int64_t inserted, std::int64_t runFirst, std::int64_t runSize,
+                            const SameHeaderAt& sameHeaderAt) {
+    std::int64_t point = -1;
+    if (inserted > 0) {
+        std::int64_t low = 0;
+        std::int64_t high = inserted - 1;
+        std::int64_t last = -1;
+        std::int64_t mid = (low + high) / 2;
+        bool found = false;
+        while (!found && mid != last && low <= inserted && high >= 0) {
+            if (mid < runFirst) {
+                low = mid + 1;  // a smaller key precedes the new entry
+            } else if (mid >= runFirst + runSize) {
+                high = mid - 1;  // a greater key
+                point = mid;
+            } else if (sameHeaderAt(mid)) {
+                point = mid;
+                found = true;
+            } else {
+                high = mid - 1;  // an equal key without the same header
+                point = mid;
+            }
+            last = mid;
+            mid = (low + high) / 2;
+        }
+    }
+    // The search keeps places below low preceding the new entry and the
+    // insertion point at the first place that does not, so it lies in the
+    // entry's run.
+    return point < 0 ? inserted : point;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entries,
                                                 const std::function<void(std::int64_t)>& progress) {
-    const std::size_t n = entries.size();
     std::vector<std::uint32_t> order;
-    if (n == 0) return order;
+    if (entries.empty()) return order;
+    const SortKeys keys = numberSortKeys(entries);
 
-    // Number the distinct sort keys in ascending order. The sort runs on
-    // the first 16 bytes of each key (ECO and the start of Date) as
-    // integers, and compares whole keys only within runs that agree there.
-    struct Prefix {
-        std::uint64_t high;
-        std::uint64_t low;
-        std::uint32_t index;
-    };
-    auto bigEndian = [](const char* p) {
-        std::uint64_t v = 0;
-        for (int k = 0; k < 8; ++k) v = (v << 8) | static_cast<unsigned char>(p[k]);
-        return v;
-    };
-    std::vector<Prefix> prefixes(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const PGIEntry& e = entries[k];
-        char head[16];
-        std::memcpy(head, e.eco.bytes.data(), 10);
-        std::memcpy(head + 10, e.date.bytes.data(), 6);
-        prefixes[k] = {bigEndian(head), bigEndian(head + 8), static_cast<std::uint32_t>(k)};
-    }
-    auto samePrefix = [](const Prefix& a, const Prefix& b) {
-        return a.high == b.high && a.low == b.low;
-    };
-    std::sort(prefixes.begin(), prefixes.end(), [](const Prefix& a, const Prefix& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        return a.index < b.index;
-    });
-    for (std::size_t begin = 0; begin < n;) {
-        std::size_t end = begin + 1;
-        while (end < n && samePrefix(prefixes[begin], prefixes[end])) ++end;
-        if (end - begin > 1) {
-            std::sort(prefixes.begin() + static_cast<std::ptrdiff_t>(begin),
-                      prefixes.begin() + static_cast<std::ptrdiff_t>(end),
-                      [&](const Prefix& a, const Prefix& b) {
-                          const int c = compareSortKey(entries[a.index], entries[b.index]);
-                          return c != 0 ? c < 0 : a.index < b.index;
-                      });
-        }
-        begin = end;
-    }
-    std::vector<std::uint32_t> keyOf(n);
-    std::uint32_t keys = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k > 0 &&
-            (!samePrefix(prefixes[k - 1], prefixes[k]) ||
-             compareSortKey(entries[prefixes[k - 1].index], entries[prefixes[k].index]) != 0)) {
-            ++keys;
-        }
-        keyOf[prefixes[k].index] = keys;
-    }
-    ++keys;
-    prefixes.clear();
-    prefixes.shrink_to_fit();
+    Fenwick below(keys.count);  // how many entries inserted so far have each key
+    std::vector<std::uint32_t> runSize(keys.count, 0);
+    std::vector<std::uint32_t> runRoot(keys.count, none);
+    RankedSequences runs(entries.size());
 
-    Fenwick below(keys);
-    std::vector<std::uint32_t> runSize(keys, 0);
-    std::vector<std::uint32_t> runRoot(keys, none);
-    RankedSequences runs(n);
-
-    for (std::size_t index = 0; index < n; ++index) {
-        const auto i = static_cast<std::int64_t>(index);
-        if (i > 0 && i % 200 == 0 && progress) progress(i);
-        const PGIEntry& x = entries[index];
-        const std::uint32_t key = keyOf[index];
-        // The run of entries with x's key occupies slots first .. first + size - 1.
-        const std::int64_t first = below.prefix(key);
-        const std::int64_t size = runSize[key];
-        std::int64_t pos = -1;
-        if (i > 0) {
-            std::int64_t low = 0;
-            std::int64_t high = i - 1;
-            std::int64_t last = -1;
-            std::int64_t mid = (low + high) / 2;
-            bool found = false;
-            while (!found && mid != last && low <= i && high >= 0) {
-                if (mid < first) {
-                    low = mid + 1;  // a smaller key precedes x
-                } else if (mid >= first + size) {
-                    high = mid - 1;  // a greater key
-                    pos = mid;
-                } else if (sameHeader(entries[runs.at(runRoot[key], mid - first)], x)) {
-                    pos = mid;
-                    found = true;
-                } else {
-                    high = mid - 1;  // an equal key without the same header
-                    pos = mid;
-                }
-                last = mid;
-                mid = (low + high) / 2;
-            }
-        }
-        if (pos < 0) pos = i;
-        // The search keeps slots below low preceding x and the insertion
-        // point at the first slot that does not, so it lies in x's run.
-        runRoot[key] = runs.insert(runRoot[key], pos - first, static_cast<std::uint32_t>(index));
+    const auto count = static_cast<std::int64_t>(entries.size());
+    for (std::int64_t inserted = 0; inserted < count; ++inserted) {
+        if (inserted > 0 && inserted % 200 == 0 && progress) progress(inserted);
+        const PGIEntry& entry = entries[static_cast<std::size_t>(inserted)];
+        const std::uint32_t key = keys.keyOf[static_cast<std::size_t>(inserted)];
+        const std::int64_t runFirst = below.prefix(key);
+        const std::int64_t point =
+            insertionPoint(inserted, runFirst, runSize[key], [&](std::int64_t place) {
+                return sameHeader(entries[runs.at(runRoot[key], place - runFirst)], entry);
+            });
+        runRoot[key] =
+            runs.insert(runRoot[key], point - runFirst, static_cast<std::uint32_t>(inserted));
         ++runSize[key];
         below.add(key);
     }
 
-    order.reserve(n);
-    for (std::uint32_t key = 0; key < keys; ++key) runs.appendInOrder(runRoot[key], order);
+    order.reserve(entries.size());
+    for (std::uint32_t key = 0; key < keys.count; ++key) runs.appendInOrder(runRoot[key], order);
     return order;
 }
 

@@ -5,4 +5,5 @@
 #include "pgn/game_reader.h"
 #include "pgn/header_text.h"
 #include "pgn/move_text.h"
+#include "pgn/move_tokens.h"
 #include "pgn/range_reader.h"

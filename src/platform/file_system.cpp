@@ -4,21 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 
 namespace gambix::platform {
 
 namespace {
-
-std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
@@ -72,18 +63,7 @@ std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path
         if (!isDirectory && name[0] == '.') continue;
         entries.push_back({std::move(name), isDirectory});
     }
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        keys.emplace_back(upperAscii(entries[i].name), i);
-    std::sort(keys.begin(), keys.end(), [&](const auto& x, const auto& y) {
-        if (x.first != y.first) return x.first < y.first;
-        return entries[x.second].name < entries[y.second].name;
-    });
-    std::vector<DirectoryEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const auto& k : keys) sorted.push_back(std::move(entries[k.second]));
-    return sorted;
+    return entries;
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }

@@ -37,9 +37,8 @@ struct DirectoryEntry {
     bool isDirectory = false;
 };
 
-// The entries of a directory, sorted by their upper-cased names (byte
-// order; names equal once upper-cased keep the order of their own
-// spelling). ".", ".." and files whose name begins with '.' are left out;
+// The entries of a directory, in the order the system gives them.
+// ".", ".." and files whose name begins with '.' are left out;
 // directories are listed whatever their name. A symbolic link to a
 // directory is listed as a file, so that walks never descend into it.
 // Nothing when the directory cannot be listed.

@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "platform/descriptor_io.h"
 
 namespace gambix::platform {
 
@@ -41,35 +42,18 @@ void InputFile::close() {
 
 std::ptrdiff_t InputFile::read(void* data, std::size_t n) {
     if (fd_ < 0) return -1;
-    auto* out = static_cast<char*>(data);
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t got = ::read(fd_, out + done, n - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return done > 0 ? static_cast<std::ptrdiff_t>(done) : -1;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::ptrdiff_t>(done);
+    // Bytes read before a failure are handed out; the failure shows on the
+    // next read.
+    const Transfer t = readFully(fd_, data, n);
+    if (t.failed && t.bytes == 0) return -1;
+    return static_cast<std::ptrdiff_t>(t.bytes);
 }
 
 std::ptrdiff_t InputFile::readAt(void* data, std::size_t n, std::int64_t offset) {
     if (fd_ < 0 || offset < 0) return -1;
-    auto* out = static_cast<char*>(data);
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t got = ::pread(fd_, out + done, n - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::ptrdiff_t>(done);
+    const Transfer t = readFullyAt(fd_, data, n, offset);
+    if (t.failed) return -1;
+    return static_cast<std::ptrdiff_t>(t.bytes);
 }
 
 std::int64_t InputFile::size() const {

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/descriptor_io.h"
 
 namespace gambix::platform {
 
@@ -18,35 +18,16 @@ bool OutputFile::create(const std::string& path) {
 
 bool OutputFile::write(const void* data, std::size_t n) {
     if (fd_ < 0) return false;
-    const auto* in = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t put = ::write(fd_, in, n);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            failed_ = true;
-            return false;
-        }
-        in += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
+    if (writeFully(fd_, data, n)) return true;
+    failed_ = true;
+    return false;
 }
 
 bool OutputFile::writeAt(const void* data, std::size_t n, std::int64_t offset) {
     if (fd_ < 0 || offset < 0) return false;
-    const auto* in = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t put = ::pwrite(fd_, in, n, static_cast<off_t>(offset));
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            failed_ = true;
-            return false;
-        }
-        in += put;
-        offset += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
+    if (writeFullyAt(fd_, data, n, offset)) return true;
+    failed_ = true;
+    return false;
 }
 
 bool OutputFile::close() {

@@ -2,21 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/descriptor_io.h"
 
 namespace gambix::platform {
 
-void writeStandardOutput(const char* data, std::size_t n) {
-    while (n > 0) {
-        ssize_t put = ::write(STDOUT_FILENO, data, n);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += put;
-        n -= static_cast<std::size_t>(put);
-    }
-}
+void writeStandardOutput(const char* data, std::size_t n) { writeFully(STDOUT_FILENO, data, n); }
 
 bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

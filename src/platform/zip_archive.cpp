@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <string_view>
 
+#include "platform/descriptor_io.h"
 #include "platform/file_system.h"
 
 namespace gambix::platform {
@@ -18,19 +18,6 @@ namespace {
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
-
-bool writeAll(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        ssize_t put = ::write(fd, data, n);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
 
 // Copies the current entry's data into a new file; false on any failure,
 // in which case the file is removed again.
@@ -50,7 +37,7 @@ bool extractEntry(archive* a, const std::string& path, bool& archiveBroken) {
             if (got == ARCHIVE_FATAL) archiveBroken = true;
             break;
         }
-        if (!writeAll(fd, buffer, static_cast<std::size_t>(got))) {
+        if (!writeFully(fd, buffer, static_cast<std::size_t>(got))) {
             ok = false;
             break;
         }

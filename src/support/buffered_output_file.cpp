@@ -56,12 +56,13 @@ BufferedOutputFile::BufferedOutputFile(std::string path)
 
 BufferedOutputFile::~BufferedOutputFile() { close(); }
 
-void BufferedOutputFile::write(std::string_view data) { append(data, true); }
+void BufferedOutputFile::write(std::string_view data) { append(data, LineEnds::convert); }
 
-void BufferedOutputFile::writeText(std::string_view text) { append(text, false); }
+void BufferedOutputFile::writeText(std::string_view text) { append(text, LineEnds::keep); }
 
-void BufferedOutputFile::append(std::string_view data, bool convert) {
+void BufferedOutputFile::append(std::string_view data, LineEnds lineEnds) {
     if (closed_ || !isOpen()) return;
+    const bool convert = lineEnds == LineEnds::convert;
     if (!convert) skipLineFeed_ = false;
     const char* p = data.data();
     const char* end = p + data.size();
@@ -164,7 +165,7 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
 }
 
 bool BufferedOutputFile::appendFile(const std::string& openPath, const std::string& shownPath,
-                                    bool convert) {
+                                    LineEnds lineEnds) {
     platform::InputFile in;
     if (!in.open(openPath)) {
         printFailure("Error opening %s.\n", shownPath.c_str());
@@ -175,7 +176,7 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     for (;;) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
         if (got <= 0) break;
-        append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), convert);
+        append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), lineEnds);
     }
     return true;
 }

@@ -23,6 +23,10 @@
 
 namespace gambix {
 
+// What happens to the CRs of the bytes written: CR LF and a lone CR become
+// LF (and so CR LF in the file), or the bytes go out as they are.
+enum class LineEnds { convert, keep };
+
 class BufferedOutputFile {
   public:
     explicit BufferedOutputFile(std::string path);
@@ -42,10 +46,10 @@ class BufferedOutputFile {
     // Appends bytes without converting CRs.
     void writeText(std::string_view text);
 
-    // Appends the whole content of a file, with line-end conversion when
-    // convert is true. When the file cannot be opened, prints
-    // "Error opening <shownPath>." and writes nothing; returns false then.
-    bool appendFile(const std::string& openPath, const std::string& shownPath, bool convert);
+    // Appends the whole content of a file. When the file cannot be opened,
+    // prints "Error opening <shownPath>." and writes nothing; returns false
+    // then.
+    bool appendFile(const std::string& openPath, const std::string& shownPath, LineEnds lineEnds);
 
     // Writes the pending bytes now.
     void flush();
@@ -65,7 +69,7 @@ class BufferedOutputFile {
     void close();
 
   private:
-    void append(std::string_view data, bool convert);
+    void append(std::string_view data, LineEnds lineEnds);
     void appendConverted(const char* p, const char* end);
     void appendPlain(const char* p, const char* end);
     void reserve(std::size_t n);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "base/base.h"
-#include "support/array.h"
 #include "support/buffered_output_file.h"
 #include "support/console.h"
 #include "support/game_counter.h"

@@ -150,11 +150,44 @@ TEST(MoveExecutionTest, AmongBishopsTheOneWithAClearLineMoves) {
 }
 
 TEST(MoveExecutionTest, ABishopSentOffTheBoardIsNotTakenForAHintedOne) {
-    // "Bb9" sends the c8 bishop to a row off the board; the bishop search
-    // has no hints, so "Bd6" is played by the bishop that reaches d6.
+    // "Bb9" sends the c8 bishop to row -1, off the board; "Bd6" names no
+    // row, and a row not named matches no man, so the bishop that reaches
+    // d6 plays it.
     PGNGameParser parser;
     ASSERT_EQ(play(parser, {"e4", "Bb9", "d4", "Bd6"}), 4u);
     EXPECT_EQ(lastPlacement(parser), "rn1qk1nr/pppppppp/3b4/8/3PP3/8/PPP2PPP/RNBQKBNR/");
+}
+
+TEST(MoveExecutionTest, HintsAreReadByAllFourSearches) {
+    // The men on the named file or rank are tried in list order: the first
+    // that can make the move plays it; when none can, the first of them.
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* token;
+        const char* placement;
+    };
+    const Case cases[] = {
+        {"rook: the one on the rank that reaches the target", "R6R/8/8/8/8/8/7p/k3K3 w", "R8xh2",
+         "R7/8/8/8/8/8/7R/k3K3/"},
+        {"bishop: rank hint", "8/B2B4/8/8/8/8/8/k3K3 w", "B7e6", "8/B7/4B3/8/8/8/8/k3K3/"},
+        {"bishop: file hint", "8/8/8/8/6p1/7B/8/k2BK3 w", "Bdxg4", "8/8/8/8/6B1/7B/8/k3K3/"},
+        {"knight: not the pinned one", "1r5k/8/8/8/8/1N6/1K6/1N6 w", "Nbd2",
+         "1r5k/8/8/8/8/1N6/1K1N4/8/"},
+        {"queen: not the blocked one", "7k/3Q4/8/3p4/8/8/8/3QK3 w", "Qdd4",
+         "7k/3Q4/8/3p4/3Q4/8/8/4K3/"},
+        {"none on the rank can: the first there moves", "R7/8/8/8/8/8/8/k3K2R w", "R8h2",
+         "8/8/8/8/8/8/7R/k3K2R/"},
+        {"none on the rank: the search without hint", "7k/8/8/8/8/1N6/8/4K3 w", "N1d2",
+         "7k/8/8/8/8/8/3N4/4K3/"},
+    };
+    for (const Case& c : cases) {
+        PGNGameParser parser;
+        ManColour side = ManColour::white;
+        ASSERT_TRUE(parser.setUpPosition(c.fen, side)) << c.name;
+        ASSERT_TRUE(parser.executeMove(c.token, side, false)) << c.name;
+        EXPECT_EQ(lastPlacement(parser), c.placement) << c.name;
+    }
 }
 
 TEST(MoveExecutionTest, FailedMovesAndBadTokens) {

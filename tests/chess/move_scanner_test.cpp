@@ -20,55 +20,110 @@ struct ScanCase {
     std::size_t positions;
 };
 
-TEST(MoveScannerTest, ReadsMovesAsTheScanRulesSay) {
-    const std::string castled = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 ";
-    const ScanCase cases[] = {
-        {"comment, variation and result",
-         "1. e4 e5 2. Nf3 {main line} Nc6 3. Bb5 (3. Bc4 Bc5) a6 1/2-1/2\n", true, 6},
-        {"token right after the move number", "1.e4 e5 2.Nf3\n", true, 3},
-        {"two blanks after the move number", "1.  e4\n", true, 1},
-        {"Black after its own move number", "1. e4 1... e5\n", true, 2},
-        {"Black after another number", "1. e4 9... e5\n", true, 2},
-        {"Black after a comment", "10. e4 {comment} 10... e5\n", true, 2},
-        {"Black after a variation", "10. e4 (10. d4) 10... e5\n", true, 2},
-        {"one glyph after White's move", "1. e4 $1 e5\n", true, 2},
-        {"two glyphs after White's move", "1. e4 $1 $2 e5\n", false, 1},
-        {"asterisk after White's move", "1. e4 *\n", false, 1},
-        {"asterisk after Black's move", "1. e4 e5 *\n", true, 2},
-        {"semicolon comment up to the next semicolon", "; comment ; 2. d4\n", true, 1},
-        {"last White move without a blank after it", "1. e4 e5 2. d4", true, 2},
-        {"last Black move without a blank after it", "1. e4 e5", true, 2},
-        {"castling after a move number", castled + "4. O-O\n", true, 7},
-        {"castling after a comment without a number", castled + "{c} O-O\n", true, 6},
-        {"game without moves", "\n", true, 0},
-        {"unclosed comment", "1. e4 {never closed\n", true, 1},
-        {"unclosed variation", "1. e4 (1. d4 e5\n", true, 1},
-        {"nested variations", "1. e4 " + std::string(5000, '(') + std::string(5000, ')') + " e5\n",
-         true, 2},
-        {"braces inside a variation are not special", "1. e4 ({)} 1... e5\n", true, 2},
-        {"a megabyte of comment", "{" + std::string(1 << 20, 'x') + "} 1. e4\n", true, 1},
-        {"only a comment", "{nothing but a comment}\n", true, 0},
-        {"a token of 40 characters", "1. " + std::string(40, 'a') + " e5\n", false, 0},
-        {"a zero byte ends a token", std::string("1. e4\0x e5\n", 11), true, 2},
-        {"bytes above 127", "1. e4 \xe9\xe9 e5\n", false, 1},
-        {"a zero byte first in Black's token", std::string("1. e4 \0x e5\n", 12), true, 2},
-        // The token after Black's number reads as empty, so Black's reply
-        // is looked for right after it, and the "*" there fails.
-        {"a zero byte first after Black's number", std::string("1. e4 1... \0x *\n", 16), false, 1},
-    };
-    for (const ScanCase& c : cases) {
-        PGNGameParser parser;
-        parser.moveText = c.text;
-        EXPECT_EQ(parser.playMoveText(false), c.complete) << c.name;
-        EXPECT_EQ(parser.positions().size(), c.positions) << c.name;
-    }
+void expectScans(const ScanCase& c) {
+    PGNGameParser parser;
+    parser.moveText = c.text;
+    EXPECT_EQ(parser.playMoveText(false), c.complete) << c.name;
+    EXPECT_EQ(parser.positions().size(), c.positions) << c.name;
 }
 
-TEST(MoveScannerTest, CastlingTokenIsPlayed) {
+const std::string castled = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 ";
+
+TEST(MoveScannerTest, SeparatesTokensAndSplitsMoveNumbers) {
+    const ScanCase cases[] = {
+        {"blanks, tabs, CR and LF separate", "1.\te4\r\ne5\r\n2.  Nf3\n", true, 3},
+        {"brackets separate", "1. e4{c}e5(1... d5)2.Nf3;x\n", true, 3},
+        {"a token right after the number's dot", "1.e4 e5 2.Nf3\n", true, 3},
+        {"numbers in a row", "1.2.e4\n", true, 1},
+        {"the last token without a blank after it", "1. e4 e5 2. d4", true, 3},
+        {"the last Black token without a blank after it", "1. e4 e5", true, 2},
+        {"game without moves", "\n", true, 0},
+    };
+    for (const ScanCase& c : cases) expectScans(c);
+}
+
+TEST(MoveScannerTest, PassesOverCommentsVariationsAndEscapeLines) {
+    const ScanCase cases[] = {
+        {"comment and variation", "1. e4 e5 2. Nf3 {main} Nc6 3. Bb5 (3. Bc4 Bc5) a6 1/2-1/2\n",
+         true, 6},
+        {"a variation after a comment", "1. e4 {good} (1. d4 d5) e5\n", true, 2},
+        {"a comment after a comment", "1. e4 {a} {b e6} e5\n", true, 2},
+        {"semicolon comment to the line end", "1. e4 ; d5 ; e6\ne5\n", true, 2},
+        {"semicolon comment on the last line without a line end", "1. e4 ; e5", true, 1},
+        {"escape line", "\n%e4 d4\n1. e4\n%\n", true, 1},
+        {"% in mid-line is a token, skipped", "1. e4 %d5 e5\n", true, 2},
+        {"% after blanks is not an escape", "1. e4\n %d5 e5\n", true, 2},
+        {"nested variations", "1. e4 (1. d4 (1. c4) d5) e5\n", true, 2},
+        {"deep nesting", "1. e4 " + std::string(5000, '(') + std::string(5000, ')') + " e5\n", true,
+         2},
+        {"a parenthesis in a comment in a variation does not count", "1. e4 (1. d4 {see (a}) e5\n",
+         true, 2},
+        {"nor one in a ; comment in a variation", "1. e4 (1. d4 ; a)\nd5) e5\n", true, 2},
+        {"% is not special in a variation", "1. e4 (1. d4\n%) e5\n", true, 2},
+        {"a stray } and )", "1. e4 } ) e5\n", true, 2},
+        {"a comment left open", "1. e4 {never closed\n", true, 1},
+        {"a variation left open", "1. e4 (1. d4 e5\n", true, 1},
+        {"a megabyte of comment", "{" + std::string(1 << 20, 'x') + "} 1. e4\n", true, 1},
+        {"only a comment", "{nothing but a comment}\n", true, 0},
+    };
+    for (const ScanCase& c : cases) expectScans(c);
+}
+
+TEST(MoveScannerTest, TellsTokensApart) {
+    const ScanCase cases[] = {
+        {"a result ends the moves", "1. e4 1-0 e5\n", true, 1},
+        {"Black's win", "1. e4 0-1 e5\n", true, 1},
+        {"a draw", "1. e4 1/2-1/2 e5\n", true, 1},
+        {"the asterisk after White's move", "1. e4 e5 2. Nf3 *\n", true, 3},
+        {"the asterisk after Black's move", "1. e4 e5 *\n", true, 2},
+        {"a result inside a longer token is skipped", "1. e4 21-0 e5\n", true, 2},
+        {"castling after a move number", castled + "4. O-O\n", true, 7},
+        {"castling after a comment", castled + "4. d3 {book} Nf6 {0.21} O-O\n", true, 9},
+        {"Black after its own move number", "1. e4 1... e5\n", true, 2},
+        {"Black after another number", "1. e4 9... e5\n", true, 2},
+        {"two dots give the move to Black", "1.. e5\n", true, 1},
+        {"one dot changes nothing", "1. e4 2. e5\n", true, 2},
+        {"a move number without a move", "1. e4 e5 2.\n", true, 2},
+        {"a stray number", "1. e4 12 e5\n", true, 2},
+        {"dots without a number are skipped whole", "1. e4 ...e5\n", true, 1},
+        {"glyphs and symbols", "1. e4 $1 $2 !? +- = e5 -+\n", true, 2},
+        {"e.p. and ep standing alone", "1. e4 a6 2. e5 d5 3. exd6 e.p. Nf6 4. d4 ep\n", true, 7},
+        {"a word that is no move", "1. e4 Zugzwang e5\n", true, 2},
+        {"bytes above 127 begin no move", "1. e4 \xe9\xe9 e5\n", true, 2},
+        {"a zero byte ends a move", std::string("1. e4\0x e5\n", 11), true, 2},
+        {"a token that begins with a zero byte", std::string("1. e4 \0x e5\n", 12), true, 2},
+        {"a failing move ends the replay", "1. e4 Nd4 2. d4\n", false, 1},
+    };
+    for (const ScanCase& c : cases) expectScans(c);
+}
+
+TEST(MoveScannerTest, LongTokens) {
+    // Check marks are cut from the end of a token, so a move of 31
+    // characters is still played; from 32 characters on, a token fails.
+    const ScanCase cases[] = {
+        {"31 characters", "1. Nf3" + std::string(28, '+') + "\n", true, 1},
+        {"32 characters", "1. Nf3" + std::string(29, '+') + "\n", false, 0},
+        {"1000 characters", "1. " + std::string(1000, 'a') + " e5\n", false, 0},
+        {"1000 characters that are no move", "1. e4 " + std::string(1000, '!') + " e5\n", true, 2},
+    };
+    for (const ScanCase& c : cases) expectScans(c);
+}
+
+TEST(MoveScannerTest, CastlingGoesToTheSideToMove) {
     PGNGameParser parser;
-    parser.moveText = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O Nf6\n";
+    parser.moveText = "1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. d3 { book } O-O { 0.21 } 5. O-O\n";
     ASSERT_TRUE(parser.playMoveText(false));
-    EXPECT_EQ(lastPlacement(parser), "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1/");
+    EXPECT_EQ(lastPlacement(parser), "rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1/");
+}
+
+TEST(MoveScannerTest, ANullMoveRecordsTheUnchangedBoard) {
+    PGNGameParser parser;
+    parser.moveText = "1. e4 -- 2. d4\n";
+    ASSERT_TRUE(parser.playMoveText(false));
+    const auto positions = parser.positions();
+    ASSERT_EQ(positions.size(), 3U);
+    EXPECT_EQ(placementText(positions[1]), placementText(positions[0]));
+    EXPECT_EQ(placementText(positions[2]), "rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR/");
 }
 
 TEST(MoveScannerTest, AnEmptyTextKeepsThePreviousReplay) {
@@ -92,22 +147,44 @@ TEST(MoveScannerTest, EachReplayStartsFromTheInitialPosition) {
     EXPECT_EQ(lastPlacement(parser), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/");
 }
 
+TEST(MoveScannerTest, TraceCountsPositionsAndShowsOnlyMoves) {
+    // A null move, a move number, a glyph and the result print no
+    // "Execute move" line; the null move's position is counted all the same.
+    PGNGameParser parser;
+    parser.moveText = "1. e4 -- 2. d4 $1 *\n";
+    testing::ConsoleCapture capture;
+    EXPECT_TRUE(parser.playMoveText(true));
+    const std::string steps = "execute (3)\nexecute (4a)\nexecute (4)\nexecute (5)\nexecute (6)\n";
+    EXPECT_EQ(capture.text(),
+              "Parsing moves...\n"
+              "Initializing board...\n"
+              "Copying move buffer.\n"
+              "Moves:\n1. e4 -- 2. d4 $1 *\n\n"
+              "Execute move #1 = [e4]\n" +
+                  steps +
+                  "FEN = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/\n"
+                  "FEN = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/\n"
+                  "Execute move #3 = [d4]\n" +
+                  steps + "FEN = rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR/\n");
+}
+
 TEST(MoveScannerTest, TraceOfAFailingReplay) {
     PGNGameParser parser;
-    parser.moveText = "1. e4 $1 $2 e5\n";
+    parser.moveText = "1. e4 Nd4\n";
     testing::ConsoleCapture capture;
     EXPECT_FALSE(parser.playMoveText(true));
     EXPECT_EQ(capture.text(),
               "Parsing moves...\n"
               "Initializing board...\n"
               "Copying move buffer.\n"
-              "Moves:\n1. e4 $1 $2 e5\n\n"
+              "Moves:\n1. e4 Nd4\n\n"
               "Execute move #1 = [e4]\n"
               "execute (3)\nexecute (4a)\nexecute (4)\nexecute (5)\nexecute (6)\n"
               "FEN = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/\n"
-              "Execute move #2 = [$2]\n"
+              "Execute move #2 = [Nd4]\n"
+              "Unable to locate source chess man [2->4,3].\n"
               "execute (3)\nexecute (4a)\nexecute (4)\nexecute (5)\nexecute (6)\n"
-              "BLACK Move execution failed [$2]\n");
+              "BLACK Move execution failed [Nd4]\n");
 }
 
 TEST(MoveScannerTest, TraceOfAFailingWhiteMoveNamesItWhole) {

@@ -1,8 +1,11 @@
 // Replays real games and compares the placement after every half-move with
 // the replay oracle, an independent implementation of the rules of chess.
-// Where the two differ, the difference must follow from a rule of the
-// engine (how its scanner reads move text, what its move rules accept, that
-// it always starts from the initial position); any other difference fails.
+// Games that start from a FEN tag are compared from that position. Where
+// the two differ, the difference must follow from a rule of the engine
+// (what its move rules accept: illegal moves are played, tokens that are
+// no SAN move are read as the rules say; the replay stops at the result),
+// from a variant game the oracle plays by other rules, or from the two
+// readers splitting a file differently; any other difference fails.
 //
 // Files: every PGN file of medium/ and tricky/, and a fixed sample of 20,000
 // games of each large/ file (every k-th game, written to a sample file that
@@ -15,11 +18,12 @@
 #include <map>
 
 #include "chess/chess.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/console.h"
 #include "support/support.h"
+#include "support_files/replay_differences.h"
 #include "support_files/replay_oracle.h"
-#include "support_files/scanner_deviations.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -138,6 +142,18 @@ std::vector<std::string> scannedMoves(PGNGameParser& parser) {
     return moves;
 }
 
+// Whether anything but blanks and line ends follows the first result of a
+// move text (the replay stops at the result).
+bool textAfterResult(std::string_view text) {
+    MoveTextTokens tokens(text);
+    for (std::string_view token; tokens.next(token);) {
+        if (token != "1-0" && token != "0-1" && token != "1/2-1/2" && token != "*") continue;
+        const auto end = static_cast<std::size_t>(token.data() + token.size() - text.data());
+        return text.find_first_not_of(" \t\r\n", end) != std::string_view::npos;
+    }
+    return false;
+}
+
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), ::tolower);
     return text;
@@ -154,18 +170,11 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
                    std::size_t ply) {
     Difference d;
     const std::string_view headers = parser.headers.allLines();
-    const auto fen = testing::tagValue(headers, "FEN");
-    if (fen.has_value()) {
-        d.explanation =
-            "set-up position (FEN tag): the engine always starts from the initial position";
-        return d;
-    }
     const auto variant = testing::tagValue(headers, "Variant");
     if (variant.has_value()) {
         const std::string name = lowerCase(*variant);
         if (name != "standard" && name != "chess" && name != "normal" && !name.empty()) {
-            d.explanation =
-                "variant game (Variant tag): the oracle plays it by the variant's rules";
+            d.explanation = "variant game";
             return d;
         }
     }
@@ -186,62 +195,33 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
                at(scanned, k) + "] where the standard reads [" + at(standard, k) + "]";
 
     if (parser.moveText == "\n" && (theirs > 0 || oracle.status != "ok")) {
-        d.explanation =
-            "game reader: the game has no move line by the reader's rules (its moves lie "
-            "elsewhere)";
+        d.explanation = "reader: no move line";
         return d;
     }
     if (testing::endsInsideComment(parser.moveText) && standard.size() == ply && ours == ply &&
         theirs > ply) {
-        d.explanation = "game reader: an empty line inside a comment ends the move text";
+        d.explanation = "reader: empty line in a comment";
         return d;
     }
-    const std::string_view text = parser.moveText;
-    if (!replayed && ours == ply && theirs == ply && oracle.status == "ok" &&
-        ply < scanned.size() && !testing::looksLikeSan(scanned[ply])) {
-        d.explanation = "move rules: a token that is no SAN move fails (the oracle passes over it)";
+    if (standard.empty() && ours == 0 && theirs > 0 && !textAfterResult(parser.moveText)) {
+        d.explanation = "reader: the moves lie outside the move text";
         return d;
     }
-    if (text.rfind("\n%", 0) == 0 || contains(text, "\n%")) {
-        d.explanation = "game reader: '%' escape lines are read as move text";
+    if (oracle.status == "illegal start-position" && theirs == 0) {
+        d.explanation = "set-up the oracle refuses";
         return d;
     }
-    if (k < std::max(scanned.size(), standard.size()) && k <= ply) {
-        const std::string mine = at(scanned, k);
-        if (k < standard.size() && testing::isCastling(standard[k]) && mine != standard[k]) {
-            d.explanation =
-                "scanner: a castling move without a move number before it is passed over";
-            return d;
-        }
-        if (mine.empty() || std::all_of(mine.begin(), mine.end(), [](char c) {
-                return std::string_view("+-=/").find(c) != std::string_view::npos;
-            })) {
-            d.explanation =
-                "scanner: an annotation symbol (such as \"!\" or \"+-\") standing alone after "
-                "White's move is taken as Black's move";
-            return d;
-        }
-        if (mine[0] == '$') {
-            d.explanation = "scanner: a second glyph after White's move is taken as Black's move";
-            return d;
-        }
-        if (mine == "*") {
-            d.explanation = "scanner: the asterisk after White's move is taken as Black's move";
-            return d;
-        }
-    }
-    if (testing::nearDivergence(testing::bracketsReachedByMoveSearch(text), offsets, ply)) {
-        d.explanation =
-            "scanner: a variation or comment after a comment or a symbol such as \"-+\" is read "
-            "as moves";
+    if (oracle.status == "illegal --" && theirs == ply) {
+        d.explanation = "null move (the oracle stops at it)";
         return d;
     }
-    if (testing::nearDivergence(testing::parenthesesInVariationComments(text), offsets, ply)) {
-        d.explanation = "scanner: a parenthesis in a comment inside a variation is counted";
+    if (replayed && ours == ply && (theirs > ply || oracle.status != "ok") &&
+        textAfterResult(parser.moveText)) {
+        d.explanation = "text after the result (the oracle reads on)";
         return d;
     }
-    if (testing::nearDivergence(testing::semicolonComments(text), offsets, ply)) {
-        d.explanation = "scanner: a ';' comment runs to the next ';', not to the line end";
+    if (k >= ply && ply < scanned.size() && !testing::looksLikeSan(scanned[ply])) {
+        d.explanation = "token that is no SAN move";
         return d;
     }
     if (k <= ply) return d;  // the scanner read other moves, for no known rule
@@ -251,27 +231,27 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
     const std::string move = at(standard, ply);
     if (move.size() == 3 && move[0] >= 'a' && move[0] <= 'h' && move[1] >= 'a' && move[1] <= 'h' &&
         move[2] >= '1' && move[2] <= '8') {
-        d.explanation =
-            "move rules: a pawn capture without 'x' (such as \"de4\") is read as a pawn move on "
-            "the target's file";
+        d.explanation = "pawn capture without x";
         return d;
     }
     if (oracle.status.rfind("illegal ", 0) == 0 && theirs == ply && ours > ply &&
         testing::bareMove(oracle.status.substr(8)) == at(standard, ply)) {
-        d.explanation =
-            "move rules: a move that is illegal in the position is played (no legality test)";
+        d.explanation = "illegal move played";
         return d;
     }
     return d;
 }
 
+// What a group of files gave: games that agree at every half-move, games
+// one reader sees and the other does not, and the games of each kind of
+// explained difference.
 struct Tally {
     std::size_t games = 0;
     std::size_t agreeing = 0;
     std::size_t unpaired = 0;
-    std::map<std::string, std::map<std::string, std::size_t>> explained;  // by file
-    std::map<std::string, std::size_t> unpairedByFile;
+    std::map<std::string, std::size_t> explained;
     std::size_t unexplained = 0;
+    bool operator==(const Tally&) const = default;
 };
 
 void compareFile(const std::string& path, const std::string& oracleText, Tally& tally) {
@@ -293,7 +273,6 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
         ++tally.games;
         if (pairs[game] < 0) {
             ++tally.unpaired;
-            ++tally.unpairedByFile[fs::path(path).filename().string()];
             continue;
         }
         const OracleGame& theirs = oracle[static_cast<std::size_t>(pairs[game])];
@@ -311,7 +290,7 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
         }
         const Difference d = explain(parser, complete, theirs, ply);
         if (!d.explanation.empty()) {
-            ++tally.explained[d.explanation][fs::path(path).filename().string()];
+            ++tally.explained[d.explanation];
             continue;
         }
         ++tally.unexplained;
@@ -322,7 +301,58 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
     }
 }
 
-TEST(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
+// The pinned figures of each group. A change that moves games between
+// "agree", "not paired" and the explanations fails here, so that it is
+// seen and the table is pinned anew on purpose (the failure prints the row
+// to paste).
+struct Pin {
+    const char* group;
+    Tally tally;
+};
+
+const Pin pins[] = {
+    {"medium",
+     {81625,
+      78708,
+      1724,
+      {{"reader: empty line in a comment", 5},
+       {"text after the result (the oracle reads on)", 1188}},
+      0}},
+    {"tricky",
+     {13432,
+      13091,
+      74,
+      {{"illegal move played", 4},
+       {"null move (the oracle stops at it)", 4},
+       {"pawn capture without x", 2},
+       {"reader: empty line in a comment", 26},
+       {"reader: no move line", 3},
+       {"reader: the moves lie outside the move text", 1},
+       {"token that is no SAN move", 6},
+       {"variant game", 221}},
+      0}},
+    {"large/pgnmentor-players.pgn", {20000, 20000, 0, {}, 0}},
+    {"large/gnuchess-book_1.02.pgn", {20000, 19948, 52, {}, 0}},
+};
+
+std::string pinRow(const std::string& group, const Tally& t) {
+    std::string row = "    {\"" + group + "\", {" + std::to_string(t.games) + ", " +
+                      std::to_string(t.agreeing) + ", " + std::to_string(t.unpaired) + ", {";
+    bool first = true;
+    for (const auto& [explanation, count] : t.explained) {
+        row += (first ? "" : ", ") + std::string("{\"") + explanation + "\", " +
+               std::to_string(count) + "}";
+        first = false;
+    }
+    return row + "}, 0}},";
+}
+
+void PrintTo(const Pin& pin, std::ostream* out) { *out << pin.group; }
+
+class ReplayCorpusTest : public ::testing::TestWithParam<Pin> {};
+
+TEST_P(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
+    const Pin& pin = GetParam();
     const auto root = testing::corpusRoot();
     if (!root) GTEST_SKIP() << testing::corpusMissingNotice;
     const auto script = testing::replayOracleScript();
@@ -337,14 +367,18 @@ TEST(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
         GTEST_SKIP() << problem << ": corpus replay test skipped";
     }
 
-    std::vector<std::string> inputs = pgnFilesUnder(*root / "medium");
-    for (const auto& file : pgnFilesUnder(*root / "tricky")) inputs.push_back(file);
-    for (const auto& file : pgnFilesUnder(*root / "large")) {
-        const std::string sample = folder.file("sample-" + fs::path(file).filename().string());
-        writeSample(file, sample, largeSample);
+    // A large file is compared on a sample of its games, the other groups
+    // file by file.
+    const fs::path base = *root / pin.group;
+    std::vector<std::string> inputs;
+    if (fs::is_regular_file(base)) {
+        const std::string sample = folder.file("sample-" + base.filename().string());
+        writeSample(base.string(), sample, largeSample);
         inputs.push_back(sample);
+    } else {
+        inputs = pgnFilesUnder(base);
     }
-    ASSERT_FALSE(inputs.empty());
+    ASSERT_FALSE(inputs.empty()) << pin.group;
     std::vector<std::pair<std::string, std::string>> jobs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         jobs.emplace_back(inputs[i], folder.file("oracle-" + std::to_string(i) + ".txt"));
@@ -355,30 +389,25 @@ TEST(ReplayCorpusTest, AgreesWithTheOracleOrTheDifferenceFollowsFromARule) {
     Tally tally;
     for (const auto& [input, output] : jobs) compareFile(input, testing::readFile(output), tally);
 
-    std::cout << "[ corpus   ] " << inputs.size() << " files, " << tally.games
+    std::cout << "[ corpus   ] " << pin.group << ": " << inputs.size() << " files, " << tally.games
               << " games: " << tally.agreeing << " agree at every half-move, " << tally.unpaired
               << " not paired with an oracle game, " << tally.unexplained << " unexplained\n";
-    // The files where each kind of difference occurs most.
-    auto mostIn = [](const std::map<std::string, std::size_t>& byFile) {
-        std::vector<std::pair<std::size_t, std::string>> files;
-        std::size_t total = 0;
-        for (const auto& [file, count] : byFile) {
-            files.emplace_back(count, file);
-            total += count;
-        }
-        std::sort(files.rbegin(), files.rend());
-        std::string text = std::to_string(total) + " (";
-        for (std::size_t i = 0; i < files.size() && i < 3; ++i) {
-            text += (i > 0 ? ", " : "") + files[i].second + " " + std::to_string(files[i].first);
-        }
-        return text + (files.size() > 3 ? ", ...)" : ")");
-    };
-    std::cout << "[ corpus   ] not paired: " << mostIn(tally.unpairedByFile) << "\n";
-    for (const auto& [explanation, byFile] : tally.explained) {
-        std::cout << "[ corpus   ] " << explanation << ": " << mostIn(byFile) << "\n";
+    for (const auto& [explanation, count] : tally.explained) {
+        std::cout << "[ corpus   ]   " << explanation << ": " << count << "\n";
     }
     EXPECT_EQ(tally.unexplained, 0U);
+    EXPECT_TRUE(tally == pin.tally) << "the figures moved; the row as it stands now:\n"
+                                    << pinRow(pin.group, tally);
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, ReplayCorpusTest, ::testing::ValuesIn(pins),
+                         [](const ::testing::TestParamInfo<Pin>& row) {
+                             std::string name;
+                             for (const char c : std::string(row.param.group)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace gambix

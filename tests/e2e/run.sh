@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the end-to-end cases: run.sh GAMBIX CASES_DIR [CASE...]
+# (every case of CASES_DIR, or the cases named; ctest runs each case as a
+# test of its own, e2e.<case>).
 #
 # Each case is a folder:
+#   description  one line: what the case shows (printed before it runs)
 #   args      the command line after the program name, one argument a line
 #   env       optional: lines NAME=VALUE to set, or "unset NAME"; TMP is
 #             "tmp" (a folder of the work directory) unless set here
@@ -27,6 +30,11 @@ run_case() {
     local case name work status expected_status
     case=$(cd "$1" && pwd)
     name=$(basename "$case")
+    if [ ! -s "$case/description" ]; then
+        echo "--- $name: the case has no description file"
+        return 1
+    fi
+    echo "case $name: $(head -1 "$case/description")"
     work=$(mktemp -d "${TMPDIR:-/tmp}/gambix-e2e-XXXXXX")
     mkdir -p "$work/tmp"
     [ -d "$case/in" ] && cp -a "$case/in/." "$work/"

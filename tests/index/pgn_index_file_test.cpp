@@ -47,7 +47,7 @@ std::string recordBytes(std::uint32_t start, std::uint32_t end,
 std::string buildIndex(const std::string& pgn, std::string* console = nullptr) {
     ConsoleCapture capture;
     {
-        PGNIndexFile index(pgn);
+        PGNIndexWriter index(pgn);
         EXPECT_TRUE(index.ready());
         EXPECT_TRUE(index.generate());
     }
@@ -117,14 +117,14 @@ TEST(PGNIndexBuild, NotReadyWhenEitherFileCannotBeOpened) {
     TempDir dir;
     ConsoleCapture capture;
     {
-        PGNIndexFile missing(dir.file("missing.pgn"));
+        PGNIndexWriter missing(dir.file("missing.pgn"));
         EXPECT_FALSE(missing.ready());
         EXPECT_FALSE(missing.generate());
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.pgi")));
     writeFile(dir.file("g.pgn"), threeGames);
     std::filesystem::create_directory(dir.file("g.pgi"));  // cannot be created as a file
-    PGNIndexFile blocked(dir.file("g.pgn"));
+    PGNIndexWriter blocked(dir.file("g.pgn"));
     EXPECT_FALSE(blocked.ready());
     EXPECT_EQ(capture.text(), "");
 }
@@ -135,7 +135,7 @@ TEST(PGNIndexBuild, AFailingWriteIsReportedWhenTheFileCloses) {
     std::filesystem::create_symlink("/dev/full", dir.file("g.pgi"));
     ConsoleCapture capture;
     {
-        PGNIndexFile index(dir.file("g.pgn"));
+        PGNIndexWriter index(dir.file("g.pgn"));
         ASSERT_TRUE(index.ready());
         index.generate();
         EXPECT_EQ(capture.text().find("Error writing"), std::string::npos);
@@ -145,7 +145,7 @@ TEST(PGNIndexBuild, AFailingWriteIsReportedWhenTheFileCloses) {
     EXPECT_EQ(capture.exitStatus(), 1);
 }
 
-// Read mode --------------------------------------------------------------
+// Reading --------------------------------------------------------------
 
 class PGNIndexRead : public ::testing::Test {
   protected:
@@ -160,7 +160,7 @@ class PGNIndexRead : public ::testing::Test {
 
 TEST_F(PGNIndexRead, ReadsRecordsInOrderAndByNumber) {
     ConsoleCapture capture;
-    PGNIndexFile index(pgi);
+    PGNIndexReader index(pgi);
     ASSERT_TRUE(index.ready());
     EXPECT_TRUE(capture.text().ends_with("/TEN.PGI has 10 entries.\n"));
     std::vector<PGIEntry> sequence;
@@ -201,7 +201,7 @@ TEST_F(PGNIndexRead, DamagedHeadersAndMissingRecords) {
     for (const Case& c : cases) {
         writeFile(pgi, c.bytes);
         ConsoleCapture capture;
-        PGNIndexFile index(pgi);
+        PGNIndexReader index(pgi);
         EXPECT_EQ(index.ready(), c.ready) << c.name;
         EXPECT_TRUE(
             capture.text().ends_with("TEN.PGI has " + std::to_string(c.announced) + " entries.\n"))
@@ -225,7 +225,7 @@ TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
         ConsoleCapture capture;
         auto index = openIndexFor(pgn);
         EXPECT_TRUE(index->ready());
-        EXPECT_EQ(index->pgiPath(), pgi);
+        EXPECT_EQ(index->path(), pgi);
     }
     // An index older than its database is announced and then refused.
     const auto now = std::filesystem::last_write_time(pgn);
@@ -249,13 +249,18 @@ TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {
         {"x.1", "x.PGI"},
     };
     for (const Case& c : cases) EXPECT_EQ(indexPathFor(c.pgn), c.pgi) << c.pgn;
+    // A path is taken for an index wherever ".PGI" appears in it, in any case.
+    for (const char* path : {"g.pgi", "G.PGI", "old.pgindex/g.pgn", "g.Pgi.pgn"})
+        EXPECT_TRUE(namesAnIndex(path)) << path;
+    for (const char* path : {"g.pgn", "pgi", "g.pg", "gpgi.pgn"})
+        EXPECT_FALSE(namesAnIndex(path)) << path;
 
     TempDir dir;
     writeFile(dir.file("games.pgn"), manyGames(2));
     writeFile(dir.file("games.PGI"), headerBytes(0));
     ConsoleCapture capture;
     auto index = openIndexFor(dir.file("games.pgn"));  // games.pgi is missing: the other spelling
-    EXPECT_EQ(index->pgiPath(), dir.file("games.PGI"));
+    EXPECT_EQ(index->path(), dir.file("games.PGI"));
     EXPECT_FALSE(index->ready());
     EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI has 0 entries.\n"));
     auto none = openIndexFor(dir.file("other.pgn"));

@@ -28,35 +28,44 @@ TEST(HeaderText, TagRules) {
          {"[Date \"1990.01.01\"]", "[Date \"1991.02.02\"]"},
          &HeaderText::date,
          "1991.02.02"},
-        {"EventDate sets date",
+        {"EventDate after Date leaves the date",
          {"[Date \"1990.01.01\"]", "[EventDate \"1990.??.??\"]"},
          &HeaderText::date,
-         "1990.??.??"},
-        {"UTCDate sets date", {"[UTCDate \"2021.10.01\"]"}, &HeaderText::date, "2021.10.01"},
-        {"EventSite sets site", {"[EventSite \"Here\"]"}, &HeaderText::site, "Here"},
+         "1990.01.01"},
+        {"UTCDate sets no date", {"[UTCDate \"2021.10.01\"]"}, &HeaderText::date, ""},
+        {"EventSite sets no site", {"[EventSite \"Here\"]"}, &HeaderText::site, ""},
+        {"ICCResult sets no result",
+         {"[Result \"1/2-1/2\"]", "[ICCResult \"Game drawn by repetition\"]"},
+         &HeaderText::result,
+         "1/2-1/2"},
         {"WhiteElo is not White",
          {"[White \"A\"]", "[WhiteElo \"2700\"]"},
          &HeaderText::white,
          "A"},
-        {"BlackElo is not Black",
-         {"[Black \"B\"]", "[BlackElo \"2700\"]"},
-         &HeaderText::black,
-         "B"},
-        {"ECO in an Event value sets eco",
+        {"ECO in an Event value sets the event",
          {"[Event \"ECO C20 cup\"]"},
-         &HeaderText::eco,
+         &HeaderText::event,
          "ECO C20 cup"},
-        {"... and leaves event", {"[Event \"ECO C20 cup\"]"}, &HeaderText::event, ""},
-        {"White in an Event value sets white",
+        {"... and no eco", {"[Event \"ECO C20 cup\"]"}, &HeaderText::eco, ""},
+        {"White in an Event value sets no white",
          {"[Event \"White Knights\"]"},
          &HeaderText::white,
-         "White Knights"},
+         ""},
+        {"blanks and tabs after the bracket", {"[ \t White \"A\"]"}, &HeaderText::white, "A"},
+        {"a tab after the name", {"[White\t\"A\"]"}, &HeaderText::white, "A"},
+        {"a quote right after the name", {"[White\"A\"]"}, &HeaderText::white, "A"},
+        {"a name running to the line end", {"[White]"}, &HeaderText::white, ""},
+        {"a NUL byte is a byte of the name",
+         {std::string("[White\0 \"A\"]", 12)},
+         &HeaderText::white,
+         ""},
+        {"lower-case name not recognised", {"[white \"x\"]"}, &HeaderText::white, ""},
         {"empty value", {"[White \"\"]"}, &HeaderText::white, ""},
         {"no closing quote", {"[White \"Kasparov]"}, &HeaderText::white, ""},
         {"no quotes", {"[White Kasparov]"}, &HeaderText::white, ""},
-        {"lower-case name not recognised", {"[white \"x\"]"}, &HeaderText::white, ""},
         {"escaped quote ends the value", {"[White \"a\\\"b\"]"}, &HeaderText::white, "a\\"},
         {"value ends at NUL", {std::string("[White \"ab\0cd\"]", 15)}, &HeaderText::white, "ab"},
+        {"bytes above 127 are kept", {"[White \"J\xfcrgen\"]"}, &HeaderText::white, "J\xfcrgen"},
         {"long value kept whole",
          {"[Event \"" + std::string(300, 'e') + "\"]"},
          &HeaderText::event,
@@ -67,8 +76,59 @@ TEST(HeaderText, TagRules) {
          "Najdorf"},
         {"result", {"[Result \"1/2-1/2\"]"}, &HeaderText::result, "1/2-1/2"},
         {"round", {"[Round \"3.1\"]"}, &HeaderText::round, "3.1"},
+        {"site", {"[Site \"Moscow\"]"}, &HeaderText::site, "Moscow"},
+        {"fen", {"[FEN \"8/8/8/8/8/8/8/8 w\"]"}, &HeaderText::fen, "8/8/8/8/8/8/8/8 w"},
+        {"black", {"[Black \"B\"]", "[BlackElo \"2700\"]"}, &HeaderText::black, "B"},
     };
     for (const auto& c : cases) EXPECT_EQ(parsed(c.lines).*(c.field), c.value) << c.name;
+}
+
+TEST(HeaderText, TagNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[White \"A\"]\n", "White"}, {"[ \tICCResult \"x\"]\n", "ICCResult"},
+        {"[White]\n", "White]"},      {"[White\n", "White"},
+        {"no bracket\n", ""},         {"[\n", ""},
+        {"x[Date \"1\"]\n", "Date"},  {std::string("[A\0B \"x\"]\n", 11), std::string("A\0B", 3)},
+    };
+    for (const auto& [line, name] : cases) EXPECT_EQ(tagName(line), name) << line;
+}
+
+TEST(HeaderText, ClassificationLinesByName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"[ECO \"A00\"]\n", true},           {"[Opening \"Sicilian\"]\n", true},
+        {"[Variation \"Najdorf\"]\n", true}, {"[ ECO\t\"A00\"]\n", true},
+        {"[Event \"ECO C20\"]\n", false},    {"[ECOX \"A00\"]\n", false},
+        {"[eco \"A00\"]\n", false},          {"[White \"Opening \"]\n", false},
+        {"[SubVariation \"x\"]\n", false},   {"1. e4 ECO \n", false},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(isClassificationLine(line), expected) << line;
+}
+
+TEST(HeaderText, KnowsWhichTagsALineNamed) {
+    HeaderText h = parsed({"[FEN \"\"]", "[White \"A\"]"});
+    EXPECT_TRUE(h.hasTag(Tag::fen));  // an empty value is still a FEN tag
+    EXPECT_TRUE(h.hasTag(Tag::white));
+    EXPECT_FALSE(h.hasTag(Tag::black));
+    h.clearLines();
+    h.addLine("[Black \"B\"]\n");
+    h.parseTags();
+    EXPECT_FALSE(h.hasTag(Tag::fen));
+    EXPECT_TRUE(h.hasTag(Tag::black));
+}
+
+TEST(HeaderText, FindsATagInTheLinesAsTheyAre) {
+    HeaderText h;
+    for (const char* line : {"[FEN \"first\"]\n", "[FENX \"no\"]\n", "[FEN \"second\"]\n"})
+        h.addLine(line);
+    EXPECT_EQ(h.findTagValue(Tag::fen), "second");  // no parseTags needed
+    EXPECT_EQ(h.findTagValue(Tag::white), std::nullopt);
+    h.clearLines();
+    h.addLine(std::string("[FEN \"a\0b\"]\n", 13));
+    EXPECT_EQ(h.findTagValue(Tag::fen), "a");
+    h.clearLines();
+    h.addLine("[Event \"FEN\"]\n");
+    EXPECT_EQ(h.findTagValue(Tag::fen), std::nullopt);
 }
 
 TEST(HeaderText, ParseTagsClearsFieldsNoLineSets) {

@@ -97,7 +97,7 @@ TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
     writeFile(dir.file("in.pgn"), source);
     {
         BufferedOutputFile out(dir.file("out.pgn"));
-        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", true));
+        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", LineEnds::convert));
     }
     std::string expected;
     for (int i = 0; i < 200000; ++i)
@@ -134,8 +134,8 @@ TEST(BufferedOutputFile, AppendFileWithMixedLineEndsMatchesALiteralConversion) {
         BufferedOutputFile out(dir.file("out.pgn"));
         out.write("head\r");  // a CR LF split between a write and the file
         writeFile(dir.file("lf.pgn"), "\n" + source);
-        EXPECT_TRUE(out.appendFile(dir.file("lf.pgn"), "LF.PGN", true));
-        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", true));
+        EXPECT_TRUE(out.appendFile(dir.file("lf.pgn"), "LF.PGN", LineEnds::convert));
+        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", LineEnds::convert));
     }
     EXPECT_EQ(readFile(dir.file("out.pgn")), "head\r\n" + expected + expected);
 }
@@ -145,7 +145,7 @@ TEST(BufferedOutputFile, AppendOfMissingFileReportsAndWritesNothing) {
     testing::ConsoleCapture console;
     {
         BufferedOutputFile out(dir.file("out.pgn"));
-        EXPECT_FALSE(out.appendFile(dir.file("gone.pgn"), "GONE.PGN", true));
+        EXPECT_FALSE(out.appendFile(dir.file("gone.pgn"), "GONE.PGN", LineEnds::convert));
     }
     EXPECT_EQ(console.text(), "Error opening GONE.PGN.\n");
     EXPECT_EQ(console.exitStatus(), 1);

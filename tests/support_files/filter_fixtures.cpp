@@ -34,7 +34,7 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
     {
         ConsoleCapture console;
         BufferedOutputFile output(outPath);
-        filterFile(dir.path().string(), database, output, criteria, true);
+        filterFile(dir.path().string(), database, output, criteria, PathOrigin::commandLine);
         output.close();
         run.console = console.text();
         run.status = console.exitStatus();

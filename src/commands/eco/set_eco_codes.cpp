@@ -5,11 +5,11 @@
 #include <string>
 
 #include "chess/chess.h"
-#include "commands/eco/classification_tags.h"
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_classifier.h"
 #include "commands/eco/eco_database.h"
 #include "commands/files/files.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -58,7 +58,7 @@ void writeClassifiedHeader(BufferedOutputFile& output, const HeaderText& game,
                            const HeaderText& entry) {
     for (int i = 0; i < game.lineCount(); ++i) {
         const std::string_view line = *game.lineAt(i);
-        if (!isClassificationTagLine(line)) output.writeText(line);
+        if (!isClassificationLine(line)) output.writeText(line);
     }
     writeTagLine(output, "ECO", entry.eco);
     if (!entry.opening.empty()) writeTagLine(output, "Opening", entry.opening);

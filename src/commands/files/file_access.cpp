@@ -30,7 +30,7 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
     }
     bool complete = made && platform::extractZipArchive(archivePath, extraction.directory);
     if (made) {
-        if (auto entries = platform::listDirectory(extraction.directory)) {
+        if (auto entries = listDirectoryInOrder(extraction.directory)) {
             for (auto& entry : *entries) {
                 if (!entry.isDirectory) extraction.names.push_back(std::move(entry.name));
             }

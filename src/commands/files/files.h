@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -25,6 +26,12 @@ namespace gambix {
 bool isArchivePath(const std::string& shownPath);
 // True when an (upper-cased) path names a PGN file: it holds ".PGN".
 bool isPgnPath(const std::string& shownPath);
+
+// The entries of a directory (as platform::listDirectory lists them),
+// sorted by their upper-cased names in byte order; names equal once
+// upper-cased keep the order of their own spelling. Nothing when the
+// directory cannot be listed.
+std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path);
 
 // True when the path names an existing file or directory; otherwise prints
 // "Error accessing <shownPath>" and returns false.

@@ -41,7 +41,7 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     const auto status = platform::fileStatus(path);
     printMessage("Processing file %s (%ld bytes)...\n", shown.c_str(),
                  static_cast<long>(status ? status->size : 0));
-    output.appendFile(path, shown, true);
+    output.appendFile(path, shown, LineEnds::convert);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
 
     // Links to directories are listed as files, so a link that leads back
     // into the tree cannot make the walk go round.
-    const auto entries = platform::listDirectory(path);
+    const auto entries = listDirectoryInOrder(path);
     if (!entries) {
         Console::instance().markFailure();
     } else {
@@ -62,7 +62,7 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
             if (entry.isDirectory) {
                 if (options.recurse) {
                     joinDirectory(workspace, entryPath, output,
-                                  JoinOptions{true, false, options.filter});
+                                  JoinOptions{.recurse = true, .filter = options.filter});
                 }
                 continue;
             }

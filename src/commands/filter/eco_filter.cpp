@@ -8,8 +8,8 @@
 
 namespace gambix {
 
-bool ecoMatches(std::string_view eco, std::span<const std::string> values, bool range) {
-    if (range) {
+bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSearch search) {
+    if (search == EcoSearch::range) {
         // Byte order, the shorter text first when one begins the other: the
         // order in which the index is sorted.
         return values.size() >= 2 && eco >= std::string_view(values[0]) &&
@@ -29,7 +29,7 @@ using EcoTest = std::function<bool(std::string_view eco)>;
 // The index is sorted by ECO text, and the records that meet the test are
 // taken to form one run there: a record that does not meet it lies before
 // the run when its ECO text is not above the bound, after it otherwise.
-std::int64_t findFirstMatch(PGNIndexFile& index, const EcoTest& meets, std::string_view bound) {
+std::int64_t findFirstMatch(PGNIndexReader& index, const EcoTest& meets, std::string_view bound) {
     const std::int64_t count = index.entryCount();
     std::int64_t low = 0;
     std::int64_t high = count - 1;
@@ -53,7 +53,7 @@ std::int64_t findFirstMatch(PGNIndexFile& index, const EcoTest& meets, std::stri
 
 // Reports the search's result and copies the run that begins at the first
 // match; returns the count of games written, carried on from `written`.
-long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets,
+long copyRun(PGNIndexReader& index, std::int64_t first, const EcoTest& meets,
              FilterDatabase& database, BufferedOutputFile& output, long written) {
     if (first < 0) {
         printMessage("\nDid not find any matches in PGI list.\n");
@@ -74,17 +74,17 @@ long copyRun(PGNIndexFile& index, std::int64_t first, const EcoTest& meets,
     return written;
 }
 
-long filterEcoIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
-                      const SearchValues& search, bool range) {
-    printMessage("Using %s for an indexed search...\n", index.pgiShownPath().c_str());
+long filterEcoIndexed(PGNIndexReader& index, FilterDatabase& database, BufferedOutputFile& output,
+                      const SearchValues& search, EcoSearch how) {
+    printMessage("Using %s for an indexed search...\n", index.shownPath().c_str());
     const std::vector<std::string>& values = search.values;
-    if (range) {
+    if (how == EcoSearch::range) {
         if (values.size() < 2) {
             printFailure("Not enough ECO codes for a RANGE search.\n");
             return 0;
         }
         const EcoTest inRange = [&values](std::string_view eco) {
-            return ecoMatches(eco, values, true);
+            return ecoMatches(eco, values, EcoSearch::range);
         };
         return copyRun(index, findFirstMatch(index, inRange, values[1]), inRange, database, output,
                        0);
@@ -101,12 +101,12 @@ long filterEcoIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOut
 }
 
 long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
-                         const SearchValues& search, bool range) {
+                         const SearchValues& search, EcoSearch how) {
     long written = 0;
     PGNGameReader reader;
     while (reader.readNextGame(database.text)) {
         const HeaderText& tags = reader.headers;
-        if (!ecoMatches(tags.eco, search.values, range)) continue;
+        if (!ecoMatches(tags.eco, search.values, how)) continue;
         ++written;
         printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
         copyGameFromReader(reader, output);
@@ -117,16 +117,16 @@ long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
 }  // namespace
 
 long filterByEco(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                 const std::string& criteria, PGNIndexFile* index) {
+                 const std::string& criteria, PGNIndexReader* index) {
     auto search = splitCriteria(criteria);
     if (!search) return 0;
-    const bool range = search->op == '-';
+    const EcoSearch how = search->op == '-' ? EcoSearch::range : EcoSearch::anyOf;
     printMessage("Filtering by ECO code(s): ");
     for (const auto& value : search->values) printMessage("%s ", value.c_str());
     printMessage("\n");
     if (index != nullptr && index->ready())
-        return filterEcoIndexed(*index, database, output, *search, range);
-    return filterEcoSequential(database, output, *search, range);
+        return filterEcoIndexed(*index, database, output, *search, how);
+    return filterEcoSequential(database, output, *search, how);
 }
 
 }  // namespace gambix

@@ -9,10 +9,13 @@
 
 namespace gambix {
 
+// Where a database's path comes from, which decides how a failed access
+// check shows it: a path typed on the command line as it was typed, a path
+// found in a folder or an archive upper-cased.
+enum class PathOrigin { commandLine, found };
+
 // Filters one database (or each PGN file of an archive) into the output.
-// typed: the path comes from the command line, and a failed access check
-// shows it as typed rather than upper-cased.
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
-                const std::string& criteria, bool typed);
+                const std::string& criteria, PathOrigin origin);
 
 }  // namespace gambix

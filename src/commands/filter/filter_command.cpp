@@ -36,7 +36,7 @@ FilterKey keyOf(std::string_view criteria) {
 
 // -1 for unrecognised criteria, otherwise the games written.
 long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& database,
-               BufferedOutputFile& output, const std::string& criteria, PGNIndexFile* index) {
+               BufferedOutputFile& output, const std::string& criteria, PGNIndexReader* index) {
     switch (key) {
         case FilterKey::eco:
             // ECO codes match in upper case whatever case was typed.
@@ -51,22 +51,20 @@ long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& data
             break;
     }
     printFailure("Unrecognized filter criteria [%s].\n", criteria.c_str());
-    filterHelp(workspace, true);
+    filterHelp(workspace);
     return -1;
 }
 
 }  // namespace
 
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
-                const std::string& criteria, bool typed) {
-    // The access check shows a path typed on the command line as it is;
-    // everything else shows the path upper-cased.
+                const std::string& criteria, PathOrigin origin) {
     const std::string shown = toUpper(path);
-    if (!checkAccess(path, typed ? path : shown)) return;
+    if (!checkAccess(path, origin == PathOrigin::commandLine ? path : shown)) return;
     if (isArchivePath(shown)) {
         walkArchive(workspace, path,
                     [&output, &criteria](const std::string& ws, const std::string& file) {
-                        filterFile(ws, file, output, criteria, false);
+                        filterFile(ws, file, output, criteria, PathOrigin::found);
                     });
         return;
     }
@@ -74,9 +72,9 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     const FilterKey key = keyOf(criteria);
     // Announces the index when one exists; only the ECO and player filters
     // read through it, and only when it is ready and up to date.
-    const std::unique_ptr<PGNIndexFile> index = openIndexFor(path);
+    const std::unique_ptr<PGNIndexReader> index = openIndexFor(path);
     const bool readsIndex = key == FilterKey::eco || key == FilterKey::player;
-    PGNIndexFile* usable = readsIndex && index->ready() ? index.get() : nullptr;
+    PGNIndexReader* usable = readsIndex && index->ready() ? index.get() : nullptr;
 
     FilterDatabase database;
     const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);

@@ -20,7 +20,7 @@
 namespace gambix {
 
 class PGNGameReader;
-class PGNIndexFile;
+class PGNIndexReader;
 struct PGIEntry;
 
 // The values of an ECO or player criterion and the one operator that joins
@@ -48,14 +48,18 @@ struct FilterDatabase {
 
 // --- Tests on one game -------------------------------------------------------
 
-// Range: the ECO text lies between the first two values (byte order), which
-// needs two values. List: one of the values occurs in the ECO text.
-bool ecoMatches(std::string_view eco, std::span<const std::string> values, bool range);
+// How the values of ECO= match: anyOf (E60+A20), one of the values occurs
+// in the ECO text; range (A21-A23), the ECO text lies between the first two
+// values (byte order), which needs two values.
+enum class EcoSearch { anyOf, range };
+bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSearch search);
 
-// AND: exactly two values, one found in each player, in either colour.
-// Otherwise one of the values occurs in White or in Black.
+// How the values of player= match: either (A+B), one of the values occurs
+// in White or in Black; both (A*B), exactly two values, one found in each
+// player, in either colour.
+enum class PlayerSearch { either, both };
 bool playersMatch(std::string_view white, std::string_view black,
-                  std::span<const std::string> values, bool requireBoth);
+                  std::span<const std::string> values, PlayerSearch search);
 
 // --- Filter routines -----------------------------------------------------------
 
@@ -63,9 +67,9 @@ bool playersMatch(std::string_view white, std::string_view black,
 // database's index when it may be used (ready and not out of date), or null;
 // with an index the database is open in binary mode, otherwise as text.
 long filterByEco(const std::string& workspace, FilterDatabase& database, BufferedOutputFile& output,
-                 const std::string& criteria, PGNIndexFile* index);
+                 const std::string& criteria, PGNIndexReader* index);
 long filterByPlayer(const std::string& workspace, FilterDatabase& database,
-                    BufferedOutputFile& output, const std::string& criteria, PGNIndexFile* index);
+                    BufferedOutputFile& output, const std::string& criteria, PGNIndexReader* index);
 long filterByMoves(const std::string& workspace, FilterDatabase& database,
                    BufferedOutputFile& output, const std::string& criteria);
 long filterByPosition(const std::string& workspace, FilterDatabase& database,

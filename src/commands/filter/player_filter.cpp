@@ -7,8 +7,8 @@
 namespace gambix {
 
 bool playersMatch(std::string_view white, std::string_view black,
-                  std::span<const std::string> values, bool requireBoth) {
-    if (requireBoth) {
+                  std::span<const std::string> values, PlayerSearch search) {
+    if (search == PlayerSearch::both) {
         if (values.size() != 2) return false;
         const std::string& first = values[0];
         const std::string& second = values[1];
@@ -24,12 +24,12 @@ bool playersMatch(std::string_view white, std::string_view black,
 namespace {
 
 long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& output,
-                             const SearchValues& search, bool requireBoth) {
+                             const SearchValues& search, PlayerSearch how) {
     long written = 0;
     PGNGameReader reader;
     while (reader.readNextGame(database.text)) {
         const HeaderText& tags = reader.headers;
-        if (!playersMatch(tags.white, tags.black, search.values, requireBoth)) continue;
+        if (!playersMatch(tags.white, tags.black, search.values, how)) continue;
         ++written;
         printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
         copyGameFromReader(reader, output);
@@ -39,14 +39,14 @@ long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& outpu
 
 // Every record is read, in index order, from the first (the index has just
 // been opened); only the games that match are read from the database.
-long filterPlayersIndexed(PGNIndexFile& index, FilterDatabase& database, BufferedOutputFile& output,
-                          const SearchValues& search, bool requireBoth) {
+long filterPlayersIndexed(PGNIndexReader& index, FilterDatabase& database,
+                          BufferedOutputFile& output, const SearchValues& search,
+                          PlayerSearch how) {
     long written = 0;
     PGIEntry entry;
     for (std::int64_t i = 0; i < index.entryCount(); ++i) {
         if (!index.readNextEntry(entry)) break;
-        if (!playersMatch(entry.white.view(), entry.black.view(), search.values, requireBoth))
-            continue;
+        if (!playersMatch(entry.white.view(), entry.black.view(), search.values, how)) continue;
         if (!copyGameFromIndex(entry, database, output)) continue;
         ++written;
         printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
@@ -58,26 +58,26 @@ long filterPlayersIndexed(PGNIndexFile& index, FilterDatabase& database, Buffere
 }  // namespace
 
 long filterByPlayer(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                    const std::string& criteria, PGNIndexFile* index) {
+                    const std::string& criteria, PGNIndexReader* index) {
     auto search = splitCriteria(criteria);
     if (!search) return 0;
     // '+' and '-' both ask for any of the names, so a hyphenated name is
     // taken as two.
-    const bool requireBoth = search->op == '*';
-    if (requireBoth && search->values.size() != 2) {
+    const PlayerSearch how = search->op == '*' ? PlayerSearch::both : PlayerSearch::either;
+    if (how == PlayerSearch::both && search->values.size() != 2) {
         printFailure("Exactly 2 players must be specified for an AND search.\n");
         return 0;
     }
     const std::size_t count = search->values.size();
     for (std::size_t i = 0; i < count; ++i) {
         printMessage("Searching for %s", search->values[i].c_str());
-        if (i + 1 < count) printMessage(requireBoth ? " AND " : " OR ");
+        if (i + 1 < count) printMessage(how == PlayerSearch::both ? " AND " : " OR ");
     }
     printMessage("\n");
     if (index != nullptr && index->ready()) {
-        return filterPlayersIndexed(*index, database, output, *search, requireBoth);
+        return filterPlayersIndexed(*index, database, output, *search, how);
     }
-    return filterPlayersSequential(database, output, *search, requireBoth);
+    return filterPlayersSequential(database, output, *search, how);
 }
 
 }  // namespace gambix

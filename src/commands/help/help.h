@@ -1,21 +1,18 @@
-// The help texts: the usage screen and one full page per command. Each text
-// is fixed; a help routine called with full false prints the command's
-// one-line entry of the usage screen instead of its page.
+// The help pages: one fixed page per command, shown when its command line
+// is too short (and by FILTER for criteria it does not know).
 #pragma once
 
 #include <string>
 
 namespace gambix {
 
-void showUsage(const std::string& workspace);
-
-void breakHelp(const std::string& workspace, bool full);
-void joinHelp(const std::string& workspace, bool full);
-void indexHelp(const std::string& workspace, bool full);
-void listHelp(const std::string& workspace, bool full);
-void filterHelp(const std::string& workspace, bool full);
-void reduceHelp(const std::string& workspace, bool full);
-void statsHelp(const std::string& workspace, bool full);
-void setEcoHelp(const std::string& workspace, bool full);
+void breakHelp(const std::string& workspace);
+void joinHelp(const std::string& workspace);
+void indexHelp(const std::string& workspace);
+void listHelp(const std::string& workspace);
+void filterHelp(const std::string& workspace);
+void reduceHelp(const std::string& workspace);
+void statsHelp(const std::string& workspace);
+void setEcoHelp(const std::string& workspace);
 
 }  // namespace gambix

@@ -13,12 +13,7 @@ void printTexts(const char* const (&texts)[N]) {
 
 }  // namespace
 
-void breakHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText(
-            "   -b   BREAK\tBreak up a PGN database into smaller databases\n");
-        return;
-    }
+void breakHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the BREAK command is as follows:\n",
         "\tcommand = -b\t\tBreak up a PGN database into smaller databases\n\t\t of N games "
@@ -33,11 +28,7 @@ void breakHelp(const std::string&, bool full) {
     printTexts(texts);
 }
 
-void joinHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText("   -j   JOIN\tJoin several databases into a PGN file\n");
-        return;
-    }
+void joinHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the JOIN command is as follows:\n",
         "\tcommand = -j\t\tJoin several databases into a PGN file\n",
@@ -58,12 +49,7 @@ void joinHelp(const std::string&, bool full) {
     printTexts(texts);
 }
 
-void indexHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText(
-            "   -i   INDEX\tGenerate an indexed PGI file from a PGN database\n");
-        return;
-    }
+void indexHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the INDEX command is as follows:\n",
         "\tcommand = -i\t\tGenerate an indexed PGI file from a PGN database.\n",
@@ -86,12 +72,7 @@ void indexHelp(const std::string&, bool full) {
     printTexts(texts);
 }
 
-void listHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText(
-            "   -l   LIST\tGenerate a listing of games from a PGN database\n");
-        return;
-    }
+void listHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the LIST command is as follows:\n",
         "\tcommand = -l\t\tGenerate a listing of games from a PGN database.\n",
@@ -104,11 +85,7 @@ void listHelp(const std::string&, bool full) {
     printTexts(texts);
 }
 
-void filterHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText("   -f   FILTER\tFilter down a PGN database file\n");
-        return;
-    }
+void filterHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the FILTER command is as follows:\n",
         "\tcommand = -f\t\tFilter down a PGN database file\n",
@@ -135,12 +112,7 @@ void filterHelp(const std::string&, bool full) {
     printTexts(texts);
 }
 
-void reduceHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText(
-            "   -r   REDUCE\tReduce by Eliminating duplicates in a PGN file\n");
-        return;
-    }
+void reduceHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the REDUCE command is as follows:\n",
         "\tcommand = -r\t\tReduce by Eliminating duplicates in a PGN file\n",
@@ -156,12 +128,7 @@ void reduceHelp(const std::string&, bool full) {
     printTexts(texts);
 }
 
-void statsHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText(
-            "   -s   STATS\tGet Win/Loss/Draw Statistics in PGN database\n");
-        return;
-    }
+void statsHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the STATS command is as follows:\n",
         "\tcommand = -s\t\tGet Win/Loss/Draw Statistics in PGN database\n",
@@ -170,11 +137,7 @@ void statsHelp(const std::string&, bool full) {
     printTexts(texts);
 }
 
-void setEcoHelp(const std::string&, bool full) {
-    if (!full) {
-        Console::instance().putText("   -e   SETECO\tSet ECO codes for games in PGN database\n");
-        return;
-    }
+void setEcoHelp(const std::string&) {
     static const char* const texts[] = {
         "Usage for the SETECO command is as follows:\n",
         "\tcommand = -e[a]\t\tSet ECO codes for games in PGN database\n",

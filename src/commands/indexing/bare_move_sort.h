@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/indexing/reduce_plan.h"
+#include "commands/indexing/bare_move_table.h"
 
 namespace gambix {
 

@@ -15,8 +15,12 @@ void indexCommand(const std::string& workspace, const std::string& path,
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
-    {
-        PGNIndexFile index(path);
+    if (namesAnIndex(path)) {
+        // A PGI file is opened and announced, never built from.
+        const PGNIndexReader index(path);
+        if (!index.ready()) printFailure("Error generating PGI file for %s\n", shown.c_str());
+    } else {
+        PGNIndexWriter index(path);
         if (index.tooLarge()) {
             printFailure("%s is too large to be indexed.\n", shown.c_str());
         } else if (index.ready()) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "commands/files/files.h"
+#include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
 #include "commands/indexing/reduce_plan.h"
 #include "index/index.h"
@@ -31,10 +32,12 @@ std::vector<std::uint32_t> slotsInFileOrder(const std::vector<PGIEntry>& entries
     return order;
 }
 
-void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot, const PGIEntry& c) {
+void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot,
+                    const PGIEntry& duplicate) {
     printMessage("\rLeaving out [%s] duplicate of #%.7ld:\n   %.7ld> %s vs. %s, %s %s [ECO=%s]\n",
-                 kind, static_cast<long>(of) + 1, static_cast<long>(slot) + 1, c.white.c_str(),
-                 c.black.c_str(), c.event.c_str(), c.date.c_str(), c.eco.c_str());
+                 kind, static_cast<long>(of) + 1, static_cast<long>(slot) + 1,
+                 duplicate.white.c_str(), duplicate.black.c_str(), duplicate.event.c_str(),
+                 duplicate.date.c_str(), duplicate.eco.c_str());
 }
 
 // The bare moves of every game as the index build read them, in file
@@ -54,8 +57,8 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     // records than it holds (a damaged file, which may claim billions) is
     // built anew rather than loaded.
     if (existing->ready() && existing->holdsAnnouncedRecords()) {
-        printMessage("Using existing Index (PGI) file %s\n", existing->pgiShownPath().c_str());
-        return existing->pgiPath();
+        printMessage("Using existing Index (PGI) file %s\n", existing->shownPath().c_str());
+        return existing->path();
     }
     // An index that is there but out of date or damaged has been announced
     // with its count already.
@@ -63,8 +66,14 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     existing.reset();
     if (!stale) printMessage("An Index (PGI) file could not be found for %s\n", shownIn.c_str());
     printMessage("Creating PGI file...\n");
-    PGNIndexFile build(inPath);
     shownIn = toUpper(inPath);
+    if (namesAnIndex(inPath)) {
+        // The input is taken for an index itself: it is opened, not built.
+        const PGNIndexReader asIndex(inPath);
+        if (!asIndex.ready()) return std::nullopt;
+        return asIndex.path();
+    }
+    PGNIndexWriter build(inPath);
     if (build.tooLarge()) {
         printFailure("%s is too large to be indexed.\n", shownIn.c_str());
         return std::nullopt;
@@ -81,7 +90,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         built.moves.add(bare);
         built.ranges.emplace_back(game.gameStart, game.gameEnd);
     });
-    return build.pgiPath();
+    return build.path();
 }
 
 // The bare moves of every game by its byte range, read in file order.
@@ -121,93 +130,97 @@ bool builtMovesFit(const BuildMoves& built, const std::vector<PGIEntry>& entries
     return true;
 }
 
-// The games the plan writes, fetched a window at a time: each window is a
-// run of them in plan order, read in one pass over the file in file order,
-// so that games are never read one by one at random.
-class GameWindow {
-  public:
-    GameWindow(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
-               const std::vector<std::uint32_t>& fileOrder, const std::vector<ReduceEvent>& plan)
-        : pgn_(pgn), entries_(entries), fileOrder_(fileOrder), rank_(entries.size(), -1) {
-        for (const ReduceEvent& event : plan) {
-            if (event.kind == ReduceEventKind::processing) wanted_.push_back(event.slot);
+// The plan for the index's entries, from the bare moves the build kept
+// when they fit, otherwise from the games read by their ranges.
+std::vector<ReduceEvent> planFor(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
+                                 const std::vector<std::uint32_t>& fileOrder, BuildMoves built) {
+    BareMoveTable moves;
+    const bool fits = builtMovesFit(built, entries, fileOrder);
+    if (fits) moves = std::move(built.moves);
+    built = BuildMoves();  // its ranges are of no further use
+    if (fits) {
+        moves.renumber(fileOrder);
+    } else {
+        moves.resize(entries.size());
+        readBareMoves(pgn, entries, fileOrder, moves);
+    }
+    return planReduce(entries, moves);
+}
+
+// Plays the plan out on the console and the output; the number of games
+// left out.
+long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>& entries,
+              GameWindow& window, BufferedOutputFile& output) {
+    long duplicates = 0;
+    GameWindow::Text game;
+    for (const ReduceEvent& event : plan) {
+        const PGIEntry& entry = entries[static_cast<std::size_t>(event.slot)];
+        switch (event.kind) {
+            case ReduceEventKind::processing:
+                game = window.game(event.slot);
+                printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
+                break;
+            case ReduceEventKind::headerDuplicate:
+                ++duplicates;
+                printDuplicate("header", event.of, event.slot, entry);
+                break;
+            case ReduceEventKind::moveDuplicate:
+                ++duplicates;
+                printDuplicate("move", event.of, event.slot, entry);
+                break;
+            case ReduceEventKind::write:
+                output.writeText(game.headers);
+                output.write(game.moves);
+                output.writeText("\n");
+                break;
+            case ReduceEventKind::referenceReadError:
+                printFailure("Error reading PGN entry #%ld from database.\n",
+                             static_cast<long>(event.slot) + 1);
+                break;
+            case ReduceEventKind::candidateReadError:
+                printFailure("\rError reading PGN entry #%ld from database.\n",
+                             static_cast<long>(event.slot) + 1);
+                break;
         }
     }
+    return duplicates;
+}
 
-    struct Text {
-        std::string_view headers;  // the header lines, one after another
-        std::string_view moves;    // the move text
-    };
-
-    // The header lines and move text of a wanted slot, as readGameRange
-    // gives them, valid until the next call. Slots must be asked for in
-    // plan order.
-    Text game(std::int32_t slot) {
-        if (rank_[static_cast<std::size_t>(slot)] < 0) load(slot);
-        const Place& at = places_[static_cast<std::size_t>(rank_[static_cast<std::size_t>(slot)])];
-        const std::string_view all(arena_);
-        return {all.substr(at.headers, at.moves - at.headers),
-                all.substr(at.moves, at.end - at.moves)};
+// Everything between creating the output and closing it: finding or
+// building the index, planning, and writing the games that stay.
+void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::string& shownIn) {
+    BuildMoves built;
+    const std::optional<std::string> pgiFile = findOrBuildIndex(inPath, shownIn, built);
+    if (!pgiFile) {
+        Console::instance().markFailure();
+        return;
     }
-
-  private:
-    static constexpr std::int64_t windowBytes = 256 << 20;
-
-    void load(std::int32_t slot) {
-        for (std::int32_t s : windowSlots_) rank_[static_cast<std::size_t>(s)] = -1;
-        windowSlots_.clear();
-        while (next_ < wanted_.size() && wanted_[next_] != slot) ++next_;
-        std::int64_t bytes = 0;
-        while (next_ < wanted_.size() && (windowSlots_.empty() || bytes < windowBytes)) {
-            const std::int32_t s = wanted_[next_++];
-            const PGIEntry& e = entries_[static_cast<std::size_t>(s)];
-            bytes += std::max<std::int64_t>(e.gameEnd - e.gameStart, 0);
-            rank_[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(windowSlots_.size());
-            windowSlots_.push_back(s);
-        }
-        // The texts of the window go one after another into one arena, in
-        // file order: no allocation per game, and the arena's room is kept
-        // from one window to the next. A game's text is its range's lines,
-        // each ending in one LF, after one LF of its own: at most the
-        // range's bytes and two more.
-        places_.assign(windowSlots_.size(), Place{});
-        arena_.clear();
-        arena_.reserve(static_cast<std::size_t>(bytes) + 2 * windowSlots_.size());
-        BlockRangeReader ranges(pgn_);
-        PGNGameReader reader;
-        for (std::uint32_t s : fileOrder_) {
-            const std::int32_t r = rank_[s];
-            if (r < 0) continue;
-            // Every wanted game was read once already; a file that changed
-            // since then leaves the game empty, as a failed read would.
-            Place& place = places_[static_cast<std::size_t>(r)];
-            place.headers = arena_.size();
-            if (ranges.read(reader, entries_[s].gameStart, entries_[s].gameEnd)) {
-                arena_.append(reader.headers.allLines());
-                place.moves = arena_.size();
-                arena_.append(reader.moveText);
-            } else {
-                place.moves = arena_.size();
-            }
-            place.end = arena_.size();
-        }
+    PGNIndexReader index(*pgiFile);
+    if (!index.ready()) {
+        Console::instance().markFailure();
+        return;
     }
+    platform::InputFile pgn;
+    if (!pgn.open(inPath)) {
+        printFailure("Error opening %s for reading.\n", shownIn.c_str());
+        return;
+    }
+    const auto status = platform::fileStatus(inPath);
+    printMessage("Reducing [FULL] file %s (%ld bytes)...\n", shownIn.c_str(),
+                 static_cast<long>(status ? status->size : 0));
+    index.loadAllEntries();
+    const std::vector<PGIEntry>& entries = index.entryList();
+    printMessage("\nRead %ld index entries.\n", static_cast<long>(entries.size()));
+    if (entries.empty()) return;
 
-    platform::InputFile& pgn_;
-    const std::vector<PGIEntry>& entries_;
-    const std::vector<std::uint32_t>& fileOrder_;
-    std::vector<std::int32_t> wanted_;
-    std::size_t next_ = 0;
-    std::vector<std::int32_t> rank_;  // slot -> place in the window, or -1
-    std::vector<std::int32_t> windowSlots_;
-    struct Place {
-        std::size_t headers = 0;  // where a game's header lines begin in arena_
-        std::size_t moves = 0;    // ... its move text
-        std::size_t end = 0;      // ... and where it ends
-    };
-    std::vector<Place> places_;  // by place in the window
-    std::string arena_;
-};
+    const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(entries);
+    const std::vector<ReduceEvent> plan = planFor(pgn, entries, fileOrder, std::move(built));
+    GameWindow window(pgn, entries, fileOrder, plan);
+    const long duplicates = playPlan(plan, entries, window, output);
+    printMessage("\n");
+    index.freeEntryList();
+    printMessage("Found %ld duplicates in %s.\n", duplicates, shownIn.c_str());
+}
 
 }  // namespace
 
@@ -225,89 +238,7 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
         printFailure("Error creating file %s.\n", outPath.c_str());
         return;
     }
-    BuildMoves built;
-    const std::optional<std::string> pgiFile = findOrBuildIndex(inPath, shownIn, built);
-    if (!pgiFile) {
-        Console::instance().markFailure();
-        output.close();
-        return;
-    }
-    PGNIndexFile index(*pgiFile);
-    if (!index.ready()) {
-        Console::instance().markFailure();
-        output.close();
-        return;
-    }
-    platform::InputFile pgn;
-    if (!pgn.open(inPath)) {
-        printFailure("Error opening %s for reading.\n", shownIn.c_str());
-        output.close();
-        return;
-    }
-    const auto status = platform::fileStatus(inPath);
-    printMessage("Reducing [FULL] file %s (%ld bytes)...\n", shownIn.c_str(),
-                 static_cast<long>(status ? status->size : 0));
-    index.loadAllEntries();
-    const std::vector<PGIEntry>& entries = index.entryList();
-    printMessage("\nRead %ld index entries.\n", static_cast<long>(entries.size()));
-    if (entries.empty()) {
-        output.close();
-        return;
-    }
-
-    const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(entries);
-    std::vector<ReduceEvent> plan;
-    {
-        BareMoveTable moves;
-        if (builtMovesFit(built, entries, fileOrder)) {
-            moves = std::move(built.moves);
-            moves.renumber(fileOrder);
-        } else {
-            moves.resize(entries.size());
-            readBareMoves(pgn, entries, fileOrder, moves);
-        }
-        built = BuildMoves();
-        plan = planReduce(entries, moves);
-    }
-
-    long duplicates = 0;
-    GameWindow window(pgn, entries, fileOrder, plan);
-    GameWindow::Text game;
-    for (const ReduceEvent& event : plan) {
-        const PGIEntry& e = entries[static_cast<std::size_t>(event.slot)];
-        switch (event.kind) {
-            case ReduceEventKind::processing:
-                game = window.game(event.slot);
-                printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
-                break;
-            case ReduceEventKind::headerDuplicate:
-                ++duplicates;
-                printDuplicate("header", event.of, event.slot, e);
-                break;
-            case ReduceEventKind::moveDuplicate:
-                ++duplicates;
-                printDuplicate("move", event.of, event.slot, e);
-                break;
-            case ReduceEventKind::write:
-                output.writeText(game.headers);
-                output.write(game.moves);
-                output.writeText("\n");
-                break;
-            case ReduceEventKind::referenceReadError:
-                printFailure("Error reading PGN entry #%ld from database.\n",
-                             static_cast<long>(event.slot) + 1);
-                break;
-            case ReduceEventKind::candidateReadError:
-                printFailure("\rError reading PGN entry #%ld from database.\n",
-                             static_cast<long>(event.slot) + 1);
-                break;
-        }
-    }
-
-    printMessage("\n");
-    index.freeEntryList();
-    printMessage("Found %ld duplicates in %s.\n", duplicates, shownIn.c_str());
-    pgn.close();
+    reduceInto(output, inPath, shownIn);
     output.close();
 }
 

@@ -1,7 +1,6 @@
 #include "commands/indexing/reduce_plan.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -12,7 +11,10 @@ namespace gambix {
 
 namespace {
 
-constexpr std::int32_t none = std::numeric_limits<std::int32_t>::max();
+// A game's place in index order. Sorted positions, runs and groups are
+// numbered the same way, so that every loop below counts in one type.
+using Slot = std::int32_t;
+constexpr Slot none = std::numeric_limits<Slot>::max();
 
 bool isUnknownDate(const PGIText<12>& date) {
     return date.bytes[0] == '\0' || date.view() == "????.??.??";
@@ -22,330 +24,406 @@ bool eitherContains(std::string_view x, std::string_view y) {
     return x.find(y) != std::string_view::npos || y.find(x) != std::string_view::npos;
 }
 
-// Header groups: games whose entries have the same header share a number.
-std::vector<std::int32_t> headerGroups(std::span<const PGIEntry> entries, std::int32_t& groups) {
-    auto hashOf = [](const PGIEntry& e) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        auto mix = [&h](const auto& field) {
-            const char* p = field.bytes.data();
-            std::size_t left = field.bytes.size();
-            while (left > 0) {
-                std::uint64_t word = 0;
-                const std::size_t take = std::min<std::size_t>(left, 8);
-                std::memcpy(&word, p, take);
-                h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-                h ^= h >> 32;
-                p += take;
-                left -= take;
-            }
-        };
-        mix(e.eco);
-        mix(e.white);
-        mix(e.black);
-        mix(e.date);
-        mix(e.site);
-        mix(e.event);
-        mix(e.round);
-        return h ^ (h >> 29);
+// --- Header groups ---------------------------------------------------------
+
+std::uint64_t headerHash(const PGIEntry& entry) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+    auto mix = [&hash](const auto& field) {
+        const char* bytes = field.bytes.data();
+        std::size_t left = field.bytes.size();
+        while (left > 0) {
+            std::uint64_t word = 0;
+            const std::size_t take = std::min<std::size_t>(left, 8);
+            std::memcpy(&word, bytes, take);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+            bytes += take;
+            left -= take;
+        }
     };
+    mix(entry.eco);
+    mix(entry.white);
+    mix(entry.black);
+    mix(entry.date);
+    mix(entry.site);
+    mix(entry.event);
+    mix(entry.round);
+    return hash ^ (hash >> 29);
+}
+
+// Games whose entries have the same header share a group number.
+struct HeaderGroups {
+    std::vector<std::int32_t> groupOf;  // by slot
+    std::int32_t count = 0;
+};
+
+HeaderGroups headerGroups(std::span<const PGIEntry> entries) {
+    const auto games = static_cast<Slot>(entries.size());
     // Open addressing over the first member of each group.
     std::size_t width = 16;
     while (width < 2 * entries.size()) width *= 2;
-    std::vector<std::int32_t> table(width, -1);
-    std::vector<std::int32_t> group(entries.size());
+    std::vector<Slot> firstMember(width, -1);
     // The slots are hashed first, so that each probe's place in the table
     // can be asked for some games ahead and the fetches overlap.
     std::vector<std::size_t> home(entries.size());
-    for (std::size_t j = 0; j < entries.size(); ++j)
-        home[j] = static_cast<std::size_t>(hashOf(entries[j])) & (width - 1);
-    constexpr std::size_t ahead = 16;
-    groups = 0;
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-        if (j + ahead < entries.size()) __builtin_prefetch(&table[home[j + ahead]]);
-        std::size_t at = home[j];
+    for (Slot slot = 0; slot < games; ++slot)
+        home[slot] = static_cast<std::size_t>(headerHash(entries[slot])) & (width - 1);
+    constexpr Slot ahead = 16;
+    HeaderGroups groups;
+    groups.groupOf.resize(entries.size());
+    for (Slot slot = 0; slot < games; ++slot) {
+        if (slot + ahead < games) __builtin_prefetch(&firstMember[home[slot + ahead]]);
+        std::size_t at = home[slot];
         for (;;) {
-            const std::int32_t member = table[at];
+            const Slot member = firstMember[at];
             if (member < 0) {
-                table[at] = static_cast<std::int32_t>(j);
-                group[j] = groups++;
+                firstMember[at] = slot;
+                groups.groupOf[slot] = groups.count++;
                 break;
             }
-            if (sameHeader(entries[static_cast<std::size_t>(member)], entries[j])) {
-                group[j] = group[static_cast<std::size_t>(member)];
+            if (sameHeader(entries[member], entries[slot])) {
+                groups.groupOf[slot] = groups.groupOf[member];
                 break;
             }
             at = (at + 1) & (width - 1);
         }
     }
-    return group;
+    return groups;
 }
+
+// --- Bare moves in sorted order ------------------------------------------
+
+// The readable games sorted by bare moves (equal texts by slot). A run is a
+// stretch of positions with equal texts; the games whose bare moves begin
+// with a run's text lie at its start .. rangeEnd[start] - 1.
+struct SortedRanges {
+    std::vector<Slot> slotAt;      // by position
+    std::vector<Slot> positionOf;  // by slot; -1 when it cannot be read
+    std::vector<Slot> runStart;    // by position
+    std::vector<Slot> rangeEnd;    // by run start
+    std::vector<bool> extends;     // by run start: the range goes on past the run
+    std::vector<bool> inTree;      // by position: some extending range holds it
+    Slot size() const { return static_cast<Slot>(slotAt.size()); }
+};
+
+// A position's range ends at the first later position whose text shares
+// less than the position's whole text with the one before it.
+void findRanges(const BareMoveTable& moves, std::span<const std::uint32_t> common,
+                SortedRanges& ranges) {
+    const std::vector<Slot>& slotAt = ranges.slotAt;
+    const Slot positions = ranges.size();
+    ranges.runStart.assign(slotAt.size(), 0);
+    ranges.rangeEnd.assign(slotAt.size(), positions);
+    std::vector<Slot> unclosed;  // positions whose range has not ended yet
+    for (Slot position = 0; position < positions; ++position) {
+        if (position > 0) {
+            const std::size_t previousLength = moves.length(slotAt[position - 1]);
+            const std::size_t length = moves.length(slotAt[position]);
+            const std::size_t shared = common[position];
+            const bool sameText = shared == previousLength && shared == length;
+            ranges.runStart[position] = sameText ? ranges.runStart[position - 1] : position;
+            while (!unclosed.empty() && moves.length(slotAt[unclosed.back()]) > shared) {
+                ranges.rangeEnd[unclosed.back()] = position;
+                unclosed.pop_back();
+            }
+        }
+        unclosed.push_back(position);
+    }
+}
+
+// Most ranges are just a run of equal texts: their references are the
+// survivors of the run, kept in a list per run in slot order. Only runs
+// whose range goes on past them (their text begins longer ones) need the
+// tree, and with them every position such a range holds.
+void findExtendingRuns(SortedRanges& ranges) {
+    const Slot positions = ranges.size();
+    ranges.extends.assign(ranges.slotAt.size(), false);
+    ranges.inTree.assign(ranges.slotAt.size(), false);
+    std::vector<Slot> coverChange(ranges.slotAt.size() + 1, 0);
+    for (Slot start = 0; start < positions; ++start) {
+        if (ranges.runStart[start] != start) continue;
+        Slot runEnd = start + 1;
+        while (runEnd < positions && ranges.runStart[runEnd] == start) ++runEnd;
+        if (ranges.rangeEnd[start] > runEnd) {
+            ranges.extends[start] = true;
+            ++coverChange[start];
+            --coverChange[ranges.rangeEnd[start]];
+        }
+    }
+    Slot covering = 0;
+    for (Slot position = 0; position < positions; ++position) {
+        covering += coverChange[position];
+        ranges.inTree[position] = covering > 0;
+    }
+}
+
+SortedRanges sortedRanges(const BareMoveTable& moves) {
+    SortedMoves sorted = sortByBareMoves(moves);
+    SortedRanges ranges;
+    ranges.positionOf.assign(moves.size(), -1);
+    for (Slot position = 0; position < static_cast<Slot>(sorted.slots.size()); ++position)
+        ranges.positionOf[sorted.slots[position]] = position;
+    ranges.slotAt = std::move(sorted.slots);
+    findRanges(moves, sorted.common, ranges);
+    findExtendingRuns(ranges);
+    return ranges;
+}
+
+// --- The walk in index order ---------------------------------------------
 
 // Minimum over positions, with point updates.
 class MinTree {
   public:
-    explicit MinTree(std::size_t n) {
-        while (width_ < n) width_ *= 2;
-        tree_.assign(2 * width_, none);
+    explicit MinTree(Slot positions) {
+        while (width_ < positions) width_ *= 2;
+        tree_.assign(2 * static_cast<std::size_t>(width_), none);
     }
-    void set(std::size_t pos, std::int32_t value) {
-        std::size_t i = pos + width_;
-        tree_[i] = value;
+    void set(Slot position, Slot value) {
+        Slot node = position + width_;
+        tree_[node] = value;
         // Above the first node whose minimum stays as it was, nothing changes.
-        for (i /= 2; i > 0; i /= 2) {
-            const std::int32_t least = std::min(tree_[2 * i], tree_[2 * i + 1]);
-            if (tree_[i] == least) break;
-            tree_[i] = least;
+        for (node /= 2; node > 0; node /= 2) {
+            const Slot least = std::min(tree_[2 * node], tree_[2 * node + 1]);
+            if (tree_[node] == least) break;
+            tree_[node] = least;
         }
     }
-    // The minimum over [l, r).
-    std::int32_t min(std::size_t l, std::size_t r) const {
-        std::int32_t best = none;
-        for (l += width_, r += width_; l < r; l /= 2, r /= 2) {
-            if (l & 1) best = std::min(best, tree_[l++]);
-            if (r & 1) best = std::min(best, tree_[--r]);
+    // The minimum over [from, to).
+    Slot min(Slot from, Slot to) const {
+        Slot best = none;
+        for (from += width_, to += width_; from < to; from /= 2, to /= 2) {
+            if (from & 1) best = std::min(best, tree_[from++]);
+            if (to & 1) best = std::min(best, tree_[--to]);
         }
         return best;
     }
 
   private:
-    std::size_t width_ = 1;
-    std::vector<std::int32_t> tree_;
+    Slot width_ = 1;
+    std::vector<Slot> tree_;
 };
+
+// Where the run stops: at survivor `reference`, before its comparisons when
+// it cannot be read itself (candidate -1), or at the move comparison with
+// `candidate`, which cannot be read. The earliest such point wins.
+struct Stop {
+    Slot reference = none;
+    Slot candidate = -1;
+
+    void noteAt(Slot atReference, Slot atCandidate) {
+        if (atReference < reference || (atReference == reference && atCandidate < candidate)) {
+            reference = atReference;
+            candidate = atCandidate;
+        }
+    }
+};
+
+struct Decisions {
+    std::vector<Slot> removedBy;  // by slot: the survivor that leaves it out, or none
+    std::vector<bool> byHeader;   // by slot: left out as a header duplicate
+    std::vector<Slot> survivors;  // in slot order
+    Stop stop;
+};
+
+// Decides every game in index order, from the survivors before it: a game
+// is left out by the first survivor that matches it, which is the earlier
+// of its header group's first survivor and the first survivor in its range
+// of bare moves that passes the pre-test.
+class DecisionWalk {
+  public:
+    DecisionWalk(std::span<const PGIEntry> entries, const BareMoveTable& moves,
+                 const HeaderGroups& groups, const SortedRanges& ranges)
+        : entries_(entries),
+          moves_(moves),
+          groups_(groups),
+          ranges_(ranges),
+          alive_(std::max<Slot>(ranges.size(), 1)),
+          runFirst_(ranges.slotAt.size(), -1),
+          runLast_(ranges.slotAt.size(), -1),
+          runNext_(entries.size(), -1),
+          groupSurvivor_(static_cast<std::size_t>(groups.count), none) {
+        decisions_.removedBy.assign(entries.size(), none);
+        decisions_.byHeader.assign(entries.size(), false);
+    }
+
+    Decisions run() {
+        const auto games = static_cast<Slot>(entries_.size());
+        for (Slot slot = 0; slot < games; ++slot) {
+            const Slot header = groupSurvivor_[groups_.groupOf[slot]];
+            Slot reference = header;
+            if (moves_.readable(slot)) {
+                reference = firstMoveReference(slot, header);
+            } else {
+                noteUnreadableCandidate(slot, header);
+            }
+            if (reference != none) {
+                decisions_.removedBy[slot] = reference;
+                decisions_.byHeader[slot] = reference == header;
+            } else {
+                admit(slot, header);
+            }
+        }
+        return std::move(decisions_);
+    }
+
+  private:
+    bool pretestPasses(Slot reference, Slot candidate) const {
+        return passesPretest(entries_[reference], entries_[candidate]);
+    }
+
+    // The first survivor before `before` whose bare moves begin with the
+    // candidate's and that passes the pre-test; `before` when there is none.
+    Slot firstMoveReference(Slot candidate, Slot before) {
+        const Slot run = ranges_.runStart[ranges_.positionOf[candidate]];
+        return ranges_.extends[run] ? firstInTree(candidate, run, before)
+                                    : firstInRunList(candidate, run, before);
+    }
+
+    Slot firstInRunList(Slot candidate, Slot run, Slot before) const {
+        for (Slot survivor = runFirst_[run]; survivor >= 0 && survivor < before;
+             survivor = runNext_[survivor]) {
+            if (pretestPasses(survivor, candidate)) return survivor;
+        }
+        return before;
+    }
+
+    // Survivors of the range that fail the pre-test are taken out of the
+    // tree while the search goes on, and put back after it.
+    Slot firstInTree(Slot candidate, Slot run, Slot before) {
+        Slot found = before;
+        for (;;) {
+            const Slot survivor = alive_.min(run, ranges_.rangeEnd[run]);
+            if (survivor >= before) break;
+            if (pretestPasses(survivor, candidate)) {
+                found = survivor;
+                break;
+            }
+            failedPretest_.push_back(survivor);
+            alive_.set(ranges_.positionOf[survivor], none);
+        }
+        for (Slot survivor : failedPretest_) alive_.set(ranges_.positionOf[survivor], survivor);
+        failedPretest_.clear();
+        return found;
+    }
+
+    // The first survivor that would need to read a game that cannot be
+    // read stops the run, unless the game's header group left it out
+    // before then.
+    void noteUnreadableCandidate(Slot candidate, Slot header) {
+        for (Slot survivor : decisions_.survivors) {
+            if (survivor >= header) break;
+            if (!sameHeader(entries_[survivor], entries_[candidate]) &&
+                pretestPasses(survivor, candidate)) {
+                decisions_.stop.noteAt(survivor, candidate);
+                break;
+            }
+        }
+    }
+
+    void admit(Slot slot, Slot header) {
+        decisions_.survivors.push_back(slot);
+        if (header == none) groupSurvivor_[groups_.groupOf[slot]] = slot;
+        if (!moves_.readable(slot)) {
+            decisions_.stop.noteAt(slot, -1);
+            return;
+        }
+        const Slot position = ranges_.positionOf[slot];
+        const Slot run = ranges_.runStart[position];
+        if (ranges_.inTree[position]) alive_.set(position, slot);
+        if (ranges_.extends[run]) return;
+        if (runLast_[run] < 0) {
+            runFirst_[run] = slot;
+        } else {
+            runNext_[runLast_[run]] = slot;
+        }
+        runLast_[run] = slot;
+    }
+
+    std::span<const PGIEntry> entries_;
+    const BareMoveTable& moves_;
+    const HeaderGroups& groups_;
+    const SortedRanges& ranges_;
+    MinTree alive_;               // by position: the survivor there, or none
+    std::vector<Slot> runFirst_;  // by run start: its first survivor
+    std::vector<Slot> runLast_;   // by run start: its last survivor
+    std::vector<Slot> runNext_;   // by slot: the next survivor of its run
+    std::vector<Slot> groupSurvivor_;
+    std::vector<Slot> failedPretest_;
+    Decisions decisions_;
+};
+
+// --- The events ----------------------------------------------------------
+
+// The games each survivor leaves out, in slot order.
+class RemovalsBySurvivor {
+  public:
+    explicit RemovalsBySurvivor(const std::vector<Slot>& removedBy)
+        : begin_(removedBy.size() + 1, 0) {
+        const auto games = static_cast<Slot>(removedBy.size());
+        for (Slot slot = 0; slot < games; ++slot) {
+            if (removedBy[slot] != none) ++begin_[removedBy[slot] + 1];
+        }
+        std::partial_sum(begin_.begin(), begin_.end(), begin_.begin());
+        removed_.resize(static_cast<std::size_t>(begin_.back()));
+        std::vector<Slot> fill(begin_.begin(), begin_.end() - 1);
+        for (Slot slot = 0; slot < games; ++slot) {
+            if (removedBy[slot] != none) removed_[fill[removedBy[slot]]++] = slot;
+        }
+    }
+
+    std::span<const Slot> of(Slot survivor) const {
+        return std::span<const Slot>(removed_).subspan(
+            static_cast<std::size_t>(begin_[survivor]),
+            static_cast<std::size_t>(begin_[survivor + 1] - begin_[survivor]));
+    }
+
+  private:
+    std::vector<Slot> begin_;  // by survivor: where its removals begin in removed_
+    std::vector<Slot> removed_;
+};
+
+// Each survivor is announced, reports the games it leaves out and is
+// written, until the stop.
+std::vector<ReduceEvent> eventsOf(const Decisions& decisions) {
+    const RemovalsBySurvivor removals(decisions.removedBy);
+    const Stop& stop = decisions.stop;
+    std::vector<ReduceEvent> events;
+    for (Slot survivor : decisions.survivors) {
+        if (survivor > stop.reference) break;
+        const bool stopsHere = survivor == stop.reference;
+        if (stopsHere && stop.candidate < 0) {
+            events.push_back({ReduceEventKind::referenceReadError, survivor});
+            break;
+        }
+        events.push_back({ReduceEventKind::processing, survivor});
+        for (Slot removed : removals.of(survivor)) {
+            if (stopsHere && removed > stop.candidate) break;
+            events.push_back({decisions.byHeader[removed] ? ReduceEventKind::headerDuplicate
+                                                          : ReduceEventKind::moveDuplicate,
+                              removed, survivor});
+        }
+        if (stopsHere) {
+            events.push_back({ReduceEventKind::candidateReadError, stop.candidate});
+            break;
+        }
+        events.push_back({ReduceEventKind::write, survivor});
+    }
+    return events;
+}
 
 }  // namespace
 
-void BareMoveTable::resize(std::size_t slots) {
-    start_.resize(slots, 0);
-    length_.resize(slots, 0);
-    readable_.resize(slots, false);
-}
-
-void BareMoveTable::set(std::size_t slot, std::string_view bare) {
-    start_[slot] = arena_.size();
-    length_[slot] = static_cast<std::uint32_t>(bare.size());
-    readable_[slot] = true;
-    arena_.append(bare);
-}
-
-void BareMoveTable::setUnreadable(std::size_t slot) {
-    length_[slot] = 0;
-    readable_[slot] = false;
-}
-
-void BareMoveTable::add(std::string_view bare) {
-    resize(size() + 1);
-    set(size() - 1, bare);
-}
-
-void BareMoveTable::addUnreadable() {
-    resize(size() + 1);
-    setUnreadable(size() - 1);
-}
-
-void BareMoveTable::renumber(std::span<const std::uint32_t> slotOf) {
-    std::vector<std::uint64_t> start(start_.size());
-    std::vector<std::uint32_t> length(length_.size());
-    std::vector<bool> readable(readable_.size());
-    for (std::size_t k = 0; k < slotOf.size(); ++k) {
-        start[slotOf[k]] = start_[k];
-        length[slotOf[k]] = length_[k];
-        readable[slotOf[k]] = readable_[k];
-    }
-    start_.swap(start);
-    length_.swap(length);
-    readable_.swap(readable);
-}
-
-bool passesPretest(const PGIEntry& a, const PGIEntry& c) {
-    return a.date == c.date || isUnknownDate(a.date) || isUnknownDate(c.date) ||
-           eitherContains(a.white.view(), c.white.view()) ||
-           eitherContains(a.black.view(), c.black.view());
+bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate) {
+    return reference.date == candidate.date || isUnknownDate(reference.date) ||
+           isUnknownDate(candidate.date) ||
+           eitherContains(reference.white.view(), candidate.white.view()) ||
+           eitherContains(reference.black.view(), candidate.black.view());
 }
 
 std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves) {
-    const std::size_t n = entries.size();
-    std::int32_t groupCount = 0;
-    const std::vector<std::int32_t> group = headerGroups(entries, groupCount);
-
-    // The readable games sorted by bare moves (equal texts by slot); the
-    // games whose bare moves begin with those at sorted position p lie at
-    // runStart[p] .. rangeEnd[runStart[p]] - 1.
-    const SortedMoves bySorted = sortByBareMoves(moves);
-    const std::vector<std::int32_t>& sorted = bySorted.slots;
-    const std::size_t m = sorted.size();
-    std::vector<std::int32_t> sortedPos(n, -1);
-    for (std::size_t p = 0; p < m; ++p)
-        sortedPos[static_cast<std::size_t>(sorted[p])] = static_cast<std::int32_t>(p);
-    std::vector<std::int32_t> rangeEnd(m, static_cast<std::int32_t>(m));
-    std::vector<std::int32_t> runStart(m, 0);
-    {
-        std::vector<std::size_t> open;
-        for (std::size_t r = 0; r < m; ++r) {
-            if (r > 0) {
-                const std::size_t prev = moves.length(static_cast<std::size_t>(sorted[r - 1]));
-                const std::size_t cur = moves.length(static_cast<std::size_t>(sorted[r]));
-                const std::size_t common = bySorted.common[r];
-                const bool sameText = common == prev && common == cur;
-                runStart[r] = sameText ? runStart[r - 1] : static_cast<std::int32_t>(r);
-                while (!open.empty() &&
-                       moves.length(static_cast<std::size_t>(sorted[open.back()])) > common) {
-                    rangeEnd[open.back()] = static_cast<std::int32_t>(r);
-                    open.pop_back();
-                }
-            }
-            open.push_back(r);
-        }
-    }
-
-    // Most ranges are just a run of equal texts: their references are the
-    // survivors of the run, kept in a list per run in slot order. Only runs
-    // whose range goes on past them (their text begins longer ones) need
-    // the tree, and with them every position such a range holds.
-    std::vector<bool> extends(m, false);  // by run start
-    std::vector<bool> inTree(m, false);
-    {
-        std::vector<std::int32_t> cover(m + 1, 0);
-        for (std::size_t p = 0; p < m; ++p) {
-            if (static_cast<std::size_t>(runStart[p]) != p) continue;
-            std::size_t runEnd = p + 1;
-            while (runEnd < m && static_cast<std::size_t>(runStart[runEnd]) == p) ++runEnd;
-            const auto end = static_cast<std::size_t>(rangeEnd[p]);
-            if (end > runEnd) {
-                extends[p] = true;
-                ++cover[p];
-                --cover[end];
-            }
-        }
-        std::int32_t open = 0;
-        for (std::size_t p = 0; p < m; ++p) {
-            open += cover[p];
-            inTree[p] = open > 0;
-        }
-    }
-    std::vector<std::int32_t> runFirst(m, -1);  // by run start: first survivor
-    std::vector<std::int32_t> runLast(m, -1);
-    std::vector<std::int32_t> runNext(n, -1);  // by slot: next survivor of its run
-
-    // Decide every game in index order, from the survivors before it.
-    MinTree alive(std::max<std::size_t>(m, 1));
-    std::vector<std::int32_t> groupSurvivor(static_cast<std::size_t>(groupCount), none);
-    std::vector<std::int32_t> removedBy(n, none);
-    std::vector<bool> byHeader(n, false);
-    std::vector<std::int32_t> survivors;
-    std::vector<std::int32_t> rejected;
-    std::int64_t stopAt = std::numeric_limits<std::int64_t>::max();  // (i, j + 1) packed
-    auto noteStop = [&stopAt](std::int64_t i, std::int64_t j) {
-        stopAt = std::min(stopAt, i * (std::int64_t{1} << 32) + (j + 1));
-    };
-
-    for (std::size_t jj = 0; jj < n; ++jj) {
-        const auto j = static_cast<std::int32_t>(jj);
-        const PGIEntry& c = entries[jj];
-        const std::int32_t header = groupSurvivor[static_cast<std::size_t>(group[jj])];
-        std::int32_t by = header;
-        if (moves.readable(jj)) {
-            const auto l =
-                static_cast<std::size_t>(runStart[static_cast<std::size_t>(sortedPos[jj])]);
-            const auto r = static_cast<std::size_t>(rangeEnd[l]);
-            for (std::int32_t i = extends[l] ? -1 : runFirst[l]; i >= 0 && i < by;
-                 i = runNext[static_cast<std::size_t>(i)]) {
-                if (passesPretest(entries[static_cast<std::size_t>(i)], c)) {
-                    by = i;
-                    break;
-                }
-            }
-            while (extends[l]) {
-                const std::int32_t i = alive.min(l, r);
-                if (i >= by) break;
-                if (passesPretest(entries[static_cast<std::size_t>(i)], c)) {
-                    by = i;
-                    break;
-                }
-                rejected.push_back(i);
-                alive.set(static_cast<std::size_t>(sortedPos[static_cast<std::size_t>(i)]), none);
-            }
-            for (std::int32_t i : rejected)
-                alive.set(static_cast<std::size_t>(sortedPos[static_cast<std::size_t>(i)]), i);
-            rejected.clear();
-        } else {
-            // The first survivor that would need to read j stops the run,
-            // unless j's header group has left it out before.
-            for (std::int32_t i : survivors) {
-                if (i >= header) break;
-                if (!sameHeader(entries[static_cast<std::size_t>(i)], c) &&
-                    passesPretest(entries[static_cast<std::size_t>(i)], c)) {
-                    noteStop(i, j);
-                    break;
-                }
-            }
-        }
-        if (by != none) {
-            removedBy[jj] = by;
-            byHeader[jj] = by == header;
-            continue;
-        }
-        survivors.push_back(j);
-        if (header == none) groupSurvivor[static_cast<std::size_t>(group[jj])] = j;
-        if (moves.readable(jj)) {
-            const auto p = static_cast<std::size_t>(sortedPos[jj]);
-            const auto l = static_cast<std::size_t>(runStart[p]);
-            if (inTree[p]) alive.set(p, j);
-            if (!extends[l]) {
-                if (runLast[l] < 0) {
-                    runFirst[l] = j;
-                } else {
-                    runNext[static_cast<std::size_t>(runLast[l])] = j;
-                }
-                runLast[l] = j;
-            }
-        } else {
-            noteStop(j, -1);
-        }
-    }
-
-    // Each survivor's removals, in slot order.
-    std::vector<std::int32_t> firstRemoval(n + 1, 0);
-    for (std::size_t j = 0; j < n; ++j) {
-        if (removedBy[j] != none) ++firstRemoval[static_cast<std::size_t>(removedBy[j]) + 1];
-    }
-    std::partial_sum(firstRemoval.begin(), firstRemoval.end(), firstRemoval.begin());
-    std::vector<std::int32_t> removals(static_cast<std::size_t>(firstRemoval[n]));
-    {
-        std::vector<std::int32_t> fill(firstRemoval.begin(), firstRemoval.end() - 1);
-        for (std::size_t j = 0; j < n; ++j) {
-            if (removedBy[j] != none)
-                removals[static_cast<std::size_t>(fill[static_cast<std::size_t>(removedBy[j])]++)] =
-                    static_cast<std::int32_t>(j);
-        }
-    }
-
-    const std::int64_t stopSlot = stopAt >> 32;
-    const std::int64_t stopCandidate = (stopAt & 0xFFFFFFFF) - 1;
-    std::vector<ReduceEvent> events;
-    for (std::int32_t i : survivors) {
-        if (i > stopSlot) break;
-        if (i == stopSlot && stopCandidate < 0) {
-            events.push_back({ReduceEventKind::referenceReadError, i});
-            break;
-        }
-        events.push_back({ReduceEventKind::processing, i});
-        const auto iu = static_cast<std::size_t>(i);
-        for (std::int32_t k = firstRemoval[iu]; k < firstRemoval[iu + 1]; ++k) {
-            const std::int32_t j = removals[static_cast<std::size_t>(k)];
-            if (i == stopSlot && j > stopCandidate) break;
-            events.push_back({byHeader[static_cast<std::size_t>(j)]
-                                  ? ReduceEventKind::headerDuplicate
-                                  : ReduceEventKind::moveDuplicate,
-                              j, i});
-        }
-        if (i == stopSlot) {
-            events.push_back(
-                {ReduceEventKind::candidateReadError, static_cast<std::int32_t>(stopCandidate)});
-            break;
-        }
-        events.push_back({ReduceEventKind::write, i});
-    }
-    return events;
+    const HeaderGroups groups = headerGroups(entries);
+    const SortedRanges ranges = sortedRanges(moves);
+    return eventsOf(DecisionWalk(entries, moves, groups, ranges).run());
 }
 
 }  // namespace gambix

@@ -102,7 +102,7 @@ TEST(FilterCorpus, IndexedAndSequentialSearchesSelectTheSameGames) {
         fs::create_symlink(file, indexedPath);
         {
             testing::ConsoleCapture quiet;
-            PGNIndexFile builder(indexedPath);
+            PGNIndexWriter builder(indexedPath);
             ASSERT_TRUE(builder.generate());
         }
         for (const auto& c : criteria) {

@@ -81,7 +81,8 @@ TEST(EcoMatches, ListsAndRanges) {
         {"\xE9", {"A00", "E99"}, true, false},     // bytes compare unsigned
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ecoMatches(c.eco, c.values, c.range), c.expected)
+        EXPECT_EQ(ecoMatches(c.eco, c.values, c.range ? EcoSearch::range : EcoSearch::anyOf),
+                  c.expected)
             << c.eco << (c.range ? " range" : " list");
     }
 }
@@ -90,20 +91,20 @@ TEST(PlayersMatch, OrAndAnd) {
     const std::vector<std::string> pair = {"Vantrell", "Morvick"};
     const std::vector<std::string> one = {"Vantrell"};
     const std::vector<std::string> three = {"Vantrell", "Morvick", "Lopez"};
-    EXPECT_TRUE(playersMatch("Vantrell, A", "Morvick, B", pair, true));
-    EXPECT_TRUE(playersMatch("Morvick, B", "Vantrell, A", pair, true));
-    EXPECT_FALSE(playersMatch("Vantrell, A", "Lopez", pair, true));
+    EXPECT_TRUE(playersMatch("Vantrell, A", "Morvick, B", pair, PlayerSearch::both));
+    EXPECT_TRUE(playersMatch("Morvick, B", "Vantrell, A", pair, PlayerSearch::both));
+    EXPECT_FALSE(playersMatch("Vantrell, A", "Lopez", pair, PlayerSearch::both));
     // Each name must be found in a different player.
-    EXPECT_FALSE(playersMatch("Vantrell-Morvick", "Lopez", pair, true));
-    EXPECT_FALSE(playersMatch("Vantrell", "Morvick", one, true));
-    EXPECT_FALSE(playersMatch("Vantrell", "Morvick", three, true));
+    EXPECT_FALSE(playersMatch("Vantrell-Morvick", "Lopez", pair, PlayerSearch::both));
+    EXPECT_FALSE(playersMatch("Vantrell", "Morvick", one, PlayerSearch::both));
+    EXPECT_FALSE(playersMatch("Vantrell", "Morvick", three, PlayerSearch::both));
 
-    EXPECT_TRUE(playersMatch("Lopez", "Vantrell, A", pair, false));
-    EXPECT_TRUE(playersMatch("Morvick", "Lopez", pair, false));
-    EXPECT_FALSE(playersMatch("Lopez", "Kim", pair, false));
-    EXPECT_FALSE(playersMatch("vantrell", "morvick", pair, false));  // with case
+    EXPECT_TRUE(playersMatch("Lopez", "Vantrell, A", pair, PlayerSearch::either));
+    EXPECT_TRUE(playersMatch("Morvick", "Lopez", pair, PlayerSearch::either));
+    EXPECT_FALSE(playersMatch("Lopez", "Kim", pair, PlayerSearch::either));
+    EXPECT_FALSE(playersMatch("vantrell", "morvick", pair, PlayerSearch::either));  // with case
     const std::vector<std::string> empty = {""};
-    EXPECT_TRUE(playersMatch("", "", empty, false));
+    EXPECT_TRUE(playersMatch("", "", empty, PlayerSearch::either));
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
         std::vector<PGIEntry> entries;
         {
             ConsoleCapture capture;
-            PGNIndexFile index(dir.file("db.pgi"));
+            PGNIndexReader index(dir.file("db.pgi"));
             PGIEntry e;
             while (index.readNextEntry(e)) entries.push_back(e);
         }
@@ -260,7 +260,7 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
             EXPECT_EQ(again.find("[header] duplicate"), std::string::npos);
             std::vector<PGIEntry> outEntries;
             {
-                PGNIndexFile index(dir.file("out.pgi"));
+                PGNIndexReader index(dir.file("out.pgi"));
                 PGIEntry e;
                 while (index.readNextEntry(e)) outEntries.push_back(e);
             }

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Whether two gambix binaries behave the same on the corpora:
+#   compare_binaries.sh BEFORE AFTER [COMMAND...]
+#
+# Every command (all of those below when none is named) runs with each
+# binary on a fresh copy of each corpus file (CORPORA, default
+# /tmp/gambix-corpora: medium/, tricky/ recursively, large/), in a folder of
+# its own with TMP=tmp. Standard output, the exit status and every file left
+# in the folder must be the same; the elapsed time and the seconds the sort
+# took are masked. Prints one line per difference and a summary; the exit
+# status is 1 when anything differs.
+#
+# A command is a function cmd_NAME that runs the binary through `run`
+# (recorded) or `prepare` (not recorded) with the copy's name in $db; add
+# one and its name to all_commands to extend the list.
+set -uo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 BEFORE AFTER [COMMAND...]" >&2
+    exit 2
+fi
+before=$(realpath "$1")
+after=$(realpath "$2")
+shift 2
+corpora=${CORPORA:-/tmp/gambix-corpora}
+
+cmd_INDEX() { run -i "$db"; }
+cmd_INDEXSORTED() { run -i "$db" sorted.pgn; }
+cmd_LIST() { run -l "$db"; }
+cmd_LISTINDEXED() { prepare -i "$db"; run -l "$db"; }
+cmd_REDUCE() { run -r "$db" out.pgn; }
+cmd_REDUCEINDEXED() { prepare -i "$db"; run -r "$db" out.pgn; }
+cmd_REDUCEQUICK() { run -rq "$db" out.pgn; }
+cmd_STATS() { run -s "$db"; }
+cmd_FILTERECO() { run -f "$db" out.pgn ECO=B20-B99; }
+cmd_FILTERECOINDEXED() { prepare -i "$db"; run -f "$db" out.pgn ECO=C4+E6; }
+cmd_FILTERPLAYER() { run -f "$db" out.pgn player=Kasparov+Carlsen; }
+cmd_FILTERMOVES() {
+    printf '[Event "?"]\n\n1. e4 c5 2. Nf3 *\n' >moves.pgn
+    run -f "$db" out.pgn moves=moves.pgn
+}
+cmd_TEST() { run -t "$db" out.txt; }
+all_commands=(STATS INDEX INDEXSORTED LIST LISTINDEXED FILTERECO FILTERECOINDEXED FILTERPLAYER
+    FILTERMOVES REDUCE REDUCEINDEXED REDUCEQUICK TEST)
+
+commands=("$@")
+[ ${#commands[@]} -gt 0 ] || commands=("${all_commands[@]}")
+for c in "${commands[@]}"; do
+    declare -F "cmd_$c" >/dev/null || { echo "unknown command $c" >&2; exit 2; }
+done
+
+# run ARGS...: runs $binary in the current folder, recording its masked
+# standard output and exit status in $record.
+run() {
+    TMP=tmp "$binary" "$@" </dev/null 2>&1 |
+        sed -E -e 's/Time elapsed: [0-9]+:[0-9]{2}:[0-9]{2}/Time elapsed: MASKED/g' \
+            -e 's/Sorting took [0-9]+ seconds/Sorting took MASKED seconds/g' >>"$record"
+    echo "exit status ${PIPESTATUS[0]}" >>"$record"
+}
+prepare() { TMP=tmp "$binary" "$@" </dev/null >/dev/null 2>&1; }
+
+# play COMMAND FILE BINARY FOLDER: the command on a copy of FILE in FOLDER.
+play() {
+    local command=$1 file=$2
+    binary=$3
+    mkdir -p "$4/work/tmp"
+    cp "$file" "$4/work/"
+    record=$4/record
+    : >"$record"
+    db=$(basename "$file")
+    (cd "$4/work" && "cmd_$command")
+}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/gambix-compare-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mapfile -t files < <(find "$corpora/medium" "$corpora/tricky" "$corpora/large" -type f | sort)
+compared=0
+differing=0
+for command in "${commands[@]}"; do
+    for file in "${files[@]}"; do
+        rm -rf "$scratch/before" "$scratch/after"
+        play "$command" "$file" "$before" "$scratch/before"
+        play "$command" "$file" "$after" "$scratch/after"
+        compared=$((compared + 1))
+        if ! cmp -s "$scratch/before/record" "$scratch/after/record" ||
+            ! diff -r -q "$scratch/before/work" "$scratch/after/work" >/dev/null; then
+            differing=$((differing + 1))
+            echo "DIFFERS: $command ${file#"$corpora"/}"
+            diff "$scratch/before/record" "$scratch/after/record" | head -10
+            diff -r -q "$scratch/before/work" "$scratch/after/work" | head -10
+        fi
+    done
+    echo "$command: done"
+done
+rm -rf "$scratch/before" "$scratch/after"
+echo "compared $compared runs (${#commands[@]} commands x ${#files[@]} files): $differing differ"
+[ "$differing" -eq 0 ]

@@ -1,0 +1,11 @@
+// The usage screen: the banner, then the usage line of every command that
+// the command table lists on it.
+#pragma once
+
+#include <string>
+
+namespace gambix {
+
+void showUsage(const std::string& workspace);
+
+}  // namespace gambix

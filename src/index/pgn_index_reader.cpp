@@ -1,0 +1,129 @@
+#include "index/pgn_index_reader.h"
+
+#include <algorithm>
+
+#include "base/base.h"
+#include "support/support.h"
+
+namespace gambix {
+
+namespace {
+constexpr std::size_t recordsPerBlock = 256;
+}
+
+PGNIndexReader::PGNIndexReader(const std::string& pgiPath)
+    : path_(pgiPath), shown_(toUpper(pgiPath)) {
+    ready_ = pgiIn_.open(path_);
+    readHeader();
+}
+
+void PGNIndexReader::readHeader() {
+    if (!pgiIn_.isOpen()) return;
+    // Only the count is used: the version and the size fields are taken as
+    // they are always written.
+    std::uint8_t header[pgiHeaderSize];
+    if (pgiIn_.readAt(header, pgiHeaderSize, 0) == static_cast<std::ptrdiff_t>(pgiHeaderSize)) {
+        entryCount_ = getI32(header + 4);
+        position_ = pgiHeaderSize;
+    } else {
+        entryCount_ = 0;
+    }
+    printMessage("%s has %ld entries.\n", shown_.c_str(), static_cast<long>(entryCount_));
+    ready_ = entryCount_ > 0;
+}
+
+// Reads the record at a file offset. Sequential reads go through a block
+// of records read ahead, so that walking a large index costs few reads.
+bool PGNIndexReader::readRecord(std::int64_t offset, PGIEntry& entry, Access access) {
+    const auto blockEnd = readBlockStart_ + static_cast<std::int64_t>(readBlock_.size());
+    if (offset < readBlockStart_ || offset + static_cast<std::int64_t>(pgiRecordSize) > blockEnd) {
+        const std::size_t want =
+            access == Access::sequential ? pgiRecordSize * recordsPerBlock : pgiRecordSize;
+        readBlock_.resize(want);
+        const std::ptrdiff_t got = pgiIn_.readAt(readBlock_.data(), want, offset);
+        readBlock_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        readBlockStart_ = offset;
+        if (readBlock_.size() < pgiRecordSize) return false;
+    }
+    const auto at = static_cast<std::size_t>(offset - readBlockStart_);
+    entry.decode(
+        std::span<const std::uint8_t, pgiRecordSize>(readBlock_.data() + at, pgiRecordSize));
+    return true;
+}
+
+bool PGNIndexReader::readNextEntry(PGIEntry& entry) {
+    if (!pgiIn_.isOpen()) return false;
+    const std::int64_t limit = static_cast<std::int64_t>(pgiHeaderSize) +
+                               static_cast<std::int64_t>(pgiRecordSize) * entryCount_;
+    if (position_ >= limit) return false;
+    if (!readRecord(position_, entry, Access::sequential)) return false;
+    position_ += pgiRecordSize;
+    return true;
+}
+
+bool PGNIndexReader::readEntryAt(std::int64_t index, PGIEntry& entry) {
+    if (!pgiIn_.isOpen() || index < 0 || index >= entryCount_) return false;
+    position_ =
+        static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * index;
+    if (!readRecord(position_, entry, Access::single)) return false;
+    position_ += pgiRecordSize;
+    return true;
+}
+
+bool PGNIndexReader::holdsAnnouncedRecords() const {
+    const std::int64_t needed =
+        static_cast<std::int64_t>(pgiHeaderSize) +
+        static_cast<std::int64_t>(pgiRecordSize) * std::max<std::int32_t>(entryCount_, 0);
+    return pgiIn_.isOpen() && pgiIn_.size() >= needed;
+}
+
+void PGNIndexReader::loadAllEntries() {
+    position_ = pgiHeaderSize;
+    const std::int64_t count = std::max<std::int32_t>(entryCount_, 0);
+    entryList_.clear();
+    entryList_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20)));
+    for (std::int64_t k = 0; k < count; ++k) {
+        PGIEntry entry;
+        readNextEntry(entry);
+        entryList_.push_back(entry);
+    }
+    printMessage("\r\t%ld entries parsed and loaded.\n", static_cast<long>(count));
+}
+
+void PGNIndexReader::freeEntryList() {
+    entryList_.clear();
+    entryList_.shrink_to_fit();
+}
+
+bool namesAnIndex(const std::string& path) { return contains(toUpper(path), ".PGI"); }
+
+std::string indexPathFor(const std::string& pgnPath) {
+    const std::size_t dot = pgnPath.rfind('.');
+    std::string path = pgnPath.substr(0, dot);
+    const bool lower = dot != std::string::npos && dot + 1 < pgnPath.size() &&
+                       pgnPath[dot + 1] >= 'a' && pgnPath[dot + 1] <= 'z';
+    path += lower ? ".pgi" : ".PGI";
+    return path;
+}
+
+std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
+    std::string path = indexPathFor(pgnPath);
+    if (!platform::fileStatus(path)) {
+        std::string other = path;
+        const bool lower = other.ends_with(".pgi");
+        other.replace(other.size() - 4, 4, lower ? ".PGI" : ".pgi");
+        if (platform::fileStatus(other)) path = other;
+    }
+    auto index = std::make_unique<PGNIndexReader>(path);
+    if (index->ready()) {
+        auto pgi = platform::fileStatus(path);
+        auto pgn = platform::fileStatus(pgnPath);
+        if (pgi && pgn && pgi->modifiedNanoseconds < pgn->modifiedNanoseconds) {
+            printMessage("%s is out of date; it will not be used.\n", index->shownPath().c_str());
+            index->markUnusable();
+        }
+    }
+    return index;
+}
+
+}  // namespace gambix

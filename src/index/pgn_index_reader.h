@@ -1,0 +1,99 @@
+// PGNIndexReader: reads the PGI file of one PGN database.
+//
+// The reader opens the PGI file, reads its header and announces "<PGI> has
+// <n> entries." (nothing when the file cannot be opened). It is ready when
+// the file is open and announces at least one record. Records are then
+// read one after another (readNextEntry), by number (readEntryAt), or all
+// at once (loadAllEntries). Record i is always looked for at 76 + 142 * i,
+// whatever the header's own size fields say; a record beyond the end of
+// the file cannot be read.
+//
+// Paths are opened as given; messages show them upper-cased.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "index/pgi_entry.h"
+#include "platform/platform.h"
+
+namespace gambix {
+
+class PGNIndexReader {
+  public:
+    explicit PGNIndexReader(const std::string& pgiPath);
+    PGNIndexReader(const PGNIndexReader&) = delete;
+    PGNIndexReader& operator=(const PGNIndexReader&) = delete;
+
+    // The PGI file is open and announces at least one record.
+    bool ready() const { return ready_; }
+
+    // The PGI path upper-cased, as messages show it, and as given.
+    const std::string& shownPath() const { return shown_; }
+    const std::string& path() const { return path_; }
+
+    std::int32_t entryCount() const { return entryCount_; }
+    // The file is long enough for every record its header announces.
+    bool holdsAnnouncedRecords() const;
+
+    // The following read only from a reader whose file is open.
+
+    // The record at the current position, which then moves past it; false
+    // after the last announced record or when the record cannot be read
+    // (the entry is then unchanged).
+    bool readNextEntry(PGIEntry& entry);
+
+    // Record `index` (0-based); false outside 0 .. entryCount - 1 or when it
+    // cannot be read (the entry is then unchanged). A following
+    // readNextEntry reads record index + 1.
+    bool readEntryAt(std::int64_t index, PGIEntry& entry);
+
+    // Reads all announced records from the first into entryList(), in file
+    // order; a record that cannot be read gives an entry with zero offsets
+    // and empty texts. Prints "\r\t<n> entries parsed and loaded.".
+    void loadAllEntries();
+    void freeEntryList();
+    std::vector<PGIEntry>& entryList() { return entryList_; }
+
+    // Stops using the file (ready becomes false).
+    void markUnusable() { ready_ = false; }
+
+  private:
+    // Sequential reads fetch a block of records ahead; a read by number
+    // fetches one.
+    enum class Access { sequential, single };
+
+    void readHeader();
+    bool readRecord(std::int64_t offset, PGIEntry& entry, Access access);
+
+    std::string path_;
+    std::string shown_;
+    platform::InputFile pgiIn_;
+    bool ready_ = false;
+    std::int32_t entryCount_ = 0;
+
+    std::int64_t position_ = 0;            // offset of the next record
+    std::vector<std::uint8_t> readBlock_;  // records read ahead
+    std::int64_t readBlockStart_ = 0;
+    std::vector<PGIEntry> entryList_;
+};
+
+// Whether a path is taken for a PGI file rather than a PGN database: its
+// upper-cased form holds ".PGI".
+bool namesAnIndex(const std::string& path);
+
+// The PGI path beside a PGN path: the path as given with everything from
+// its last '.' on cut, plus ".pgi" when the character after that '.' is a
+// lower-case letter and ".PGI" otherwise (also when there is no '.').
+std::string indexPathFor(const std::string& pgnPath);
+
+// Opens the PGI file of a PGN database, trying the other spelling of the
+// extension when the first does not exist. The result is ready exactly
+// when that file exists, announces at least one entry and is not older
+// than the PGN file; an older one is announced and then reported as
+// "<PGI> is out of date; it will not be used.".
+std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath);
+
+}  // namespace gambix

@@ -1,0 +1,121 @@
+#include "index/pgn_index_writer.h"
+
+#include "base/base.h"
+#include "index/insertion_order.h"
+#include "index/pgn_index_reader.h"
+#include "pgn/pgn.h"
+#include "support/support.h"
+
+namespace gambix {
+
+namespace {
+constexpr std::int32_t recordsPerWrite = 128;
+}
+
+PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
+    : pgnPath_(pgnPath), pgiPath_(indexPathFor(pgnPath)), pgiShown_(toUpper(pgiPath_)) {
+    auto status = platform::fileStatus(pgnPath_);
+    if (status && !status->isDirectory && status->size > INT32_MAX) {
+        tooLarge_ = true;
+        return;
+    }
+    pgnOpen_ = pgnIn_.open(pgnPath_);
+    if (pgnOpen_) pgiOut_.create(pgiPath_);
+    ready_ = pgnOpen_ && pgiOut_.isOpen();
+}
+
+PGNIndexWriter::~PGNIndexWriter() {
+    if (pgiOut_.isOpen()) {
+        flushRecords();
+        if (!pgiOut_.close()) printFailure("Error writing %s\n", pgiShown_.c_str());
+    }
+}
+
+void PGNIndexWriter::writeHeader(HeaderPlace place) {
+    std::uint8_t header[pgiHeaderSize] = {};
+    putU16(header, pgiVersion);
+    putU16(header + 2, pgiRecordSize);
+    putI32(header + 4, entryCount_);
+    putI32(header + 8, static_cast<std::int32_t>(pgiHeaderSize));
+    if (place == HeaderPlace::overwrite) {
+        pgiOut_.writeAt(header, sizeof header, 0);
+    } else {
+        pgiOut_.write(header, sizeof header);
+    }
+}
+
+bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& eachGame) {
+    if (!ready_ || !pgiOut_.isOpen()) return false;
+    printMessage("Generating PGN index file: %s\n", pgiShown_.c_str());
+    entryCount_ = 0;
+    writeHeader(HeaderPlace::append);
+
+    std::vector<PGIEntry> entries;
+    // Real games take some 500 to 1000 bytes each; room for one per 512
+    // bytes spares the copies of a growing list, and pages never used are
+    // never touched.
+    if (auto status = platform::fileStatus(pgnPath_)) {
+        entries.reserve(static_cast<std::size_t>(status->size / 512 + 16));
+    }
+    {
+        PGNGameReader reader;
+        while (reader.readNextGame(pgnIn_)) {
+            ++entryCount_;
+            entries.emplace_back().fillFromGame(reader);
+            if (eachGame) eachGame(reader);
+            if (entryCount_ % 100 == 0)
+                printMessage("\r\t%ld entries parsed ", static_cast<long>(entryCount_));
+        }
+    }
+    printMessage("\r\t%ld entries parsed\n", static_cast<long>(entryCount_));
+    sortAndWrite(entries);
+
+    if (entryCount_ > 0) {
+        writeHeader(HeaderPlace::overwrite);
+        printMessage("Index has been successfully completed.\n");
+    } else {
+        printMessage("Did not find any game entries. Check that the PGN input file is valid.\n");
+    }
+    pgnIn_ = TextReader();
+    pgnOpen_ = false;
+    return true;
+}
+
+void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries) {
+    printMessage("Sorting index list  ");
+    const std::int64_t started = platform::secondsNow();
+    printMessage("(Using BinarySort algorithm)...\n");
+    const std::vector<std::uint32_t> order = binaryInsertionOrder(entries, [](std::int64_t i) {
+        printMessage("\r\t%ld entries sorted ", static_cast<long>(i));
+    });
+    printMessage("\r\tIndex List has been sorted.\n");
+    printMessage("Sorting took %ld seconds\n", static_cast<long>(platform::secondsNow() - started));
+
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        if ((j + 1) % 100 == 0) printMessage("\r\tWriting entry %d...", static_cast<int>(j + 1));
+        appendRecord(entries[order[j]]);
+    }
+    flushRecords();
+    printMessage("\r\t%d entries written\n", static_cast<int>(entryCount_));
+    entries.clear();
+    entries.shrink_to_fit();
+}
+
+void PGNIndexWriter::appendRecord(const PGIEntry& entry) {
+    if (writeBuffer_.empty()) writeBuffer_.assign(pgiRecordSize * recordsPerWrite, 0);
+    if (bufferedCount_ >= recordsPerWrite) flushRecords();
+    entry.encode(std::span<std::uint8_t, pgiRecordSize>(
+        writeBuffer_.data() + pgiRecordSize * static_cast<std::size_t>(bufferedCount_),
+        pgiRecordSize));
+    ++bufferedCount_;
+}
+
+void PGNIndexWriter::flushRecords() {
+    if (bufferedCount_ == 0) return;
+    const std::size_t bytes = pgiRecordSize * static_cast<std::size_t>(bufferedCount_);
+    pgiOut_.write(writeBuffer_.data(), bytes);
+    std::fill(writeBuffer_.begin(), writeBuffer_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
+    bufferedCount_ = 0;
+}
+
+}  // namespace gambix

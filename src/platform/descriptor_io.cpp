@@ -1,0 +1,61 @@
+#include "platform/descriptor_io.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace gambix::platform {
+
+namespace {
+
+// Calls transferOnce(bytesDoneSoFar) until n bytes are done; a call that
+// returns 0 ends the loop (the end of the file, or no progress).
+template <class Call>
+Transfer transferAll(std::size_t n, Call transferOnce) {
+    Transfer t;
+    while (t.bytes < n) {
+        const ssize_t got = transferOnce(t.bytes);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            t.failed = true;
+            break;
+        }
+        if (got == 0) break;
+        t.bytes += static_cast<std::size_t>(got);
+    }
+    return t;
+}
+
+}  // namespace
+
+Transfer readFully(int fd, void* data, std::size_t n) {
+    auto* out = static_cast<char*>(data);
+    return transferAll(n, [&](std::size_t done) { return ::read(fd, out + done, n - done); });
+}
+
+Transfer readFullyAt(int fd, void* data, std::size_t n, std::int64_t offset) {
+    auto* out = static_cast<char*>(data);
+    return transferAll(n, [&](std::size_t done) {
+        return ::pread(fd, out + done, n - done,
+                       static_cast<off_t>(offset) + static_cast<off_t>(done));
+    });
+}
+
+bool writeFully(int fd, const void* data, std::size_t n) {
+    const auto* in = static_cast<const char*>(data);
+    const Transfer t =
+        transferAll(n, [&](std::size_t done) { return ::write(fd, in + done, n - done); });
+    return !t.failed && t.bytes == n;
+}
+
+bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) {
+    const auto* in = static_cast<const char*>(data);
+    const Transfer t = transferAll(n, [&](std::size_t done) {
+        return ::pwrite(fd, in + done, n - done,
+                        static_cast<off_t>(offset) + static_cast<off_t>(done));
+    });
+    return !t.failed && t.bytes == n;
+}
+
+}  // namespace gambix::platform
