@@ -1,6 +1,7 @@
-// The archive walk on arbitrary archive bytes: every file handed to the
-// routine lies inside the extraction folder and is a plain file; afterwards
-// the workspace holds what it held before, and nothing was made beside it.
+// The archive walk on arbitrary archive bytes, as the commands on one
+// database and JOIN walk it: every file handed to the routine lies inside
+// the extraction folder and is a plain file; afterwards the workspace
+// holds what it held before, and nothing was made beside it.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -32,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto root = fuzzing::scratchDirectory();
     const std::filesystem::path workspace = root / "work" / "space";
     std::filesystem::create_directories(workspace);
-    const std::string archive = fuzzing::scratchFile("input.zip");
+    const std::filesystem::path joined = root / "joined";
+    std::filesystem::create_directories(joined);
+    const std::string archive = (joined / "input.zip").string();
     fuzzing::writeBytes(archive, fuzzing::asChars(data, size));
+    BufferedOutputFile output(fuzzing::scratchFile("joined.pgn"));
     const auto before = entriesUnder(root);
 
     const std::string prefix = (workspace / "UNZIP").string();
@@ -47,5 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
 
     if (entriesUnder(root) != before) fuzzing::fail("the walk left something behind");
+
+    joinDirectory(workspace.string(), joined.string(), output, JoinOptions{});
+    output.close();
+    if (entriesUnder(root) != before) fuzzing::fail("JOIN left something behind");
     return 0;
 }

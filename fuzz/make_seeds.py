@@ -90,6 +90,9 @@ archives = {
 }
 for name, entries in archives.items():
     put("archive_walk", name, make_zip(entries))
+# A name stored in Latin-1, not flagged as UTF-8.
+latin1 = make_zip([("Xee.pgn", game)]).replace(b"Xee.pgn", b"X\xe9\xe9.pgn")
+put("archive_walk", "latin1.zip", latin1)
 for path in sorted((project / "tests" / "e2e" / "cases").glob("*/in/**/*")):
     if path.is_file() and path.suffix.lower() == ".zip" and path.stat().st_size < 65536:
         put("archive_walk", "fixture-" + path.parent.name + "-" + path.name, path.read_bytes())
