@@ -8,7 +8,7 @@
 # the seeds (test fixtures, the shared corpora when they are there, inputs
 # made by make_seeds.py) and leaves any crashing input in
 # BUILD_DIR/fuzz/artifacts/TARGET. One line a target: executions, coverage
-# and the crashes found. The status is 1 when any target found one.
+# and the crashes this run found. The status is 1 when any target found one.
 set -u
 build=$(cd "$1" && pwd)
 shift
@@ -29,6 +29,9 @@ declare -A maxlen=([criteria]=256 [pgi_reader]=8192 [archive_walk]=65536)
 run_target() {
     local t=$1 corpus=$build/fuzz/corpus/$1 artifacts=$build/fuzz/artifacts/$1
     mkdir -p "$corpus" "$artifacts"
+    # Crashes of earlier runs stay in the folder; only this run's count.
+    local stamp=$build/fuzz/$t.started
+    touch "$stamp"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" \
         -max_len="${maxlen[$t]:-16384}" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -36,7 +39,7 @@ run_target() {
     local execs cov crashes
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz/$t.log" | tail -1)
     cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$build/fuzz/$t.log" | tail -1)
-    crashes=$(ls "$artifacts" 2>/dev/null | wc -l)
+    crashes=$(find "$artifacts" -type f -newer "$stamp" | wc -l)
     printf '%-13s executions %-10s %-22s crashes %s%s\n' "$t" "${execs:-?}" "${cov:-cov: ?}" \
         "$crashes" "$([ "$crashes" -gt 0 ] && echo " (see $artifacts, $build/fuzz/$t.log)")"
 }
@@ -50,6 +53,6 @@ for t in "${targets[@]}"; do
 done
 wait
 for t in "${targets[@]}"; do
-    [ -n "$(ls "$build/fuzz/artifacts/$t" 2>/dev/null)" ] && status=1
+    [ -n "$(find "$build/fuzz/artifacts/$t" -type f -newer "$build/fuzz/$t.started")" ] && status=1
 done
 exit $status
