@@ -61,14 +61,13 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
 void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
                     BufferedOutputFile& output, const JoinOptions& options) {
     announceDirectory(extraction.directory);
-    const JoinOptions inArchive{true, options.filter};
     for (const auto& entry : extraction.entries) {
         const std::string path = platform::joinPath(extraction.directory, entry.path);
         if (entry.isDirectory) {
             announceDirectory(path);
             continue;
         }
-        joinFile(workspace, path, output, inArchive);
+        joinFile(workspace, path, output, options);
         platform::removeFile(path);
     }
     output.flush();
