@@ -2,8 +2,11 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 TESTDIR := build/test
+FUZZDIR := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
 
-.PHONY: all demo test build test-build bench format clean deps
+.PHONY: all demo test build test-build bench fuzz format clean deps
 
 all: build
 
@@ -28,8 +31,16 @@ bench: build
 	@bash scripts/setup-deps.sh pgn-extract
 	bash bench/run.sh $(RELEASE)
 
+# The fuzz targets, built by clang with libFuzzer, each run FUZZ_SECONDS
+# (FUZZ_PARALLEL at once): make fuzz FUZZ_SECONDS=600 FUZZ_PARALLEL=4
+fuzz: deps
+	@bash scripts/setup-deps.sh clang-14 libclang-rt-14-dev
+	@cmake -S . -B $(FUZZDIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMBIX_FUZZ=ON -DGAMBIX_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZDIR) -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) bash fuzz/run.sh $(FUZZDIR)
+
 format:
-	clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h')
+	clang-format -i $$(find src tests bench tools fuzz -name '*.cpp' -o -name '*.h')
 
 clean:
 	rm -rf build

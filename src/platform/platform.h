@@ -5,8 +5,11 @@
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/file_kind.h"
 #include "platform/file_system.h"
+#include "platform/fresh_directory.h"
 #include "platform/input_file.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/output_file.h"
 #include "platform/standard_output.h"
 #include "platform/zip_archive.h"

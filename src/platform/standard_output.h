@@ -1,13 +1,17 @@
-// Standard output, where every message of the program goes.
+// Standard output, where every message of the program goes, and standard
+// error, which only tells why standard output failed.
 #pragma once
 
 #include <cstddef>
 
 namespace gambix::platform {
 
-// Writes all bytes to standard output (errors are ignored: there is nowhere
-// else to report them).
-void writeStandardOutput(const char* data, std::size_t n);
+// Writes all bytes to standard output. 0 when they were all written, the
+// system's error number otherwise.
+int writeStandardOutput(const char* data, std::size_t n);
+
+// Prints "gambix: standard output: <reason>" on standard error.
+void reportStandardOutputFailure(int error);
 
 // True when standard output is a terminal.
 bool standardOutputIsTerminal();

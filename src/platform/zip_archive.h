@@ -2,17 +2,31 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace gambix::platform {
 
-// Extracts every regular file of a ZIP archive directly into targetDir,
-// which must exist. Stored folder names are dropped (an entry's name is its
-// stored name cut after the last '/'); a later entry of the same name
-// replaces an earlier one; entries that are not regular files, or whose
-// name would leave the directory, are skipped. Nothing is ever written
-// outside targetDir. Returns false when the archive could not be read to
-// its end (missing, damaged, not a ZIP); what was extracted until then
-// stays in targetDir, and a partly written entry is removed.
-bool extractZipArchive(const std::string& archivePath, const std::string& targetDir);
+// A folder or file an extraction made, by its path below the target
+// directory ('/' between components).
+struct ExtractedEntry {
+    std::string path;
+    bool isDirectory = false;
+};
+
+// Extracts every regular file of a ZIP archive into targetDir, which must
+// exist, keeping the archive's folders. An entry's path is its stored name
+// read as UTF-8 (the stored bytes when the name cannot be read so), less
+// any leading '/' and any empty, "." or ".." component, so nothing is ever
+// written outside targetDir. Folder entries make their folder; entries
+// that are neither files nor folders (links among them) are skipped; an
+// entry whose path meets a file already there (its own path, or a folder
+// of it) is passed over, so the first of two entries of the same path is
+// kept. What was made is appended to `made`, folders before what they
+// hold. Returns false when the archive could not be read to its end
+// (missing, damaged, not a ZIP) or an entry could not be written; what was
+// extracted until then stays in targetDir, and a partly written entry is
+// removed.
+bool extractZipArchive(const std::string& archivePath, const std::string& targetDir,
+                       std::vector<ExtractedEntry>& made);
 
 }  // namespace gambix::platform

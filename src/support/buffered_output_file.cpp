@@ -76,6 +76,7 @@ void BufferedOutputFile::append(std::string_view data, LineEnds lineEnds) {
         }
         p = stop;
     }
+    if (used_ > 0) lastByte_ = buffer_[used_ - 1];
 }
 
 void BufferedOutputFile::reserve(std::size_t n) {
@@ -173,10 +174,14 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     }
     in.adviseSequential();
     const ReadBlock chunk(pieceSize);
-    for (;;) {
+    for (bool first = true;; first = false) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
         if (got <= 0) break;
-        append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), lineEnds);
+        std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
+        // A byte order mark belongs to its file's start, not to the middle
+        // of the output.
+        if (first && piece.starts_with("\xEF\xBB\xBF")) piece.remove_prefix(3);
+        append(piece, lineEnds);
     }
     return true;
 }

@@ -46,9 +46,9 @@ class BufferedOutputFile {
     // Appends bytes without converting CRs.
     void writeText(std::string_view text);
 
-    // Appends the whole content of a file. When the file cannot be opened,
-    // prints "Error opening <shownPath>." and writes nothing; returns false
-    // then.
+    // Appends the whole content of a file, less a UTF-8 byte order mark in
+    // its first three bytes. When the file cannot be opened, prints
+    // "Error opening <shownPath>." and writes nothing; returns false then.
     bool appendFile(const std::string& openPath, const std::string& shownPath, LineEnds lineEnds);
 
     // Writes the pending bytes now.
@@ -63,6 +63,9 @@ class BufferedOutputFile {
     std::optional<long> gamesWritten();
     // The bytes written to the file so far.
     std::int64_t bytesWritten() const { return written_; }
+    // The last byte appended so far (line ends count as their LF); nothing
+    // before the first.
+    std::optional<char> lastByte() const { return lastByte_; }
 
     // Writes the pending bytes and closes the file; a second close does
     // nothing.
@@ -86,6 +89,7 @@ class BufferedOutputFile {
     std::int64_t written_ = 0;
     bool skipLineFeed_ = false;  // the last converted byte was a CR
     bool closed_ = false;
+    std::optional<char> lastByte_;
 };
 
 }  // namespace gambix

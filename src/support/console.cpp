@@ -64,7 +64,13 @@ void Console::emit(std::string_view text) {
 }
 
 void Console::flush() {
-    if (!pending_.empty()) platform::writeStandardOutput(pending_.data(), pending_.size());
+    if (!pending_.empty()) {
+        const int error = platform::writeStandardOutput(pending_.data(), pending_.size());
+        if (error != 0 && !outputFailed_) {
+            outputFailed_ = true;
+            platform::reportStandardOutputFailure(error);
+        }
+    }
     pending_.clear();
     if (terminal_) lastFlush_ = platform::monotonicMilliseconds();
 }

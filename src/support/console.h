@@ -33,12 +33,19 @@ class Console {
 
     void markFailure();
     void markUsageError();
-    int exitStatus() const { return static_cast<int>(status_); }
+    // A failed write to standard output makes the run fail, whatever else
+    // happened (a usage error included).
+    int exitStatus() const {
+        return static_cast<int>(outputFailed_ ? ExitStatus::failure : status_);
+    }
 
     // Tests: collect output in a string instead of standard output, and
     // start again from a clean exit status.
     void captureInto(std::string* sink);
-    void resetStatus() { status_ = ExitStatus::success; }
+    void resetStatus() {
+        status_ = ExitStatus::success;
+        outputFailed_ = false;
+    }
 
   private:
     Console();
@@ -51,6 +58,7 @@ class Console {
     bool terminal_ = false;
     std::int64_t lastFlush_ = 0;
     ExitStatus status_ = ExitStatus::success;
+    bool outputFailed_ = false;  // reported once; later writes are still tried
 };
 
 // Shorthands for Console::instance().printMessage.

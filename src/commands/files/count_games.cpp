@@ -30,6 +30,13 @@ void countGames(const std::string& workspace, const std::string& path) {
 
 void countWrittenGames(const std::string& workspace, BufferedOutputFile& output) {
     const std::string& shown = output.shownPath();
+    // A device or a FIFO keeps nothing to count, and reading one back might
+    // never end (/dev/zero, /dev/full) or wait for a writer forever.
+    if (platform::fileKind(output.path()) == platform::FileKind::other) {
+        printMessage("Counting games in %s...", shown.c_str());
+        printMessage("\rFound 0 games in %s\n    ", shown.c_str());
+        return;
+    }
     const std::optional<long> count = output.gamesWritten();
     // The count stands for the file only while the file holds just what was
     // written and could be read back; otherwise (a device such as /dev/null,

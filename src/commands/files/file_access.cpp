@@ -1,8 +1,35 @@
+#include <algorithm>
+
 #include "commands/files/files.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
+
+namespace {
+
+// One component of an extracted path after another, compared as a folder
+// listing sorts names: by their upper-cased form, then by their own
+// spelling. A folder comes before what it holds.
+bool walkedBefore(const platform::ExtractedEntry& a, const platform::ExtractedEntry& b) {
+    std::string_view x = a.path;
+    std::string_view y = b.path;
+    for (;;) {
+        const std::string_view cx = x.substr(0, x.find(platform::pathSeparator));
+        const std::string_view cy = y.substr(0, y.find(platform::pathSeparator));
+        if (cx != cy) {
+            const std::string ux = toUpper(cx);
+            const std::string uy = toUpper(cy);
+            return ux != uy ? ux < uy : cx < cy;
+        }
+        if (cx.size() == x.size() || cy.size() == y.size())
+            return cx.size() == x.size() && cy.size() != y.size();
+        x.remove_prefix(cx.size() + 1);
+        y.remove_prefix(cy.size() + 1);
+    }
+}
+
+}  // namespace
 
 bool isArchivePath(const std::string& shownPath) { return contains(shownPath, ".ZIP"); }
 
@@ -20,21 +47,26 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
     if (!checkAccess(archivePath, shown)) return std::nullopt;
 
     ExtractedArchive extraction;
-    bool made = false;
-    for (int n = 0; n < 100000 && !made; ++n) {
+    for (int n = 0; n < 100000 && !extraction.folder.registered(); ++n) {
         extraction.directory = platform::joinPath(workspace, "UNZIP" + std::to_string(n));
-        made = platform::makeDirectory(extraction.directory);
-        // A name that is taken exists; any other failure (no workspace, no
-        // right to write in it) would fail for every name.
-        if (!made && !platform::fileStatus(extraction.directory)) break;
+        bool taken = false;
+        extraction.folder = platform::TemporaryPath::create(extraction.directory, [&] {
+            const auto made = platform::makeFreshDirectory(extraction.directory);
+            taken = made == platform::MadeDirectory::taken;
+            return made == platform::MadeDirectory::made;
+        });
+        // A name whose place holds anything (a folder, a file, a link that
+        // leads nowhere) is taken; any other failure (no workspace, no right
+        // to write in it) would fail for every name.
+        if (!extraction.folder.registered() && !taken) break;
     }
-    bool complete = made && platform::extractZipArchive(archivePath, extraction.directory);
+    const bool made = extraction.folder.registered();
+    bool complete =
+        made && platform::extractZipArchive(archivePath, extraction.directory, extraction.entries);
     if (made) {
-        if (auto entries = listDirectoryInOrder(extraction.directory)) {
-            for (auto& entry : *entries) {
-                if (!entry.isDirectory) extraction.names.push_back(std::move(entry.name));
-            }
-        }
+        // The extracted tree in the order a recursive walk of its folder
+        // listings meets it.
+        std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
     } else {
         extraction.directory.clear();
     }
@@ -42,16 +74,18 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
     return extraction;
 }
 
-void removeExtraction(const ExtractedArchive& extraction) {
+void removeExtraction(ExtractedArchive& extraction) {
     if (!extraction.directory.empty()) platform::removeTree(extraction.directory);
+    extraction.folder.forget();
 }
 
 void walkArchive(const std::string& workspace, const std::string& archivePath,
                  const PerFileRoutine& perFile) {
     auto extraction = extractArchive(workspace, archivePath);
     if (!extraction) return;
-    for (const auto& name : extraction->names) {
-        std::string path = platform::joinPath(extraction->directory, name);
+    for (const auto& entry : extraction->entries) {
+        if (entry.isDirectory) continue;
+        std::string path = platform::joinPath(extraction->directory, entry.path);
         if (isPgnPath(toUpper(path))) perFile(workspace, path);
         platform::removeFile(path);
     }

@@ -37,11 +37,15 @@ std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const 
 // "Error accessing <shownPath>" and returns false.
 bool checkAccess(const std::string& path, const std::string& shownPath);
 
-// The files one extraction produced: a new directory inside the workspace
-// and the names of the files in it, in listing order.
+// What one extraction produced: a new directory inside the workspace and
+// the folders and files made in it (paths below it), in the order a walk
+// meets them: at each level sorted as a folder listing sorts names, dot
+// files included, each folder followed at once by what it holds. The
+// directory is removed should the run be stopped by a signal.
 struct ExtractedArchive {
     std::string directory;
-    std::vector<std::string> names;
+    std::vector<platform::ExtractedEntry> entries;
+    platform::TemporaryPath folder;
 };
 
 // Extracts an archive into a new directory of the workspace. Nothing when
@@ -52,12 +56,12 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
                                                const std::string& archivePath);
 
 // Removes an extraction's directory with everything left in it.
-void removeExtraction(const ExtractedArchive& extraction);
+void removeExtraction(ExtractedArchive& extraction);
 
 using PerFileRoutine = std::function<void(const std::string& workspace, const std::string& path)>;
 
-// Runs a routine on every PGN file of an archive (in listing order), and
-// deletes every produced file afterwards.
+// Runs a routine on every PGN file of an archive (in walk order, whatever
+// folder holds it), and deletes every produced file afterwards.
 void walkArchive(const std::string& workspace, const std::string& archivePath,
                  const PerFileRoutine& perFile);
 
@@ -84,8 +88,7 @@ void breakCommand(const std::string& workspace, const std::string& inputPath,
 
 // What a JOIN walk does with the files it meets.
 struct JoinOptions {
-    bool recurse = false;      // descend into sub-directories (JOINRECURSE)
-    bool deleteAfter = false;  // remove each file once joined (an extraction's)
+    bool recurse = false;  // descend into sub-directories (JOINRECURSE)
     // With criteria: the routine that filters one PGN file into the output,
     // in place of copying it whole.
     std::function<void(const std::string& workspace, const std::string& path,

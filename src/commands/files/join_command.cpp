@@ -1,6 +1,6 @@
 // JOIN and JOINRECURSE: gather the PGN files of a directory (and, with
 // recursion, of its sub-directories) into one output file. Archives met on
-// the way are extracted and joined like a directory. Without criteria each
+// the way are extracted and their whole tree joined. Without criteria each
 // PGN file is copied whole; with criteria it is filtered into the output.
 #include "commands/files/files.h"
 #include "platform/platform.h"
@@ -10,12 +10,26 @@ namespace gambix {
 
 namespace {
 
+void announceDirectory(const std::string& path) {
+    printMessage("\nProcessing directory: %s...\n", toUpper(path).c_str());
+}
+
+// An archive's tree, walked as a recursive walk of its folders would meet
+// it, each file deleted once joined.
+void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
+                    BufferedOutputFile& output, const JoinOptions& options);
+
 void joinFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
               const JoinOptions& options) {
     const std::string shown = toUpper(path);
     // The output may lie inside the walked tree (or be reached by a link):
     // joining it into itself would never end.
     if (platform::sameFile(path, output.path())) return;
+    // Only regular files are joined: reading a FIFO would wait for a
+    // writer, and a device (a terminal, /dev/zero) may never end. A file
+    // that vanished since the listing is left to the copy, which reports it.
+    const auto kind = platform::fileKind(path);
+    if (kind != platform::FileKind::regular && kind != platform::FileKind::none) return;
 
     if (isArchivePath(shown)) {
         auto extraction = extractArchive(workspace, path);
@@ -23,10 +37,7 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
             printFailure("Unable to unzip %s.\n", shown.c_str());
             return;
         }
-        if (!extraction->directory.empty()) {
-            joinDirectory(workspace, extraction->directory, output,
-                          JoinOptions{options.recurse, true, options.filter});
-        }
+        if (!extraction->directory.empty()) joinExtraction(workspace, *extraction, output, options);
         removeExtraction(*extraction);
         return;
     }
@@ -41,7 +52,25 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     const auto status = platform::fileStatus(path);
     printMessage("Processing file %s (%ld bytes)...\n", shown.c_str(),
                  static_cast<long>(status ? status->size : 0));
+    // A file whose last line has no line end must not run into the first
+    // line of the next one.
+    if (const auto last = output.lastByte(); last && *last != '\n') output.write("\n");
     output.appendFile(path, shown, LineEnds::convert);
+}
+
+void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
+                    BufferedOutputFile& output, const JoinOptions& options) {
+    announceDirectory(extraction.directory);
+    for (const auto& entry : extraction.entries) {
+        const std::string path = platform::joinPath(extraction.directory, entry.path);
+        if (entry.isDirectory) {
+            announceDirectory(path);
+            continue;
+        }
+        joinFile(workspace, path, output, options);
+        platform::removeFile(path);
+    }
+    output.flush();
 }
 
 }  // namespace
@@ -49,7 +78,7 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
 void joinDirectory(const std::string& workspace, const std::string& directory,
                    BufferedOutputFile& output, const JoinOptions& options) {
     const std::string path = directory == "." ? platform::currentDirectory() : directory;
-    printMessage("\nProcessing directory: %s...\n", toUpper(path).c_str());
+    announceDirectory(path);
 
     // Links to directories are listed as files, so a link that leads back
     // into the tree cannot make the walk go round.
@@ -67,7 +96,6 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
                 continue;
             }
             joinFile(workspace, entryPath, output, options);
-            if (options.deleteAfter) platform::removeFile(entryPath);
         }
     }
     output.flush();

@@ -76,10 +76,11 @@ TEST(WalkArchive, ProcessesPgnFilesAndLeavesTheWorkspaceAsItWas) {
     testing::ConsoleCapture console;
     countGames(workspace.string(), dir.file("db.zip"));
     const std::string ws = toUpper(workspace.string());
-    EXPECT_EQ(console.text(), "Counting games in " + ws + "/UNZIP1/ONE.PGN...\rFound 1 games in " +
-                                  ws + "/UNZIP1/ONE.PGN\n    Counting games in " + ws +
-                                  "/UNZIP1/TWO.PGN...\rFound 2 games in " + ws +
-                                  "/UNZIP1/TWO.PGN\n    ");
+    // The folder x is kept, and walked where it stands: after TWO.PGN.
+    EXPECT_EQ(console.text(), "Counting games in " + ws + "/UNZIP1/TWO.PGN...\rFound 2 games in " +
+                                  ws + "/UNZIP1/TWO.PGN\n    Counting games in " + ws +
+                                  "/UNZIP1/X/ONE.PGN...\rFound 1 games in " + ws +
+                                  "/UNZIP1/X/ONE.PGN\n    ");
     EXPECT_EQ(console.exitStatus(), 0);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(workspace))

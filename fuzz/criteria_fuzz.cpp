@@ -1,0 +1,35 @@
+// splitCriteria on arbitrary criteria texts: either the mixing warning, or
+// values that, joined by their operator, give back the text after the
+// first '='.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "commands/filter/filter_routines.h"
+#include "fuzz_support.h"
+
+using namespace gambix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzing::QuietConsole quiet;
+    const std::string criteria(reinterpret_cast<const char*>(data), size);
+    const auto search = splitCriteria(criteria);
+    if (std::string(reinterpret_cast<const char*>(data), size) != criteria)
+        fuzzing::fail("the criteria text changed");
+    const std::size_t equals = criteria.find('=');
+    const std::string_view value = equals == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(criteria).substr(equals + 1);
+    if (!search) {
+        if (Console::instance().exitStatus() == 0) fuzzing::fail("no values, yet no failure");
+        return 0;
+    }
+    if (search->values.empty()) fuzzing::fail("no values at all");
+    std::string joined;
+    for (std::size_t i = 0; i < search->values.size(); ++i) {
+        if (i > 0) joined.push_back(search->op);
+        joined += search->values[i];
+    }
+    if (joined != value) fuzzing::fail("the values do not give back the criteria's value");
+    return 0;
+}

@@ -1,0 +1,32 @@
+// The replay on arbitrary text: every game of the input read and replayed
+// without and with the trace, which must not change the outcome or the
+// positions recorded.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chess/chess.h"
+#include "fuzz_support.h"
+
+using namespace gambix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzing::QuietConsole quiet;
+    TextReader text;
+    text.openMemory(fuzzing::asChars(data, size), 0);
+    PGNGameParser parser;
+    std::vector<std::string> plain;
+    for (int games = 0; games < 64 && parser.readNextGame(text); ++games) {
+        const bool quietResult = parser.playMoveText(false);
+        plain.clear();
+        for (const FENString& fen : parser.positions()) plain.emplace_back(placementText(fen));
+        const bool tracedResult = parser.playMoveText(true);
+        if (quietResult != tracedResult) fuzzing::fail("the trace changes the replay's outcome");
+        const auto traced = parser.positions();
+        if (traced.size() != plain.size()) fuzzing::fail("the trace changes the positions");
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (placementText(traced[i]) != plain[i]) fuzzing::fail("the trace changes a position");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+// What a run stopped by SIGINT or SIGTERM leaves behind: nothing it made
+// for itself. Temporary folders and files are registered while they exist;
+// on either signal they are removed, with all they hold, and the process
+// then ends as the signal's default action ends it (status 128 + signal in
+// a shell).
+//
+// No signal handler runs: installInterruptCleanup blocks both signals and
+// leaves them to a thread of its own that waits for them (sigwait). That
+// thread removes the registered paths as ordinary code, free of the limits
+// of a handler (no allocation, no locks, no directory listing), while the
+// interrupted work goes on until the process ends; it goes over each tree
+// until it is gone, in case that work added to it meanwhile.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace gambix::platform {
+
+// Starts the waiting thread; called once, before any other thread exists
+// (threads made later inherit the blocked signals).
+void installInterruptCleanup();
+
+// A path removed when the run is stopped, for as long as the object
+// lives. The object never removes the path itself.
+class TemporaryPath {
+  public:
+    TemporaryPath() = default;
+    ~TemporaryPath();
+    TemporaryPath(TemporaryPath&& other) noexcept;
+    TemporaryPath& operator=(TemporaryPath&& other) noexcept;
+    TemporaryPath(const TemporaryPath&) = delete;
+    TemporaryPath& operator=(const TemporaryPath&) = delete;
+
+    // Runs make() and registers path when it returns true, both while the
+    // registry is held: a stop arriving meanwhile finds the path either not
+    // made yet or registered, never made and unknown. An empty object when
+    // make() returned false.
+    static TemporaryPath create(std::string path, const std::function<bool()>& make);
+
+    bool registered() const { return id_ != 0; }
+    const std::string& path() const { return path_; }
+    // Stops watching the path (when it has been removed or renamed).
+    void forget();
+
+  private:
+    std::string path_;
+    unsigned long id_ = 0;
+};
+
+}  // namespace gambix::platform
