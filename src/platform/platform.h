@@ -4,9 +4,11 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/compression.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/input_file.h"
+#include "platform/input_stream.h"
 #include "platform/output_file.h"
 #include "platform/standard_output.h"
 #include "platform/zip_archive.h"

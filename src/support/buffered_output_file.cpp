@@ -166,16 +166,20 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
 
 bool BufferedOutputFile::appendFile(const std::string& openPath, const std::string& shownPath,
                                     LineEnds lineEnds) {
-    platform::InputFile in;
+    // A compressed file is appended as its decompressed text.
+    platform::InputStream in;
     if (!in.open(openPath)) {
         printFailure("Error opening %s.\n", shownPath.c_str());
         return false;
     }
-    in.adviseSequential();
     const ReadBlock chunk(pieceSize);
     for (;;) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
-        if (got <= 0) break;
+        if (got < 0) {
+            printFailure("Error reading %s\n", shownPath.c_str());
+            return false;
+        }
+        if (got == 0) break;
         append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), lineEnds);
     }
     return true;
