@@ -109,17 +109,21 @@ bool Decompressor::Shared::decompress(archive* a) {
     archive_read_support_filter_bzip2(a);
     archive_read_support_filter_xz(a);
     archive_read_support_filter_zstd(a);
-    // The raw format hands out the decompressed bytes as one entry.
+    // The raw format hands out the decompressed bytes as one entry; a
+    // stream of no bytes is the empty format, which has no entry.
     archive_read_support_format_raw(a);
+    archive_read_support_format_empty(a);
     auto read = [](archive* self, void* data, const void** buffer) {
         return static_cast<Shared*>(data)->supply(self, buffer);
     };
     if (archive_read_open(a, this, nullptr, read, nullptr) != ARCHIVE_OK) return false;
     archive_entry* entry = nullptr;
-    if (archive_read_next_header(a, &entry) != ARCHIVE_OK) return false;
+    const int header = archive_read_next_header(a, &entry);
     // Only "none" (the input itself) means no decompressor recognised the
     // signature that made us come here: the input is not what it seemed.
     if (archive_filter_count(a) < 2) return false;
+    if (header == ARCHIVE_EOF) return true;
+    if (header != ARCHIVE_OK) return false;
 
     for (;;) {
         std::size_t block = 0;
