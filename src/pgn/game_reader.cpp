@@ -83,7 +83,9 @@ bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t&
         } while (true);
     }
     end = last.endsInCrLf ? last.end - 1 : last.end;
-    return true;
+    // A game cut short by a failed read is not a game: its moves may go on
+    // in the bytes that could not be read.
+    return !stream.failed();
 }
 
 bool PGNGameReader::readNextGame(TextReader& stream) {

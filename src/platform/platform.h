@@ -4,11 +4,13 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/compression.h"
 #include "platform/environment.h"
 #include "platform/file_kind.h"
 #include "platform/file_system.h"
 #include "platform/fresh_directory.h"
 #include "platform/input_file.h"
+#include "platform/input_stream.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/output_file.h"
 #include "platform/standard_output.h"

@@ -167,16 +167,20 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
 
 bool BufferedOutputFile::appendFile(const std::string& openPath, const std::string& shownPath,
                                     LineEnds lineEnds) {
-    platform::InputFile in;
+    // A compressed file is appended as its decompressed text.
+    platform::InputStream in;
     if (!in.open(openPath)) {
         printFailure("Error opening %s.\n", shownPath.c_str());
         return false;
     }
-    in.adviseSequential();
     const ReadBlock chunk(pieceSize);
     for (bool first = true;; first = false) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
-        if (got <= 0) break;
+        if (got < 0) {
+            printFailure("Error reading %s\n", shownPath.c_str());
+            return false;
+        }
+        if (got == 0) break;
         std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
         // A byte order mark belongs to its file's start, not to the middle
         // of the output.

@@ -46,9 +46,12 @@ class BufferedOutputFile {
     // Appends bytes without converting CRs.
     void writeText(std::string_view text);
 
-    // Appends the whole content of a file, less a UTF-8 byte order mark in
-    // its first three bytes. When the file cannot be opened, prints
-    // "Error opening <shownPath>." and writes nothing; returns false then.
+    // Appends the whole content of a file (of a compressed file, its
+    // decompressed text), less a UTF-8 byte order mark in its first three
+    // bytes. When the file cannot be opened, prints "Error opening
+    // <shownPath>." and writes nothing; when it cannot be read to its end,
+    // prints "Error reading <shownPath>" after appending what could be read.
+    // False in both cases.
     bool appendFile(const std::string& openPath, const std::string& shownPath, LineEnds lineEnds);
 
     // Writes the pending bytes now.

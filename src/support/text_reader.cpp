@@ -13,7 +13,6 @@ TextReader::TextReader() = default;
 bool TextReader::open(const std::string& path) {
     *this = TextReader();
     if (!file_.open(path)) return false;
-    file_.adviseSequential();
     fromFile_ = true;
     block_ = ReadBlock(blockSize);
     data_ = block_.data();

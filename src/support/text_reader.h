@@ -7,9 +7,11 @@
 // line carries one LF, so its length is text.size() + 1. A UTF-8 byte order
 // mark at the very start of a file is skipped.
 //
-// The input is either a file, read in large blocks, or a block of memory (a
+// The input is either a stream (a file or standard input, decompressed
+// when it is compressed), read in large blocks, or a block of memory (a
 // game's byte range). Lines are handed out as views into the block; a view
-// stays valid until the next call of nextLine.
+// stays valid until the next call of nextLine. Offsets count the bytes of
+// the text as read: for a compressed file, of the decompressed text.
 #pragma once
 
 #include <bit>
@@ -37,8 +39,8 @@ class TextReader {
   public:
     TextReader();
 
-    // Opens a file for reading as text. False when it cannot be opened (a
-    // directory cannot).
+    // Opens a file (standard input for "-") for reading as text. False
+    // when it cannot be opened (a directory cannot).
     bool open(const std::string& path);
 
     // Reads the given bytes as text, as if they were a whole file that began
@@ -67,7 +69,8 @@ class TextReader {
     // Makes the next nextLine deliver the line just read once more.
     void unread() { repeat_ = true; }
 
-    // True when reading the file failed before its end.
+    // True when reading the input failed before its end: a read error, or
+    // compressed data that is damaged or cut short.
     bool failed() const { return failed_; }
 
     // The offset just after the last line delivered.
@@ -93,7 +96,7 @@ class TextReader {
     }
     bool nextLineAcrossBlocks(TextLine& line);
 
-    platform::InputFile file_;
+    platform::InputStream file_;
     bool fromFile_ = false;
     ReadBlock block_;
     const char* data_ = nullptr;    // the bytes: within block_, or the caller's

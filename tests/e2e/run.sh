@@ -10,6 +10,8 @@
 #             "tmp" (a folder of the work directory) unless set here
 #   in/       optional: files copied into the work directory first
 #   setup     optional: bash script run in the work directory first
+#   stdin     optional: one line, a file of the work directory (after setup)
+#             given as standard input; /dev/null otherwise
 #   stdout    the expected standard output; the elapsed time is shown as
 #             00:00:00, the work directory's path as @WORK@ (@WORKUP@ in
 #             upper case)
@@ -56,7 +58,9 @@ run_case() {
     if [ -f "$case/setup" ]; then (cd "$work" && bash "$case/setup") || { echo "setup failed"; return 1; }; fi
     local before after
     before=$(cd "$work" && ls -laR tmp 2>/dev/null | grep -v ' \.\.\?$')
-    (cd "$work" && env "${unsets[@]}" "${sets[@]}" "$gambix" "${args[@]}" >"$work/.stdout" 2>"$work/.stderr" </dev/null)
+    local input=/dev/null
+    [ -f "$case/stdin" ] && input=$work/$(head -1 "$case/stdin")
+    (cd "$work" && env "${unsets[@]}" "${sets[@]}" "$gambix" "${args[@]}" >"$work/.stdout" 2>"$work/.stderr" <"$input")
     status=$?
     local ok=1 upper
     upper=$(printf '%s' "$work" | tr '[:lower:]' '[:upper:]')

@@ -34,6 +34,7 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
         parser.playMoveText(true);
         break;
     }
+    reportReadFailure(input, toUpper(inputPath));
     output.close();
 }
 

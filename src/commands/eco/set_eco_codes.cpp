@@ -69,7 +69,8 @@ void writeClassifiedHeader(BufferedOutputFile& output, const HeaderText& game,
 
 void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutputFile& output,
                  const std::string& ecoDatabasePath, bool classifyAll) {
-    if (!checkAccess(inputPath, inputPath) || !checkAccess(ecoDatabasePath, ecoDatabasePath))
+    if (!checkDatabaseAccess(inputPath, inputPath) ||
+        !checkAccess(ecoDatabasePath, ecoDatabasePath))
         return;
     TextReader input;
     if (!input.open(inputPath)) {
@@ -130,6 +131,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
     printMessage("\tGames verified:   %ld\n", verified);
     printMessage("\tGames modified:   %ld\n", modified);
     printMessage("\tTotal # of games: %ld\n", games);
+    reportReadFailure(input, inputPath);
 }
 
 }  // namespace gambix

@@ -56,7 +56,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
         printFailure("The number of games per file must be at least 1.\n");
         return;
     }
-    if (!checkAccess(inputPath, inputPath)) return;
+    if (!checkDatabaseAccess(inputPath, inputPath)) return;
     const std::string shown = toUpper(inputPath);
     if (isArchivePath(shown)) {
         printFailure("This functionality is not supported for ZIP files.\n");
@@ -103,6 +103,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
     part->close();
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),
                  gamesInFile, gamesPerFile);
+    reportReadFailure(in, shown);
 }
 
 }  // namespace gambix

@@ -79,6 +79,27 @@ void countWrittenGames(const std::string& workspace, BufferedOutputFile& output)
 void printGameSummary(long number, std::string_view white, std::string_view black,
                       std::string_view event, std::string_view date, std::string_view eco);
 
+// --- Databases read in sequence ------------------------------------------------
+//
+// The commands that read a database's games front to back (STATS, BREAK,
+// FILTER without an index, JOIN, the replay test) read compressed files as
+// their decompressed text and take "-" for standard input. Messages show
+// the path as any path is shown; sizes stay the file's size on disk.
+
+// True for "-", the path that stands for standard input.
+bool isStandardInput(const std::string& path);
+// checkAccess, with "-" always accessible.
+bool checkDatabaseAccess(const std::string& path, const std::string& shownPath);
+// True when the file begins as a gzip, bzip2, xz or zstd stream does.
+bool isCompressedFile(const std::string& path);
+// For the commands that need byte offsets into the text: true, with
+// "<SHOWN> is compressed; decompress it to index it." printed and the run
+// marked as failed, when the file is compressed.
+bool refuseCompressed(const std::string& path, const std::string& shownPath);
+// Prints "Error reading <SHOWN>" and marks the run as failed when the
+// reader stopped at a read error or at damaged compressed data.
+void reportReadFailure(const TextReader& in, const std::string& shownPath);
+
 // --- Commands ----------------------------------------------------------------
 
 void statsCommand(const std::string& workspace, const std::string& path);

@@ -16,7 +16,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     long draws = 0;
     long unknown = 0;
     printMessage("Calculating statistics in %s...", shown.c_str());
-    if (!checkAccess(path, shown)) return;
+    if (!checkDatabaseAccess(path, shown)) return;
     TextReader in;
     if (!in.open(path)) {
         printFailure("Error opening %s for database statistics\n", shown.c_str());
@@ -46,6 +46,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     printMessage("\tDraws:         %ld\t(%.2f%%)\n", draws, share(draws));
     printMessage("\tUnknown:       %ld\t(%.2f%%)\n", unknown, share(unknown));
     printMessage("\tTOTAL:         %ld\t(100%%)\n", total);
+    reportReadFailure(in, shown);
 }
 
 }  // namespace gambix

@@ -60,7 +60,7 @@ long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& data
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
                 const std::string& criteria, PathOrigin origin) {
     const std::string shown = toUpper(path);
-    if (!checkAccess(path, origin == PathOrigin::commandLine ? path : shown)) return;
+    if (!checkDatabaseAccess(path, origin == PathOrigin::commandLine ? path : shown)) return;
     if (isArchivePath(shown)) {
         walkArchive(workspace, path,
                     [&output, &criteria](const std::string& ws, const std::string& file) {
@@ -72,9 +72,12 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     const FilterKey key = keyOf(criteria);
     // Announces the index when one exists; only the ECO and player filters
     // read through it, and only when it is ready and up to date.
-    const std::unique_ptr<PGNIndexReader> index = openIndexFor(path);
+    // Standard input and compressed files are read in sequence: an index's
+    // byte ranges cannot be reached in them.
+    const bool sequentialOnly = isStandardInput(path) || isCompressedFile(path);
+    const std::unique_ptr<PGNIndexReader> index = sequentialOnly ? nullptr : openIndexFor(path);
     const bool readsIndex = key == FilterKey::eco || key == FilterKey::player;
-    PGNIndexReader* usable = readsIndex && index->ready() ? index.get() : nullptr;
+    PGNIndexReader* usable = readsIndex && index && index->ready() ? index.get() : nullptr;
 
     FilterDatabase database;
     const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);
@@ -89,6 +92,7 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
 
     const long found = runFilter(workspace, key, database, output, criteria, usable);
     if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
+    reportReadFailure(database.text, shown);
     output.flush();
 }
 

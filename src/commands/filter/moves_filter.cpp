@@ -19,6 +19,10 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
     }
     PGNGameReader block;
     if (!block.readNextGame(blockFile)) {
+        if (blockFile.failed()) {
+            printFailure("Error reading %s\n", shown.c_str());
+            return 0;
+        }
         printFailure("Unable to read a move block from %s.\n", shown.c_str());
         return 0;
     }

@@ -15,6 +15,7 @@ void indexCommand(const std::string& workspace, const std::string& path,
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
+    if (refuseCompressed(path, shown)) return;
     if (namesAnIndex(path)) {
         // A PGI file is opened and announced, never built from.
         const PGNIndexReader index(path);

@@ -18,6 +18,8 @@ void listCommand(const std::string& workspace, const std::string& path) {
     }
     auto index = openIndexFor(path);
     if (index->ready()) {
+        // The index cannot belong to a compressed file: INDEX refuses one.
+        if (refuseCompressed(path, shown)) return;
         // A record that cannot be read leaves the previous values, which
         // are then listed again.
         PGIEntry entry;
@@ -39,6 +41,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
         const HeaderText& h = reader.headers;
         printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
     }
+    reportReadFailure(in, shown);
 }
 
 }  // namespace gambix

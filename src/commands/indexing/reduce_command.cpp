@@ -233,6 +233,7 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
                    const std::string& outPath) {
     std::string shownIn = shownInPath;
     if (!checkAccess(inPath, shownIn)) return;
+    if (refuseCompressed(inPath, toUpper(shownIn))) return;
     BufferedOutputFile output(outPath);
     if (!output.isOpen()) {
         printFailure("Error creating file %s.\n", outPath.c_str());

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support_files/compressor.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+using platform::Compression;
+using testing::compressed;
+
+constexpr std::array<Compression, 4> formats = {Compression::gzip, Compression::bzip2,
+                                                Compression::xz, Compression::zstd};
+
+const char* nameOf(Compression c) {
+    switch (c) {
+        case Compression::none:
+            return "none";
+        case Compression::gzip:
+            return "gzip";
+        case Compression::bzip2:
+            return "bzip2";
+        case Compression::xz:
+            return "xz";
+        case Compression::zstd:
+            return "zstd";
+    }
+    return "?";
+}
+
+// Text of several of the decompressor's blocks, varied enough that it does
+// not shrink to nothing.
+std::string sampleText() {
+    std::string text;
+    unsigned x = 12345;
+    for (int line = 0; text.size() < 1'500'000; ++line) {
+        text += "[Event \"line " + std::to_string(line) + "\"] ";
+        for (int k = 0; k < 8; ++k) {
+            x = x * 1103515245u + 12345u;
+            text += static_cast<char>('a' + (x >> 16) % 26);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+struct Drained {
+    std::string bytes;
+    std::ptrdiff_t last = 0;  // what the read that ended it returned
+};
+
+// Reads the stream to its end in pieces of an awkward size.
+Drained drain(platform::InputStream& in, std::size_t piece = 70'001) {
+    Drained d;
+    std::vector<char> buffer(piece);
+    for (;;) {
+        d.last = in.read(buffer.data(), buffer.size());
+        if (d.last <= 0) return d;
+        d.bytes.append(buffer.data(), static_cast<std::size_t>(d.last));
+    }
+}
+
+Drained drainFile(const std::string& path) {
+    platform::InputStream in;
+    EXPECT_TRUE(in.open(path)) << path;
+    return drain(in);
+}
+
+TEST(Compression, IsToldByTheFirstBytes) {
+    struct Case {
+        std::string bytes;
+        Compression expected;
+    };
+    const Case cases[] = {
+        {"\x1f\x8b\x08", Compression::gzip},
+        {"\x1f\x8b", Compression::gzip},
+        {"BZh9\x31\x41", Compression::bzip2},
+        {"BZh1", Compression::bzip2},
+        {"BZh0", Compression::none},  // no such block size
+        {"BZ", Compression::none},
+        {std::string("\xFD"
+                     "7zXZ\0",
+                     6),
+         Compression::xz},
+        {std::string("\xFD"
+                     "7zXZ",
+                     5),
+         Compression::none},
+        {"\x28\xB5\x2F\xFD", Compression::zstd},
+        {"\x50\x2A\x4D\x18", Compression::zstd},  // a skippable frame first
+        {"\x5F\x2A\x4D\x18", Compression::zstd},
+        {"\x60\x2A\x4D\x18", Compression::none},
+        {"[Event \"x\"]", Compression::none},
+        {"\xEF\xBB\xBF[Event", Compression::none},
+        {"", Compression::none},
+    };
+    for (const Case& c : cases) {
+        const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(platform::compressionOf(std::span(p, c.bytes.size())), c.expected)
+            << "bytes of " << c.bytes.size() << ": " << c.bytes;
+    }
+}
+
+TEST(InputStream, ReadsEachFormatAsItsPlainText) {
+    const testing::TempDir dir;
+    const std::string text = sampleText();
+    for (Compression format : formats) {
+        const std::string path = dir.file(std::string("db.") + nameOf(format));
+        testing::writeFile(path, compressed(format, text));
+        EXPECT_EQ(platform::fileCompression(path), format) << nameOf(format);
+        platform::InputStream in;
+        ASSERT_TRUE(in.open(path));
+        EXPECT_EQ(in.compression(), format);
+        const Drained d = drain(in);
+        EXPECT_EQ(d.last, 0) << nameOf(format);
+        EXPECT_TRUE(d.bytes == text) << nameOf(format) << ": " << d.bytes.size() << " bytes";
+    }
+    const std::string plain = dir.file("plain.pgn");
+    testing::writeFile(plain, text);
+    EXPECT_EQ(platform::fileCompression(plain), Compression::none);
+    EXPECT_TRUE(drainFile(plain).bytes == text);
+}
+
+TEST(InputStream, EmptyStreamsEndAtOnce) {
+    const testing::TempDir dir;
+    for (Compression format : formats) {
+        const std::string path = dir.file("empty");
+        testing::writeFile(path, compressed(format, ""));
+        const Drained d = drainFile(path);
+        EXPECT_EQ(d.last, 0) << nameOf(format);
+        EXPECT_TRUE(d.bytes.empty()) << nameOf(format);
+    }
+}
+
+// A stream cut short hands out a beginning of the text, then fails; it
+// never makes up bytes and never ends as if it were whole.
+TEST(InputStream, StreamCutShortFailsAfterABeginningOfTheText) {
+    const testing::TempDir dir;
+    const std::string text = sampleText();
+    for (Compression format : formats) {
+        const std::string whole = compressed(format, text);
+        for (std::size_t cut : {std::size_t{10}, whole.size() / 2, whole.size() - 1}) {
+            const std::string path = dir.file("cut");
+            testing::writeFile(path, whole.substr(0, cut));
+            const Drained d = drainFile(path);
+            EXPECT_EQ(d.last, -1) << nameOf(format) << " cut at " << cut;
+            EXPECT_LT(d.bytes.size(), text.size()) << nameOf(format) << " cut at " << cut;
+            EXPECT_TRUE(text.starts_with(d.bytes)) << nameOf(format) << " cut at " << cut;
+        }
+    }
+}
+
+TEST(InputStream, SignatureWithoutAStreamBehindItFails) {
+    const testing::TempDir dir;
+    const std::string garbage = "this is not what the signature promised\n[Event \"x\"]\n";
+    const std::string starts[] = {"\x1f\x8b", "BZh9",
+                                  std::string("\xFD"
+                                              "7zXZ\0",
+                                              6),
+                                  "\x28\xB5\x2F\xFD"};
+    for (const std::string& start : starts) {
+        const std::string path = dir.file("fake");
+        testing::writeFile(path, start + garbage);
+        const Drained d = drainFile(path);
+        EXPECT_EQ(d.last, -1) << start;
+        EXPECT_TRUE(d.bytes.empty()) << start;
+    }
+}
+
+TEST(InputStream, ConcatenatedStreamsReadAsOne) {
+    const testing::TempDir dir;
+    const std::string first = "[Event \"first\"]\n\n1. e4 1-0\n\n";
+    const std::string second = "[Event \"second\"]\n\n1. d4 0-1\n\n";
+    for (Compression format : formats) {
+        const std::string path = dir.file("joined");
+        testing::writeFile(path, compressed(format, first) + compressed(format, second));
+        const Drained d = drainFile(path);
+        EXPECT_EQ(d.last, 0) << nameOf(format);
+        EXPECT_EQ(d.bytes, first + second) << nameOf(format);
+    }
+}
+
+TEST(InputStream, EveryLayerOfADoublyCompressedFileIsRemoved) {
+    const testing::TempDir dir;
+    const std::string text = "[Event \"twice\"]\n\n1. e4 1-0\n\n";
+    const std::string path = dir.file("twice");
+    testing::writeFile(path, compressed(Compression::gzip, compressed(Compression::zstd, text)));
+    const Drained d = drainFile(path);
+    EXPECT_EQ(d.last, 0);
+    EXPECT_EQ(d.bytes, text);
+}
+
+// A pipe is looked at once: the bytes read to tell its compression are
+// not lost, plain or compressed.
+TEST(InputStream, ReadsAPipe) {
+    const std::string text = sampleText();
+    for (bool compress : {false, true}) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const std::string bytes = compress ? compressed(Compression::zstd, text) : text;
+        std::thread writer([&bytes, fd = ends[1]] {
+            const char* p = bytes.data();
+            std::size_t left = bytes.size();
+            while (left > 0) {
+                const ssize_t put = ::write(fd, p, std::min<std::size_t>(left, 4099));
+                if (put <= 0) break;
+                p += put;
+                left -= static_cast<std::size_t>(put);
+            }
+            ::close(fd);
+        });
+        platform::InputStream in;
+        ASSERT_TRUE(in.open("/dev/fd/" + std::to_string(ends[0])));
+        EXPECT_EQ(in.compression(), compress ? Compression::zstd : Compression::none);
+        const Drained d = drain(in, 1000);
+        writer.join();
+        ::close(ends[0]);
+        EXPECT_EQ(d.last, 0);
+        EXPECT_TRUE(d.bytes == text) << (compress ? "compressed" : "plain");
+    }
+}
+
+// Closing a compressed pipe whose writer neither writes nor goes away
+// must not wait for it.
+TEST(InputStream, ClosesAPipeThatWaitsForInput) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string start = compressed(Compression::gzip, sampleText()).substr(0, 1000);
+    ASSERT_EQ(::write(ends[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    {
+        platform::InputStream in;
+        ASSERT_TRUE(in.open("/dev/fd/" + std::to_string(ends[0])));
+        EXPECT_EQ(in.compression(), Compression::gzip);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+}  // namespace
+}  // namespace gambix
