@@ -184,40 +184,45 @@ TEST_F(PGNIndexRead, ReadsRecordsInOrderAndByNumber) {
     EXPECT_TRUE(sameHeader(at, unchanged));
 }
 
-TEST_F(PGNIndexRead, DamagedHeadersAndMissingRecords) {
+TEST_F(PGNIndexRead, DamagedHeaders) {
     const std::string full = readFile(pgi);
     struct Case {
         const char* name;
         std::string bytes;
         long announced;
-        bool ready;
+        bool damaged;
     };
     const Case cases[] = {
         {"shorter than its header", full.substr(0, 75), 0, false},
-        {"negative count", headerBytes(0xFFFFFFFFu), -1, false},
+        {"negative count", headerBytes(0xFFFFFFFFu), -1, true},
         {"zero count", headerBytes(0), 0, false},
         {"announces more than it holds", headerBytes(12) + full.substr(76), 12, true},
+        {"2^31-1 records in 76 bytes", headerBytes(0x7FFFFFFFu), 2147483647, true},
+        {"one byte short", full.substr(0, full.size() - 1), 10, true},
     };
     for (const Case& c : cases) {
         writeFile(pgi, c.bytes);
         ConsoleCapture capture;
         PGNIndexReader index(pgi);
-        EXPECT_EQ(index.ready(), c.ready) << c.name;
-        EXPECT_TRUE(
-            capture.text().ends_with("TEN.PGI has " + std::to_string(c.announced) + " entries.\n"))
-            << c.name;
-        if (!c.ready) continue;
-        PGIEntry e;
-        EXPECT_TRUE(index.readEntryAt(9, e)) << c.name;
-        EXPECT_FALSE(index.readEntryAt(10, e)) << c.name;
-        EXPECT_FALSE(index.readNextEntry(e)) << c.name;
-        index.loadAllEntries();
-        ASSERT_EQ(index.entryList().size(), 12u);
-        EXPECT_EQ(index.entryList()[10].gameEnd, 0);
-        EXPECT_EQ(index.entryList()[11].white.view(), "");
-        EXPECT_NE(index.entryList()[9].white.view(), "");
-        EXPECT_TRUE(capture.text().ends_with("\r\t12 entries parsed and loaded.\n")) << c.name;
+        EXPECT_FALSE(index.ready()) << c.name;
+        EXPECT_EQ(index.damaged(), c.damaged) << c.name;
+        std::string expected = "TEN.PGI has " + std::to_string(c.announced) + " entries.\n";
+        if (c.damaged)
+            expected += capture.text().substr(0, capture.text().find(" has ")) +
+                        " is damaged; it will not be used.\n";
+        EXPECT_TRUE(capture.text().ends_with(expected)) << c.name << ": " << capture.text();
+        EXPECT_EQ(capture.exitStatus(), 0) << c.name;
     }
+    // A damaged index that is also older than its database is only damaged.
+    writeFile(pgi, headerBytes(12) + full.substr(76));
+    const auto now = std::filesystem::last_write_time(pgn);
+    std::filesystem::last_write_time(pgi, now - std::chrono::seconds(10));
+    ConsoleCapture capture;
+    auto index = openIndexFor(pgn);
+    EXPECT_FALSE(index->ready());
+    EXPECT_TRUE(capture.text().ends_with("TEN.PGI is damaged; it will not be used.\n"))
+        << capture.text();
+    EXPECT_EQ(capture.text().find("out of date"), std::string::npos) << capture.text();
 }
 
 TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
@@ -244,15 +249,25 @@ TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {
         const char* pgi;
     };
     const Case cases[] = {
-        {"games.pgn", "games.pgi"}, {"GAMES.PGN", "GAMES.PGI"}, {"Games.Pgn", "Games.PGI"},
-        {"games", "games.PGI"},     {"dir.d/games", "dir.pgi"}, {"a.b.pgn", "a.b.pgi"},
+        {"games.pgn", "games.pgi"},
+        {"GAMES.PGN", "GAMES.PGI"},
+        {"Games.Pgn", "Games.PGI"},
+        {"games", "games.PGI"},
+        {"a.b.pgn", "a.b.pgi"},
         {"x.1", "x.PGI"},
+        // The extension is cut only within the last component.
+        {"dir.v2/games", "dir.v2/games.PGI"},
+        {"dir.d/games.pgn", "dir.d/games.pgi"},
+        {"./games", "./games.PGI"},
+        {"../g.pgn", "../g.pgi"},
     };
     for (const Case& c : cases) EXPECT_EQ(indexPathFor(c.pgn), c.pgi) << c.pgn;
-    // A path is taken for an index wherever ".PGI" appears in it, in any case.
-    for (const char* path : {"g.pgi", "G.PGI", "old.pgindex/g.pgn", "g.Pgi.pgn"})
+    // A path is taken for an index only when its last component ends in
+    // ".pgi", in any case.
+    for (const char* path : {"g.pgi", "G.PGI", "d/g.Pgi", "a.pgn/.pgi"})
         EXPECT_TRUE(namesAnIndex(path)) << path;
-    for (const char* path : {"g.pgn", "pgi", "g.pg", "gpgi.pgn"})
+    for (const char* path : {"g.pgn", "pgi", "g.pg", "gpgi.pgn", "club.pgindex/db.pgn", "g.Pgi.pgn",
+                             "g.pgi/", "x.pgi/db"})
         EXPECT_FALSE(namesAnIndex(path)) << path;
 
     TempDir dir;

@@ -18,11 +18,18 @@ void listCommand(const std::string& workspace, const std::string& path) {
     }
     auto index = openIndexFor(path);
     if (index->ready()) {
-        // A record that cannot be read leaves the previous values, which
-        // are then listed again.
+        // A record whose range cannot be a game of the file is damaged: it
+        // gets no line, and the others keep their numbers. The header has
+        // been checked against the file's length, so every record is there.
+        const auto status = platform::fileStatus(path);
+        const std::int64_t size = status ? status->size : 0;
         PGIEntry entry;
         for (std::int64_t k = 1; k <= index->entryCount(); ++k) {
-            index->readNextEntry(entry);
+            if (!index->readNextEntry(entry)) {
+                Console::instance().markFailure();
+                break;
+            }
+            if (!entry.rangeLiesWithin(size)) continue;
             printGameSummary(static_cast<long>(k), entry.white.view(), entry.black.view(),
                              entry.event.view(), entry.date.view(), entry.eco.view());
         }
