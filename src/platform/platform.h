@@ -8,5 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
+#include "platform/standard_error.h"
 #include "platform/standard_output.h"
+#include "platform/temporary_paths.h"
 #include "platform/zip_archive.h"

@@ -69,6 +69,8 @@ class TextReader {
 
     // True when reading the file failed before its end.
     bool failed() const { return failed_; }
+    // The system's error number of a failed open or read (0 when none).
+    int error() const { return file_.error(); }
 
     // The offset just after the last line delivered.
     std::int64_t position() const { return last_.end; }

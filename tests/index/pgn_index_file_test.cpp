@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +67,15 @@ std::string manyGames(int n) {
     return text;
 }
 
+// The names in a folder, for telling that no temporary file is left.
+std::vector<std::string> namesIn(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(PGNIndexBuild, WritesTheExpectedBytesAndMessages) {
     TempDir dir;
     const std::string pgn = dir.file("three.pgn");
@@ -122,30 +134,110 @@ TEST(PGNIndexBuild, NotReadyWhenEitherFileCannotBeOpened) {
         EXPECT_FALSE(missing.generate());
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.pgi")));
-    writeFile(dir.file("g.pgn"), threeGames);
-    std::filesystem::create_directory(dir.file("g.pgi"));  // cannot be created as a file
-    PGNIndexWriter blocked(dir.file("g.pgn"));
+    // The temporary name beside the index is longer than a name may be.
+    const std::string longName = dir.file(std::string(248, 'g') + ".pgn");
+    writeFile(longName, threeGames);
+    PGNIndexWriter blocked(longName);
     EXPECT_FALSE(blocked.ready());
+    EXPECT_EQ(blocked.failedPath(), blocked.temporaryPath());
+    EXPECT_NE(blocked.openError(), 0);
     EXPECT_EQ(capture.text(), "");
 }
 
-TEST(PGNIndexBuild, AFailingWriteIsReportedWhenTheFileCloses) {
+TEST(PGNIndexBuild, AReaderOfTheOldIndexKeepsReadingItWhole) {
     TempDir dir;
-    writeFile(dir.file("g.pgn"), threeGames);
-    std::filesystem::create_symlink("/dev/full", dir.file("g.pgi"));
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(300));
+    buildIndex(pgn);
     ConsoleCapture capture;
-    {
-        PGNIndexWriter index(dir.file("g.pgn"));
-        ASSERT_TRUE(index.ready());
-        index.generate();
-        EXPECT_EQ(capture.text().find("Error writing"), std::string::npos);
-    }
-    EXPECT_TRUE(capture.text().ends_with("/G.PGI\n"));
-    EXPECT_NE(capture.text().find("Error writing "), std::string::npos);
-    EXPECT_EQ(capture.exitStatus(), 1);
+    PGNIndexReader before(dir.file("db.pgi"));
+    ASSERT_TRUE(before.ready());
+    PGIEntry first;
+    ASSERT_TRUE(before.readEntryAt(0, first));
+
+    // The database changes and is indexed anew while the reader is open.
+    writeFile(pgn, manyGames(2));
+    buildIndex(pgn);
+    EXPECT_EQ(PGNIndexReader(dir.file("db.pgi")).entryCount(), 2);
+
+    std::int64_t read = 1;
+    PGIEntry e;
+    while (before.readNextEntry(e)) ++read;
+    EXPECT_EQ(read, 300);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
 }
 
-// Reading --------------------------------------------------------------
+TEST(PGNIndexBuild, AWriteCutShortLeavesThePreviousIndex) {
+    TempDir dir;
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(3));
+    const std::string old = buildIndex(pgn);
+    writeFile(pgn, manyGames(400));  // an index of some 57 kB
+
+    ConsoleCapture capture;
+    {
+        // A file size limit of 8 kB, as a full disk would cut the write.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 8192;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        const bool written = index.generate();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(readFile(dir.file("db.pgi")), old);
+    EXPECT_EQ(capture.text().find("successfully completed"), std::string::npos) << capture.text();
+    EXPECT_TRUE(capture.text().ends_with("/DB.PGI\n")) << capture.text();
+    EXPECT_NE(capture.text().find("\t400 entries written\nError writing "), std::string::npos);
+    EXPECT_EQ(capture.exitStatus(), 1);
+    EXPECT_NE(capture.errors().find(".tmp: File too large\n"), std::string::npos)
+        << capture.errors();
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
+}
+
+TEST(PGNIndexBuild, AFailedRenameIsAFailedWriteOfTheIndex) {
+    TempDir dir;
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(3));
+    // The index's name is taken by a folder that is not empty.
+    std::filesystem::create_directories(dir.file("db.pgi/inside"));
+    ConsoleCapture capture;
+    {
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        EXPECT_FALSE(index.generate());
+    }
+    EXPECT_TRUE(capture.text().ends_with("\t3 entries written\nError writing " +
+                                         toUpper(dir.file("db.pgi")) + "\n"))
+        << capture.text();
+    EXPECT_EQ(capture.errors().substr(0, 8 + dir.file("db.pgi").size() + 2),
+              "gambix: " + dir.file("db.pgi") + ": ")
+        << capture.errors();
+    EXPECT_EQ(capture.exitStatus(), 1);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
+}
+
+TEST(PGNIndexBuild, AWriterNeverRunLeavesNoFile) {
+    TempDir dir;
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(3));
+    const std::string old = buildIndex(pgn);
+    {
+        ConsoleCapture capture;
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        EXPECT_TRUE(std::filesystem::exists(index.temporaryPath()));
+        EXPECT_TRUE(index.temporaryPath().starts_with(dir.file("db.pgi.")));
+        EXPECT_TRUE(index.temporaryPath().ends_with(".tmp"));
+    }
+    EXPECT_EQ(readFile(dir.file("db.pgi")), old);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
+}
 
 class PGNIndexRead : public ::testing::Test {
   protected:

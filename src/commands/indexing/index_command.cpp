@@ -26,6 +26,7 @@ void indexCommand(const std::string& workspace, const std::string& path,
         } else if (index.ready()) {
             index.generate();
         } else {
+            reportSystemError(index.failedPath(), index.openError());
             printFailure("Error generating PGI file for %s\n", shown.c_str());
         }
     }

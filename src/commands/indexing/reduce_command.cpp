@@ -84,11 +84,14 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
     }
     std::string bare;
-    build.generate([&built, &bare](const PGNGameReader& game) {
+    const bool written = build.generate([&built, &bare](const PGNGameReader& game) {
         normalizeMovesInto(game.moveText, bare);
         built.moves.add(bare);
         built.ranges.emplace_back(game.gameStart, game.gameEnd);
     });
+    // An index that could not be written leaves the previous one (or none)
+    // in its place, which must not be read as the new one.
+    if (!written) return std::nullopt;
     return build.path();
 }
 
