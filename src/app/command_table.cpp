@@ -43,6 +43,9 @@ bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
 }
 
 bool runFilter(const std::string& workspace, Arguments a, const CommandRow& row) {
+    std::vector<std::string> inputs = databaseInputs(a[0]);
+    if (auto reference = criteriaReferencePath(a[2])) inputs.push_back(*reference);
+    if (outputIsAnInput(a[1], inputs)) return true;
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
         if (!row.available) return commandNotAvailable();
@@ -77,6 +80,9 @@ bool runList(const std::string& workspace, Arguments a, const CommandRow&) {
 }
 
 bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row) {
+    std::vector<std::string> inputs = databaseInputs(a[0]);
+    inputs.push_back(a[2]);  // the ECO database
+    if (outputIsAnInput(a[1], inputs)) return true;
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
         if (!row.available) return commandNotAvailable();

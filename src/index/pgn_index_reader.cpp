@@ -125,7 +125,7 @@ std::string indexPathFor(const std::string& pgnPath) {
     return path;
 }
 
-std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
+std::string indexPathToOpen(const std::string& pgnPath) {
     std::string path = indexPathFor(pgnPath);
     if (!platform::fileStatus(path)) {
         std::string other = path;
@@ -133,6 +133,11 @@ std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
         other.replace(other.size() - 4, 4, lower ? ".PGI" : ".pgi");
         if (platform::fileStatus(other)) path = other;
     }
+    return path;
+}
+
+std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
+    const std::string path = indexPathToOpen(pgnPath);
     auto index = std::make_unique<PGNIndexReader>(path);
     // A damaged index has said so and is not ready: it is not also stale.
     if (index->ready()) {

@@ -99,6 +99,11 @@ bool namesAnIndex(const std::string& path);
 // lower-case letter and ".PGI" otherwise (also when there is no '.').
 std::string indexPathFor(const std::string& pgnPath);
 
+// The PGI path openIndexFor opens for a PGN database: indexPathFor, or the
+// other spelling of its extension when that file does not exist and the
+// other does.
+std::string indexPathToOpen(const std::string& pgnPath);
+
 // Opens the PGI file of a PGN database, trying the other spelling of the
 // extension when the first does not exist. The result is ready exactly
 // when that file exists, announces at least one entry, is not damaged and

@@ -11,6 +11,7 @@ namespace gambix {
 
 void testMoveReplay(const std::string&, const std::string& inputPath,
                     const std::string& outputPath) {
+    if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
     const bool inputOpen = input.open(inputPath);
     // The output file is only created; nothing is ever written to it.

@@ -75,6 +75,19 @@ void countWrittenGames(const std::string& workspace, BufferedOutputFile& output)
 void printGameSummary(long number, std::string_view white, std::string_view black,
                       std::string_view event, std::string_view date, std::string_view eco);
 
+// --- Outputs that would overwrite inputs ------------------------------------
+
+// The files a command reads for one database: the database itself and the
+// index openIndexFor would open beside it.
+std::vector<std::string> databaseInputs(const std::string& databasePath);
+
+// True when an output path names the same file as one of the inputs (same
+// device and inode, so links are seen through); then "Error: <OUTPUT> is an
+// input of this command." is printed with the output path upper-cased and
+// the run is marked failed. An output that names no file yet is never an
+// input. Checked before the output is created, so nothing is truncated.
+bool outputIsAnInput(const std::string& outputPath, const std::vector<std::string>& inputs);
+
 // --- Commands ----------------------------------------------------------------
 
 void statsCommand(const std::string& workspace, const std::string& path);

@@ -57,6 +57,12 @@ long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& data
 
 }  // namespace
 
+std::optional<std::string> criteriaReferencePath(const std::string& criteria) {
+    const FilterKey key = keyOf(criteria);
+    if (key != FilterKey::moves && key != FilterKey::position) return std::nullopt;
+    return criteria.substr(criteria.find('=') + 1);
+}
+
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
                 const std::string& criteria, PathOrigin origin) {
     const std::string shown = toUpper(path);

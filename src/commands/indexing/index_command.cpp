@@ -15,6 +15,9 @@ void indexCommand(const std::string& workspace, const std::string& path,
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
+    // The sorted copy must not replace the database or its index, which
+    // the build reads and rewrites.
+    if (sortedOutputPath && outputIsAnInput(*sortedOutputPath, databaseInputs(path))) return;
     if (namesAnIndex(path)) {
         // A PGI file is opened and announced, never built from.
         const PGNIndexReader index(path);

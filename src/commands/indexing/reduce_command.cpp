@@ -262,6 +262,11 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
                    const std::string& outPath) {
     std::string shownIn = shownInPath;
     if (!checkAccess(inPath, shownIn)) return;
+    if (isArchivePath(toUpper(inPath))) {
+        printFailure("This functionality is not supported for ZIP files.\n");
+        return;
+    }
+    if (outputIsAnInput(outPath, databaseInputs(inPath))) return;
     BufferedOutputFile output(outPath);
     if (!output.isOpen()) {
         printFailure("Error creating file %s.\n", outPath.c_str());
