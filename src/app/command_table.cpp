@@ -22,6 +22,7 @@ bool runBreak(const std::string& workspace, Arguments a, const CommandRow&) {
 bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
     BufferedOutputFile output(a[1]);
     if (!output.isOpen()) {
+        reportSystemError(a[1], output.error());
         printFailure("Could not open %s\n", a[1].c_str());
         return false;
     }
@@ -51,6 +52,7 @@ bool runFilter(const std::string& workspace, Arguments a, const CommandRow& row)
         if (!row.available) return commandNotAvailable();
         filterFile(workspace, a[0], output, a[2], PathOrigin::commandLine);
     } else {
+        reportSystemError(a[1], output.error());
         printFailure("Error opening %s\n", a[1].c_str());
     }
     output.close();
@@ -88,6 +90,7 @@ bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row)
         if (!row.available) return commandNotAvailable();
         setEcoCodes(workspace, a[0], output, a[2], row.code == CommandCode::SETECOALL);
     } else {
+        reportSystemError(a[1], output.error());
         printFailure("Error opening %s\n", a[1].c_str());
     }
     output.close();

@@ -7,6 +7,7 @@
 
 #include "base/base.h"
 #include "support/console.h"
+#include "support/system_error.h"
 
 namespace gambix {
 
@@ -168,6 +169,7 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
                                     LineEnds lineEnds) {
     platform::InputFile in;
     if (!in.open(openPath)) {
+        reportSystemError(openPath, in.error());
         printFailure("Error opening %s.\n", shownPath.c_str());
         return false;
     }
@@ -205,7 +207,10 @@ void BufferedOutputFile::close() {
     }
     flush();
     closed_ = true;
-    if (!file_.close()) printFailure("Error writing %s\n", shownPath_.c_str());
+    if (!file_.close()) {
+        reportSystemError(filePath_, file_.error());
+        printFailure("Error writing %s\n", shownPath_.c_str());
+    }
 }
 
 }  // namespace gambix

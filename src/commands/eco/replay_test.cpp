@@ -17,6 +17,8 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
     // The output file is only created; nothing is ever written to it.
     BufferedOutputFile output(outputPath);
     if (!inputOpen || !output.isOpen()) {
+        if (!inputOpen) reportSystemError(inputPath, input.error());
+        if (!output.isOpen()) reportSystemError(outputPath, output.error());
         Console::instance().markFailure();
         return;
     }

@@ -14,6 +14,7 @@ void countGames(const std::string& workspace, const std::string& path) {
     printMessage("Counting games in %s...", shown.c_str());
     platform::InputFile in;
     if (!in.open(path)) {
+        reportSystemError(path, in.error());
         printFailure("Error opening %s for game count\n", shown.c_str());
         return;
     }

@@ -19,6 +19,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     if (!checkAccess(path, shown)) return;
     TextReader in;
     if (!in.open(path)) {
+        reportSystemError(path, in.error());
         printFailure("Error opening %s for database statistics\n", shown.c_str());
         return;
     }

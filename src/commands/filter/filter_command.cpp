@@ -85,6 +85,8 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     FilterDatabase database;
     const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);
     if (!opened) {
+        reportSystemError(path,
+                          usable != nullptr ? database.binary.error() : database.text.error());
         printFailure("Error opening the files\n");
         return;
     }

@@ -37,6 +37,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
     }
     TextReader in;
     if (!in.open(path)) {
+        reportSystemError(path, in.error());
         Console::instance().markFailure();
         return;
     }

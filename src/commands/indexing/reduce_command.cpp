@@ -77,7 +77,10 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         printFailure("%s is too large to be indexed.\n", shownIn.c_str());
         return std::nullopt;
     }
-    if (!build.ready()) return std::nullopt;
+    if (!build.ready()) {
+        reportSystemError(build.failedPath(), build.openError());
+        return std::nullopt;
+    }
     // Bare moves are never longer than the file: reserving its size spares
     // copies of a growing arena, and pages never used are never touched.
     if (const auto status = platform::fileStatus(inPath)) {
@@ -228,6 +231,7 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     }
     platform::InputFile pgn;
     if (!pgn.open(inPath)) {
+        reportSystemError(inPath, pgn.error());
         printFailure("Error opening %s for reading.\n", shownIn.c_str());
         return;
     }
@@ -269,6 +273,7 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
     if (outputIsAnInput(outPath, databaseInputs(inPath))) return;
     BufferedOutputFile output(outPath);
     if (!output.isOpen()) {
+        reportSystemError(outPath, output.error());
         printFailure("Error creating file %s.\n", outPath.c_str());
         return;
     }
