@@ -114,6 +114,7 @@ bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& e
         }
     }
     printMessage("\r\t%ld entries parsed\n", static_cast<long>(entryCount_));
+    if (pgnIn_.failed()) reportReadError(pgnPath_, pgnIn_.error());
     sortAndWrite(entries);
 
     if (entryCount_ > 0) writeHeader(HeaderPlace::overwrite);

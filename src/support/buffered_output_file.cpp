@@ -177,6 +177,7 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     const ReadBlock chunk(pieceSize);
     for (;;) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
+        if (got < 0) reportReadError(openPath, in.error());
         if (got <= 0) break;
         append(std::string_view(chunk.data(), static_cast<std::size_t>(got)), lineEnds);
     }

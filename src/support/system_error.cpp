@@ -1,6 +1,7 @@
 #include "support/system_error.h"
 
 #include "platform/platform.h"
+#include "support/console.h"
 
 namespace gambix {
 
@@ -19,6 +20,11 @@ void reportSystemError(const std::string& path, int error) {
     } else {
         platform::writeStandardError(line);
     }
+}
+
+void reportReadError(const std::string& path, int error) {
+    reportSystemError(path, error);
+    Console::instance().markFailure();
 }
 
 void captureSystemErrorsInto(std::string* sink) { errorSink = sink; }

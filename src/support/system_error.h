@@ -12,6 +12,10 @@ namespace gambix {
 // given. An error number of 0 (the reason is not known) tells nothing.
 void reportSystemError(const std::string& path, int error);
 
+// A read inside a file failed: its reason is told and the run fails, even
+// though the command goes on with what it read.
+void reportReadError(const std::string& path, int error);
+
 // Tests: collect the lines in a string instead of writing them to
 // standard error; nullptr writes them out again.
 void captureSystemErrorsInto(std::string* sink);

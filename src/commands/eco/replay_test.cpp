@@ -37,6 +37,7 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
         parser.playMoveText(true);
         break;
     }
+    if (input.failed()) reportReadError(inputPath, input.error());
     output.close();
 }
 

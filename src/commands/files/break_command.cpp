@@ -102,6 +102,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
         part->writeText(reader.moveText);
         part->writeText("\n");
     }
+    if (in.failed()) reportReadError(inputPath, in.error());
     part->close();
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),
                  gamesInFile, gamesPerFile);

@@ -36,6 +36,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
             ++unknown;
         }
     }
+    if (in.failed()) reportReadError(path, in.error());
     const long total = white + black + draws + unknown;
     // With no games every share is shown as 0.00.
     auto share = [total](long n) {

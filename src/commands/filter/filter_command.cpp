@@ -96,6 +96,7 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
                  static_cast<long>(database.size));
 
     const long found = runFilter(workspace, key, database, output, criteria, usable);
+    if (database.text.failed()) reportReadError(path, database.text.error());
     if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
     output.flush();
 }

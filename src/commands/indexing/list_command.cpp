@@ -47,6 +47,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
         const HeaderText& h = reader.headers;
         printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
     }
+    if (in.failed()) reportReadError(path, in.error());
 }
 
 }  // namespace gambix
