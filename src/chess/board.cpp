@@ -194,7 +194,10 @@ bool PGNGameParser::columnPathClear(std::int32_t column, std::int32_t a, std::in
 __attribute__((always_inline)) inline void PGNGameParser::showOnSquare(int square, int slot) {
     board_[square] = static_cast<std::int8_t>(slot);
     const char letter = slot == noMan ? '\0' : letterOf(manIn(slot));
-    letters_[square] = letter;
+    if (letters_[square] != letter) {
+        letters_[square] = letter;
+        changedSquares_ |= std::uint64_t{1} << square;
+    }
 }
 
 // Finds again the first man in list order on a square whose first man has

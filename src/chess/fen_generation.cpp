@@ -85,7 +85,8 @@ FENString placementOf(const BoardLetters& letters) {
 }
 
 void PGNGameParser::generateFen(bool verbose) {
-    positions_.record(letters_);
+    positions_.record(letters_, changedSquares_);
+    changedSquares_ = 0;
     if (verbose) printMessage("FEN = %s\n", placementOf(letters_).text.data());
 }
 

@@ -208,6 +208,7 @@ class PGNGameParser : public PGNGameReader {
     // The letter shown on each square (0 for none), from which the
     // positions are recorded.
     BoardLetters letters_{};
+    std::uint64_t changedSquares_ = 0;  // bit per square: its letter changed since the last record
     PositionStore positions_;
 };
 

@@ -1,6 +1,6 @@
 #include "chess/position_list.h"
 
-#include <cstring>
+#include <bit>
 
 namespace gambix {
 
@@ -11,32 +11,22 @@ void PositionStore::clear() {
     changes_.clear();
 }
 
-void PositionStore::record(const BoardLetters& letters) {
+void PositionStore::record(const BoardLetters& letters, std::uint64_t changed) {
     if (count_ % keyEvery == 0) {
         keys_.push_back(letters);
         changeStart_.push_back(changes_.size());
     } else {
-        // The squares that differ, found eight at a time.
-        const std::size_t countAt = changes_.size();
-        changes_.push_back(0);
-        std::uint8_t changed = 0;
-        for (std::size_t word = 0; word < 8; ++word) {
-            std::uint64_t before = 0;
-            std::uint64_t after = 0;
-            std::memcpy(&before, last_.data() + 8 * word, 8);
-            std::memcpy(&after, letters.data() + 8 * word, 8);
-            if (before == after) continue;
-            for (std::size_t k = 0; k < 8; ++k) {
-                const std::size_t square = 8 * word + k;
-                if (last_[square] == letters[square]) continue;
-                changes_.push_back(static_cast<std::uint8_t>(square));
-                changes_.push_back(static_cast<std::uint8_t>(letters[square]));
-                ++changed;
-            }
+        const std::size_t at = changes_.size();
+        const int n = std::popcount(changed);
+        changes_.resize(at + 1 + 2 * static_cast<std::size_t>(n));
+        std::uint8_t* out = changes_.data() + at;
+        *out++ = static_cast<std::uint8_t>(n);
+        for (; changed != 0; changed &= changed - 1) {
+            const int square = std::countr_zero(changed);
+            *out++ = static_cast<std::uint8_t>(square);
+            *out++ = static_cast<std::uint8_t>(letters[static_cast<std::size_t>(square)]);
         }
-        changes_[countAt] = changed;
     }
-    last_ = letters;
     ++count_;
 }
 

@@ -34,7 +34,10 @@ FENString placementOf(const BoardLetters& letters);
 class PositionStore {
   public:
     void clear();
-    void record(const BoardLetters& letters);
+    // Records a board; changed holds a bit for each square whose letter may
+    // differ from the last board recorded (it may name squares that do
+    // not), and is not looked at for the first board after clear.
+    void record(const BoardLetters& letters, std::uint64_t changed);
     std::size_t size() const { return count_; }
 
     static constexpr std::size_t keyEvery = 64;
@@ -49,7 +52,6 @@ class PositionStore {
 
   private:
     std::size_t count_ = 0;
-    BoardLetters last_{};
     std::vector<BoardLetters> keys_;          // position k * keyEvery, whole
     std::vector<std::uint64_t> changeStart_;  // per key: where the changes after it begin
     // Per position that is not a key: a count of changed squares, then per
