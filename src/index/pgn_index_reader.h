@@ -39,6 +39,9 @@ class PGNIndexReader {
     std::int32_t entryCount() const { return entryCount_; }
     // The file was there and its count has been announced.
     bool announced() const { return announced_; }
+    // The system's error number when the file could not be opened or read
+    // (0 otherwise).
+    int error() const { return pgiIn_.error(); }
     // The header announces fewer than zero records or more than the file
     // holds; such an index is announced, reported as damaged and never
     // ready.

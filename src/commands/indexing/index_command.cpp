@@ -21,6 +21,7 @@ void indexCommand(const std::string& workspace, const std::string& path,
     if (namesAnIndex(path)) {
         // A PGI file is opened and announced, never built from.
         const PGNIndexReader index(path);
+        if (!index.announced()) reportSystemError(path, index.error());
         if (!index.ready()) printFailure("Error generating PGI file for %s\n", shown.c_str());
     } else {
         PGNIndexWriter index(path);

@@ -69,6 +69,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     if (namesAnIndex(inPath)) {
         // The input is taken for an index itself: it is opened, not built.
         const PGNIndexReader asIndex(inPath);
+        if (!asIndex.announced()) reportSystemError(inPath, asIndex.error());
         if (!asIndex.ready()) return std::nullopt;
         return asIndex.path();
     }
@@ -226,6 +227,7 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     }
     PGNIndexReader index(*pgiFile);
     if (!index.ready()) {
+        if (!index.announced()) reportSystemError(*pgiFile, index.error());
         Console::instance().markFailure();
         return;
     }
