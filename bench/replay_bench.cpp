@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
         const auto positions = parser.positions();
         halfMoves += static_cast<std::int64_t>(positions.size());
         if (!positions.empty()) {
-            for (char c : gambix::placementText(positions.back()))
+            // The element is a value: it must outlive the view of its text.
+            const gambix::FENString last = positions.back();
+            for (char c : gambix::placementText(last))
                 checksum = checksum * 31 + static_cast<unsigned char>(c);
         }
     }

@@ -22,6 +22,7 @@ bool runBreak(const std::string& workspace, Arguments a, const CommandRow&) {
 bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
     BufferedOutputFile output(a[1]);
     if (!output.isOpen()) {
+        reportSystemError(a[1], output.error());
         printFailure("Could not open %s\n", a[1].c_str());
         return false;
     }
@@ -42,10 +43,14 @@ bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
 }
 
 bool runFilter(const std::string& workspace, Arguments a, const CommandRow&) {
+    std::vector<std::string> inputs = databaseInputs(a[0]);
+    if (auto reference = criteriaReferencePath(a[2])) inputs.push_back(*reference);
+    if (outputIsAnInput(a[1], inputs)) return true;
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
         filterFile(workspace, a[0], output, a[2], PathOrigin::commandLine);
     } else {
+        reportSystemError(a[1], output.error());
         printFailure("Error opening %s\n", a[1].c_str());
     }
     output.close();
@@ -75,10 +80,14 @@ bool runList(const std::string& workspace, Arguments a, const CommandRow&) {
 }
 
 bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row) {
+    std::vector<std::string> inputs = databaseInputs(a[0]);
+    inputs.push_back(a[2]);  // the ECO database
+    if (outputIsAnInput(a[1], inputs)) return true;
     BufferedOutputFile output(a[1]);
     if (output.isOpen()) {
         setEcoCodes(workspace, a[0], output, a[2], row.code == CommandCode::SETECOALL);
     } else {
+        reportSystemError(a[1], output.error());
         printFailure("Error opening %s\n", a[1].c_str());
     }
     output.close();

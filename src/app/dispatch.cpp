@@ -9,6 +9,8 @@ namespace gambix {
 
 CommandCode commandCode(const std::string& switchText) {
     const std::string text = toLower(switchText);
+    // The long form every console program answers.
+    if (text == "--help") return CommandCode::HELP;
     for (const CommandRow& row : commandTable()) {
         if (text == row.switchText || (row.word != nullptr && text == row.word)) return row.code;
     }
@@ -51,6 +53,12 @@ void dispatchCommand(const std::string& workspace, const std::vector<std::string
 int runProgram(int argc, char** argv) {
     platform::ignoreFileSizeLimitSignal();
     Console& console = Console::instance();
+    // The version alone: no workspace line, no elapsed time.
+    if (argc >= 2 && toLower(argv[1]) == "--version") {
+        console.printMessage("gambix %s\n", programVersion());
+        console.flush();
+        return console.exitStatus();
+    }
     const std::string workspace = findWorkspaceDirectory();
     std::vector<std::string> args(argv, argv + argc);
     dispatchCommand(workspace, args);

@@ -39,6 +39,8 @@ std::string listedSwitches() {
 
 }  // namespace
 
+const char* programVersion() { return GAMBIX_VERSION; }
+
 void showUsage(const std::string&) {
     Console& console = Console::instance();
     const char* border = "+------------------------------------------------------------+\n";

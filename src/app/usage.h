@@ -8,4 +8,7 @@ namespace gambix {
 
 void showUsage(const std::string& workspace);
 
+// The program's version, as the banner and --version show it.
+const char* programVersion();
+
 }  // namespace gambix

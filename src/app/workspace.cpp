@@ -8,7 +8,10 @@
 namespace gambix {
 
 std::string findWorkspaceDirectory() {
+    // TMP first, then TMPDIR, the name POSIX systems set; an empty value
+    // counts as none.
     auto tmp = platform::environmentValue("TMP");
+    if (!tmp || tmp->empty()) tmp = platform::environmentValue("TMPDIR");
     if (tmp && !tmp->empty()) {
         std::string base = *tmp;
         if (base.back() != platform::pathSeparator) base.push_back(platform::pathSeparator);

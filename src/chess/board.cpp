@@ -85,10 +85,7 @@ constexpr InitialPosition initialPosition = makeInitialPosition();
 
 }  // namespace
 
-PGNGameParser::PGNGameParser() {
-    positions_.resize(256);
-    clearBoard();
-}
+PGNGameParser::PGNGameParser() { clearBoard(); }
 
 PGNGameParser::~PGNGameParser() = default;
 
@@ -100,10 +97,8 @@ void PGNGameParser::clearBoard() {
     board_.fill(noMan);
     occupants_.fill(0);
     letters_.fill(0);
-    lettersShown_ = 0;
-    changedRanks_ = 0xFF;
     offBoardMen_ = 0;
-    positionCount_ = 0;
+    positions_.clear();
 }
 
 void PGNGameParser::setUpInitialPosition() {
@@ -117,10 +112,8 @@ void PGNGameParser::setUpInitialPosition() {
         occupants_[square] = board_[square] == noMan ? 0 : 1;
     }
     letters_ = initialPosition.letters;
-    lettersShown_ = 0xFFFF00000000FFFFULL;
-    changedRanks_ = 0xFF;
     offBoardMen_ = 0;
-    positionCount_ = 0;
+    positions_.clear();
 }
 
 void PGNGameParser::addMan(std::int32_t row, std::int32_t column, ManColour colour, ManKind kind) {
@@ -203,9 +196,7 @@ __attribute__((always_inline)) inline void PGNGameParser::showOnSquare(int squar
     const char letter = slot == noMan ? '\0' : letterOf(manIn(slot));
     if (letters_[square] != letter) {
         letters_[square] = letter;
-        changedRanks_ |= 1U << (square >> 3);
-        const std::uint64_t bit = std::uint64_t{1} << square;
-        lettersShown_ = letter != '\0' ? lettersShown_ | bit : lettersShown_ & ~bit;
+        changedSquares_ |= std::uint64_t{1} << square;
     }
 }
 

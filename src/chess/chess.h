@@ -11,3 +11,4 @@
 #include "chess/chess_man.h"
 #include "chess/fen_string.h"
 #include "chess/game_parser.h"
+#include "chess/position_list.h"

@@ -1,9 +1,7 @@
 // generateFen: the board written as a placement text and recorded.
 //
-// Between moves the text is kept in pieces: each rank's text as the bytes
-// of one word, rebuilt only for the ranks whose letters changed since the
-// last recorded position. Recording puts the eight pieces together straight
-// into the next element of the position list.
+// Recording keeps the board's letters (see position_list.h); the text is
+// made from them when it is asked for, each rank as the bytes of one word.
 #include <bit>
 #include <cstring>
 
@@ -61,38 +59,35 @@ static_assert(std::endian::native == std::endian::little,
 
 }  // namespace
 
-void PGNGameParser::generateFen(bool verbose) {
-    for (std::uint32_t changed = changedRanks_; changed != 0; changed &= changed - 1) {
-        const int row = std::countr_zero(changed);
-        const RankPattern& pattern = rankPatterns[(lettersShown_ >> (8 * row)) & 0xFF];
-        const char* letters = letters_.data() + 8 * row;
+FENString placementOf(const BoardLetters& letters) {
+    FENString fen;
+    char* out = fen.text.data();
+    for (std::size_t row = 0; row < 8; ++row) {
+        const char* rank = letters.data() + 8 * row;
+        unsigned occupied = 0;
+        for (unsigned column = 0; column < 8; ++column) {
+            occupied |= (rank[column] != '\0' ? 1U : 0U) << column;
+        }
+        const RankPattern& pattern = rankPatterns[occupied];
         std::uint64_t text = pattern.digits;
         for (unsigned column = 0; column < 8; ++column) {
-            text |= static_cast<std::uint64_t>(static_cast<unsigned char>(letters[column]))
+            text |= static_cast<std::uint64_t>(static_cast<unsigned char>(rank[column]))
                     << pattern.shift[column];
         }
-        rankTexts_[static_cast<std::size_t>(row)] = text;
-        rankLengths_[static_cast<std::size_t>(row)] = pattern.length;
-    }
-    changedRanks_ = 0;
-
-    if (positionCount_ == positions_.size()) positions_.emplace_back();
-    char* const start = positions_[positionCount_++].text.data();
-    // The element may hold a longer text of an earlier game: bytes 16 to
-    // 80 are cleared first (every text is at least 16 characters long, and
-    // none reaches byte 80 even with the padding of its last word), so
-    // that the text is followed by zeros. A fixed clear costs less than
-    // one that starts where the text ends, whose length varies.
-    std::memset(start + 16, 0, 64);
-    char* out = start;
-    for (std::size_t row = 0; row < 8; ++row) {
         // The word is stored whole; the next rank overwrites its padding,
-        // which is zero.
-        std::memcpy(out, &rankTexts_[row], 8);
-        out += rankLengths_[row];
+        // which is zero, and the text (at most 72 characters) stays well
+        // inside the 128 bytes.
+        std::memcpy(out, &text, 8);
+        out += pattern.length;
         *out++ = '/';
     }
-    if (verbose) printMessage("FEN = %s\n", start);
+    return fen;
+}
+
+void PGNGameParser::generateFen(bool verbose) {
+    positions_.record(letters_, changedSquares_);
+    changedSquares_ = 0;
+    if (verbose) printMessage("FEN = %s\n", placementOf(letters_).text.data());
 }
 
 }  // namespace gambix

@@ -17,9 +17,10 @@
 // order standing there (two men share a square only after a castling rook
 // was put on an occupied one; the earlier one is then found and written),
 // and per side and kind the set of slots holding such men. The table holds
-// up to 64 men; a replay never has more than the 32 of the set-up. Nothing
-// is allocated per move once the position list has grown to the longest
-// game seen.
+// up to 64 men; a replay never has more than the 32 of the set-up. The
+// positions are recorded compactly (see position_list.h): a few bytes per
+// half-move, so that a replay's memory stays a small multiple of its move
+// text.
 #pragma once
 
 #include <array>
@@ -33,6 +34,7 @@
 
 #include "chess/chess_man.h"
 #include "chess/fen_string.h"
+#include "chess/position_list.h"
 #include "pgn/pgn.h"
 
 namespace gambix {
@@ -123,10 +125,9 @@ class PGNGameParser : public PGNGameReader {
 
     // The position after each executed half-move of the last replay, oldest
     // first: element i follows half-move i + 1. The initial position is not
-    // recorded. Valid until the next replay or board change.
-    std::span<const FENString> positions() const {
-        return std::span<const FENString>(positions_.data(), positionCount_);
-    }
+    // recorded. The list is valid until the next replay or board change;
+    // its elements are FENString values made when asked for.
+    PositionList positions() const { return PositionList(positions_); }
 
     // Where the pawn and king searches leave the square they found.
     ChessMan sourceScratch{};
@@ -204,20 +205,11 @@ class PGNGameParser : public PGNGameReader {
     std::array<std::int8_t, 64> board_{};       // first man in list order per square
     std::array<std::uint8_t, 64> occupants_{};  // how many men stand on each square
     int offBoardMen_ = 0;                       // men standing on no square
-    // The FEN text in pieces: the letter shown on each square (0 for none),
-    // and each rank's text without its "/" (at most 8 characters, as the
-    // bytes of a word, zero-padded), rebuilt only for the ranks whose
-    // letters changed since the last position was recorded.
-    std::array<char, 64> letters_{};
-    std::uint64_t lettersShown_ = 0;  // bit per square: letters_ is not 0
-    std::array<std::uint64_t, 8> rankTexts_{};
-    std::array<std::uint8_t, 8> rankLengths_{};
-    std::uint32_t changedRanks_ = 0xFF;
-    // The recorded positions are the first positionCount_ elements; the
-    // others are kept from longer games, so that recording a position
-    // allocates nothing once the list has grown.
-    std::vector<FENString> positions_;
-    std::size_t positionCount_ = 0;
+    // The letter shown on each square (0 for none), from which the
+    // positions are recorded.
+    BoardLetters letters_{};
+    std::uint64_t changedSquares_ = 0;  // bit per square: its letter changed since the last record
+    PositionStore positions_;
 };
 
 }  // namespace gambix

@@ -57,7 +57,7 @@ bool PGNGameParser::executeMove(std::string_view token, ManColour colour, bool v
         }
     }
     if (verbose) {
-        printMessage("Execute move #%d = [%.*s]\n", traceNumber(positionCount_),
+        printMessage("Execute move #%d = [%.*s]\n", traceNumber(positions_.size()),
                      static_cast<int>(token.size()), token.data());
     }
     if (token.size() < 2 || token.size() >= tokenLimit) return false;

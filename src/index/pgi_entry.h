@@ -82,6 +82,14 @@ struct PGIEntry {
     // The offsets must fit 32 bits (the index refuses larger files).
     void fillFromGame(const PGNGameReader& game);
 
+    // Whether the record's byte range can be a game of a PGN file of this
+    // size: it starts inside the file and ends neither before its start
+    // nor beyond the end. A record that fails this is damaged and is never
+    // read; an empty range inside the file is not damaged.
+    bool rangeLiesWithin(std::int64_t fileSize) const {
+        return gameStart >= 0 && gameEnd >= gameStart && gameEnd <= fileSize;
+    }
+
     // The 142-byte record of this entry.
     void encode(std::span<std::uint8_t, pgiRecordSize> record) const;
     // Replaces this entry by a record's contents; a text field without a

@@ -22,14 +22,18 @@ void PGNIndexReader::readHeader() {
     // Only the count is used: the version and the size fields are taken as
     // they are always written.
     std::uint8_t header[pgiHeaderSize];
-    if (pgiIn_.readAt(header, pgiHeaderSize, 0) == static_cast<std::ptrdiff_t>(pgiHeaderSize)) {
-        entryCount_ = getI32(header + 4);
-        position_ = pgiHeaderSize;
-    } else {
-        entryCount_ = 0;
-    }
+    const bool whole =
+        pgiIn_.readAt(header, pgiHeaderSize, 0) == static_cast<std::ptrdiff_t>(pgiHeaderSize);
+    entryCount_ = whole ? getI32(header + 4) : 0;
+    if (whole) position_ = pgiHeaderSize;
     printMessage("%s has %ld entries.\n", shown_.c_str(), static_cast<long>(entryCount_));
-    ready_ = entryCount_ > 0;
+    announced_ = true;
+    // A header that announces more records than the file holds (a write
+    // cut short, or any damage) would have every reader walk records that
+    // are not there.
+    damaged_ = whole && (entryCount_ < 0 || !holdsAnnouncedRecords());
+    if (damaged_) printMessage("%s is damaged; it will not be used.\n", shown_.c_str());
+    ready_ = entryCount_ > 0 && !damaged_;
 }
 
 // Reads the record at a file offset. Sequential reads go through a block
@@ -95,10 +99,25 @@ void PGNIndexReader::freeEntryList() {
     entryList_.shrink_to_fit();
 }
 
-bool namesAnIndex(const std::string& path) { return contains(toUpper(path), ".PGI"); }
+namespace {
+
+// Where the last component of a path begins.
+std::size_t lastComponentStart(const std::string& path) {
+    const std::size_t separator = path.rfind(platform::pathSeparator);
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+bool namesAnIndex(const std::string& path) {
+    const std::string name = toUpper(path.substr(lastComponentStart(path)));
+    return name.ends_with(".PGI");
+}
 
 std::string indexPathFor(const std::string& pgnPath) {
-    const std::size_t dot = pgnPath.rfind('.');
+    // A '.' in a folder's name (dir.v2/games) is no extension.
+    std::size_t dot = pgnPath.rfind('.');
+    if (dot != std::string::npos && dot < lastComponentStart(pgnPath)) dot = std::string::npos;
     std::string path = pgnPath.substr(0, dot);
     const bool lower = dot != std::string::npos && dot + 1 < pgnPath.size() &&
                        pgnPath[dot + 1] >= 'a' && pgnPath[dot + 1] <= 'z';
@@ -106,7 +125,7 @@ std::string indexPathFor(const std::string& pgnPath) {
     return path;
 }
 
-std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
+std::string indexPathToOpen(const std::string& pgnPath) {
     std::string path = indexPathFor(pgnPath);
     if (!platform::fileStatus(path)) {
         std::string other = path;
@@ -114,7 +133,13 @@ std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
         other.replace(other.size() - 4, 4, lower ? ".PGI" : ".pgi");
         if (platform::fileStatus(other)) path = other;
     }
+    return path;
+}
+
+std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
+    const std::string path = indexPathToOpen(pgnPath);
     auto index = std::make_unique<PGNIndexReader>(path);
+    // A damaged index has said so and is not ready: it is not also stale.
     if (index->ready()) {
         auto pgi = platform::fileStatus(path);
         auto pgn = platform::fileStatus(pgnPath);

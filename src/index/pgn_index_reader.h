@@ -1,8 +1,10 @@
 // PGNIndexReader: reads the PGI file of one PGN database.
 //
 // The reader opens the PGI file, reads its header and announces "<PGI> has
-// <n> entries." (nothing when the file cannot be opened). It is ready when
-// the file is open and announces at least one record. Records are then
+// <n> entries." (nothing when the file cannot be opened), followed by
+// "<PGI> is damaged; it will not be used." when the header cannot hold. It
+// is ready when the file is open, not damaged and announces at least one
+// record. Records are then
 // read one after another (readNextEntry), by number (readEntryAt), or all
 // at once (loadAllEntries). Record i is always looked for at 76 + 142 * i,
 // whatever the header's own size fields say; a record beyond the end of
@@ -35,6 +37,15 @@ class PGNIndexReader {
     const std::string& path() const { return path_; }
 
     std::int32_t entryCount() const { return entryCount_; }
+    // The file was there and its count has been announced.
+    bool announced() const { return announced_; }
+    // The system's error number when the file could not be opened or read
+    // (0 otherwise).
+    int error() const { return pgiIn_.error(); }
+    // The header announces fewer than zero records or more than the file
+    // holds; such an index is announced, reported as damaged and never
+    // ready.
+    bool damaged() const { return damaged_; }
     // The file is long enough for every record its header announces.
     bool holdsAnnouncedRecords() const;
 
@@ -72,6 +83,8 @@ class PGNIndexReader {
     std::string shown_;
     platform::InputFile pgiIn_;
     bool ready_ = false;
+    bool announced_ = false;
+    bool damaged_ = false;
     std::int32_t entryCount_ = 0;
 
     std::int64_t position_ = 0;            // offset of the next record
@@ -81,19 +94,25 @@ class PGNIndexReader {
 };
 
 // Whether a path is taken for a PGI file rather than a PGN database: its
-// upper-cased form holds ".PGI".
+// last component ends in ".pgi", in any case.
 bool namesAnIndex(const std::string& path);
 
 // The PGI path beside a PGN path: the path as given with everything from
-// its last '.' on cut, plus ".pgi" when the character after that '.' is a
+// the last '.' of its last component on cut, plus ".pgi" when the character after that '.' is a
 // lower-case letter and ".PGI" otherwise (also when there is no '.').
 std::string indexPathFor(const std::string& pgnPath);
 
+// The PGI path openIndexFor opens for a PGN database: indexPathFor, or the
+// other spelling of its extension when that file does not exist and the
+// other does.
+std::string indexPathToOpen(const std::string& pgnPath);
+
 // Opens the PGI file of a PGN database, trying the other spelling of the
 // extension when the first does not exist. The result is ready exactly
-// when that file exists, announces at least one entry and is not older
-// than the PGN file; an older one is announced and then reported as
-// "<PGI> is out of date; it will not be used.".
+// when that file exists, announces at least one entry, is not damaged and
+// is not older than the PGN file; an older one is announced and then
+// reported as "<PGI> is out of date; it will not be used." (a damaged one
+// only as damaged).
 std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath);
 
 }  // namespace gambix

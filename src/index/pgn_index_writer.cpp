@@ -10,7 +10,14 @@ namespace gambix {
 
 namespace {
 constexpr std::int32_t recordsPerWrite = 128;
+
+// Distinguishes the temporary names of the writers of one process.
+std::string nextTemporaryPath(const std::string& finalPath) {
+    static long made = 0;
+    return finalPath + "." + std::to_string(platform::processId()) + "-" + std::to_string(made++) +
+           ".tmp";
 }
+}  // namespace
 
 PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
     : pgnPath_(pgnPath), pgiPath_(indexPathFor(pgnPath)), pgiShown_(toUpper(pgiPath_)) {
@@ -20,15 +27,54 @@ PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
         return;
     }
     pgnOpen_ = pgnIn_.open(pgnPath_);
-    if (pgnOpen_) pgiOut_.create(pgiPath_);
-    ready_ = pgnOpen_ && pgiOut_.isOpen();
+    if (!pgnOpen_) {
+        openError_ = pgnIn_.error();
+        failedPath_ = pgnPath_;
+        return;
+    }
+    temporaryPath_ = nextTemporaryPath(pgiPath_);
+    platform::registerTemporaryPath(temporaryPath_);
+    temporaryExists_ = pgiOut_.create(temporaryPath_);
+    if (!temporaryExists_) {
+        openError_ = pgiOut_.error();
+        failedPath_ = temporaryPath_;
+        platform::unregisterTemporaryPath(temporaryPath_);
+    }
+    ready_ = temporaryExists_;
 }
 
-PGNIndexWriter::~PGNIndexWriter() {
-    if (pgiOut_.isOpen()) {
-        flushRecords();
-        if (!pgiOut_.close()) printFailure("Error writing %s\n", pgiShown_.c_str());
+PGNIndexWriter::~PGNIndexWriter() { discardTemporary(); }
+
+// Closes and removes a temporary file that never became the index.
+void PGNIndexWriter::discardTemporary() {
+    pgiOut_.close();
+    if (!temporaryExists_) return;
+    platform::removeFile(temporaryPath_);
+    platform::unregisterTemporaryPath(temporaryPath_);
+    temporaryExists_ = false;
+}
+
+// Closes the complete file and puts it in place of the previous index.
+// A failed write, close or rename is reported as a failed write of the
+// index; the temporary file is then removed.
+bool PGNIndexWriter::commit() {
+    flushRecords();
+    if (!pgiOut_.close()) {
+        reportSystemError(temporaryPath_, pgiOut_.error());
+        printFailure("Error writing %s\n", pgiShown_.c_str());
+        discardTemporary();
+        return false;
     }
+    int error = 0;
+    if (!platform::renameFile(temporaryPath_, pgiPath_, &error)) {
+        reportSystemError(pgiPath_, error);
+        printFailure("Error writing %s\n", pgiShown_.c_str());
+        discardTemporary();
+        return false;
+    }
+    temporaryExists_ = false;
+    platform::unregisterTemporaryPath(temporaryPath_);
+    return true;
 }
 
 void PGNIndexWriter::writeHeader(HeaderPlace place) {
@@ -45,7 +91,7 @@ void PGNIndexWriter::writeHeader(HeaderPlace place) {
 }
 
 bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& eachGame) {
-    if (!ready_ || !pgiOut_.isOpen()) return false;
+    if (!ready_ || !temporaryExists_) return false;
     printMessage("Generating PGN index file: %s\n", pgiShown_.c_str());
     entryCount_ = 0;
     writeHeader(HeaderPlace::append);
@@ -68,17 +114,20 @@ bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& e
         }
     }
     printMessage("\r\t%ld entries parsed\n", static_cast<long>(entryCount_));
+    if (pgnIn_.failed()) reportReadError(pgnPath_, pgnIn_.error());
     sortAndWrite(entries);
 
-    if (entryCount_ > 0) {
-        writeHeader(HeaderPlace::overwrite);
-        printMessage("Index has been successfully completed.\n");
-    } else {
-        printMessage("Did not find any game entries. Check that the PGN input file is valid.\n");
-    }
+    if (entryCount_ > 0) writeHeader(HeaderPlace::overwrite);
     pgnIn_ = TextReader();
     pgnOpen_ = false;
-    return true;
+    // An index of no game is a valid index too, and replaces the old one.
+    const bool written = commit();
+    if (entryCount_ == 0) {
+        printMessage("Did not find any game entries. Check that the PGN input file is valid.\n");
+    } else if (written) {
+        printMessage("Index has been successfully completed.\n");
+    }
+    return written;
 }
 
 void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries) {

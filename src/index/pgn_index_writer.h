@@ -1,11 +1,14 @@
 // PGNIndexWriter: builds the PGI file of one PGN database.
 //
-// The writer opens the PGN file and creates, or empties, the PGI file
-// beside it (see indexPathFor) at once; generate() then reads every game,
-// sorts the entries as the index's binary insertion sort does (see
-// insertion_order.h) and writes the header and the records. The PGI file
-// is closed by the destructor, which reports "Error writing <PGI>" when any
-// write to it failed.
+// The writer opens the PGN file and creates the PGI file beside it (see
+// indexPathFor) under a temporary name of its own, the final name plus
+// ".<pid>-<n>.tmp"; generate() then reads every game, sorts the entries as
+// the index's binary insertion sort does (see insertion_order.h), writes
+// the header and the records, and renames the finished file to its final
+// name. Until then the previous index (or none) stays in place, so neither
+// a failed or interrupted build nor a reader at the same moment ever meets
+// a half-written index. A file never finished is removed by the
+// destructor.
 //
 // Paths are opened as given; messages show them upper-cased.
 #pragma once
@@ -39,12 +42,20 @@ class PGNIndexWriter {
     // The PGI path upper-cased, as messages show it, and as given.
     const std::string& shownPath() const { return pgiShown_; }
     const std::string& path() const { return pgiPath_; }
+    // The name the file is written under until it is complete.
+    const std::string& temporaryPath() const { return temporaryPath_; }
+    // The system's error number when the PGN file could not be opened or
+    // the PGI file could not be created (0 otherwise), and the path that
+    // call was given.
+    int openError() const { return openError_; }
+    const std::string& failedPath() const { return failedPath_; }
 
     // The games read so far.
     std::int32_t entryCount() const { return entryCount_; }
 
-    // Builds the whole PGI file with its progress messages. False (and
-    // nothing printed) when the writer is not ready.
+    // Builds the whole PGI file with its progress messages. False when the
+    // writer is not ready (nothing printed) or when the index could not be
+    // written ("Error writing <PGI>" printed; the previous index stays).
     // eachGame, when given, sees every game as it is read, in file order
     // (a caller that needs the games too is spared reading them again).
     bool generate(const std::function<void(const PGNGameReader&)>& eachGame = {});
@@ -56,10 +67,16 @@ class PGNIndexWriter {
     void appendRecord(const PGIEntry& entry);
     void flushRecords();
     void writeHeader(HeaderPlace place);
+    bool commit();
+    void discardTemporary();
 
     std::string pgnPath_;
     std::string pgiPath_;
     std::string pgiShown_;
+    std::string temporaryPath_;
+    bool temporaryExists_ = false;
+    int openError_ = 0;
+    std::string failedPath_;
     TextReader pgnIn_;
     bool pgnOpen_ = false;
     platform::OutputFile pgiOut_;

@@ -42,11 +42,21 @@ Transfer readFullyAt(int fd, void* data, std::size_t n, std::int64_t offset) {
     });
 }
 
+namespace {
+
+bool wroteAll(const Transfer& t, std::size_t n) {
+    if (t.failed) return false;
+    if (t.bytes == n) return true;
+    errno = EIO;
+    return false;
+}
+
+}  // namespace
+
 bool writeFully(int fd, const void* data, std::size_t n) {
     const auto* in = static_cast<const char*>(data);
-    const Transfer t =
-        transferAll(n, [&](std::size_t done) { return ::write(fd, in + done, n - done); });
-    return !t.failed && t.bytes == n;
+    return wroteAll(
+        transferAll(n, [&](std::size_t done) { return ::write(fd, in + done, n - done); }), n);
 }
 
 bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) {
@@ -55,7 +65,7 @@ bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) 
         return ::pwrite(fd, in + done, n - done,
                         static_cast<off_t>(offset) + static_cast<off_t>(done));
     });
-    return !t.failed && t.bytes == n;
+    return wroteAll(t, n);
 }
 
 }  // namespace gambix::platform

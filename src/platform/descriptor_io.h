@@ -20,7 +20,8 @@ Transfer readFully(int fd, void* data, std::size_t n);
 Transfer readFullyAt(int fd, void* data, std::size_t n, std::int64_t offset);
 
 // Writes all n bytes at the current position; false when a write failed
-// or could make no progress.
+// or could make no progress (errno then holds the reason; EIO for a write
+// that made no progress without one).
 bool writeFully(int fd, const void* data, std::size_t n);
 // Writes all n bytes at offset, leaving the position alone.
 bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset);

@@ -1,5 +1,7 @@
 #include "platform/environment.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 
@@ -10,6 +12,8 @@ std::optional<std::string> environmentValue(const char* name) {
     if (value == nullptr) return std::nullopt;
     return std::string(value);
 }
+
+long processId() { return static_cast<long>(getpid()); }
 
 void ignoreFileSizeLimitSignal() {
 #if defined(SIGXFSZ)

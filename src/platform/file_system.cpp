@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace gambix::platform {
@@ -27,8 +28,16 @@ std::string joinPath(std::string_view dir, std::string_view name) {
 }
 
 std::optional<FileStatus> fileStatus(const std::string& path) {
+    int error = 0;
+    return fileStatus(path, error);
+}
+
+std::optional<FileStatus> fileStatus(const std::string& path, int& error) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (stat(path.c_str(), &st) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
     FileStatus status;
     status.isDirectory = S_ISDIR(st.st_mode);
     status.size = static_cast<std::int64_t>(st.st_size);
@@ -64,6 +73,12 @@ std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path
         entries.push_back({std::move(name), isDirectory});
     }
     return entries;
+}
+
+bool renameFile(const std::string& from, const std::string& to, int* error) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (error != nullptr) *error = errno;
+    return false;
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }

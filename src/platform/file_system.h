@@ -28,6 +28,8 @@ struct FileStatus {
 // Status of the file or directory a path names (links followed), or nothing
 // when there is none.
 std::optional<FileStatus> fileStatus(const std::string& path);
+// The same, with the system's error number in error when there is none.
+std::optional<FileStatus> fileStatus(const std::string& path, int& error);
 
 // True when both paths name the same existing file (device and inode).
 bool sameFile(const std::string& a, const std::string& b);
@@ -43,6 +45,10 @@ struct DirectoryEntry {
 // directory is listed as a file, so that walks never descend into it.
 // Nothing when the directory cannot be listed.
 std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path);
+
+// Renames a file over another (atomically replacing it); false, with the
+// system's error number in *error when given, on failure.
+bool renameFile(const std::string& from, const std::string& to, int* error = nullptr);
 
 // Deletes a file; false when it could not be deleted.
 bool removeFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/descriptor_io.h"
@@ -12,22 +13,29 @@ namespace gambix::platform {
 
 InputFile::~InputFile() { close(); }
 
-InputFile::InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
     }
     return *this;
 }
 
 bool InputFile::open(const std::string& path) {
     close();
+    error_ = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
         return false;
     }
@@ -45,6 +53,7 @@ std::ptrdiff_t InputFile::read(void* data, std::size_t n) {
     // Bytes read before a failure are handed out; the failure shows on the
     // next read.
     const Transfer t = readFully(fd_, data, n);
+    if (t.failed) error_ = errno;
     if (t.failed && t.bytes == 0) return -1;
     return static_cast<std::ptrdiff_t>(t.bytes);
 }
@@ -52,7 +61,10 @@ std::ptrdiff_t InputFile::read(void* data, std::size_t n) {
 std::ptrdiff_t InputFile::readAt(void* data, std::size_t n, std::int64_t offset) {
     if (fd_ < 0 || offset < 0) return -1;
     const Transfer t = readFullyAt(fd_, data, n, offset);
-    if (t.failed) return -1;
+    if (t.failed) {
+        error_ = errno;
+        return -1;
+    }
     return static_cast<std::ptrdiff_t>(t.bytes);
 }
 

@@ -33,11 +33,16 @@ class InputFile {
     // The file's size in bytes, -1 when unknown.
     std::int64_t size() const;
 
+    // The system's error number of the last failed open or read; 0 when
+    // none failed.
+    int error() const { return error_; }
+
     // Tells the system the file will be read front to back.
     void adviseSequential();
 
   private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace gambix::platform

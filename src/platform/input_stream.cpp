@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -31,6 +32,7 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept {
         prefix_ = std::move(other.prefix_);
         prefixTaken_ = other.prefixTaken_;
         decompressor_ = std::move(other.decompressor_);
+        error_ = other.error_;
     }
     return *this;
 }
@@ -41,9 +43,13 @@ bool InputStream::open(const std::string& path) {
     // closed like any file's.
     const int fd = path == standardInputPath ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
         return false;
     }
@@ -70,6 +76,7 @@ bool InputStream::open(const std::string& path) {
 }
 
 void InputStream::close() {
+    error_ = 0;
     // The decompressing thread reads the descriptor: it goes first.
     decompressor_.reset();
     if (fd_ >= 0) ::close(fd_);
@@ -81,7 +88,11 @@ void InputStream::close() {
 
 std::ptrdiff_t InputStream::read(void* data, std::size_t n) {
     if (fd_ < 0) return -1;
-    if (decompressor_) return decompressor_->read(data, n);
+    if (decompressor_) {
+        const std::ptrdiff_t got = decompressor_->read(data, n);
+        if (got < 0) error_ = EILSEQ;
+        return got;
+    }
     auto* out = static_cast<char*>(data);
     std::size_t done = 0;
     if (prefixTaken_ < prefix_.size()) {
@@ -92,7 +103,10 @@ std::ptrdiff_t InputStream::read(void* data, std::size_t n) {
     // Bytes read before a failure are handed out; the failure shows on the
     // next read.
     const Transfer t = readFully(fd_, out + done, n - done);
-    if (t.failed && done + t.bytes == 0) return -1;
+    if (t.failed && done + t.bytes == 0) {
+        error_ = errno;
+        return -1;
+    }
     return static_cast<std::ptrdiff_t>(done + t.bytes);
 }
 

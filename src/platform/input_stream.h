@@ -40,7 +40,12 @@ class InputStream {
     // compressed data (after the bytes before it).
     std::ptrdiff_t read(void* data, std::size_t n);
 
+    // The system's error number of a failed open or read (EILSEQ for
+    // damaged compressed data); 0 when nothing failed.
+    int error() const { return error_; }
+
   private:
+    int error_ = 0;
     int fd_ = -1;
     Compression compression_ = Compression::none;
     // Bytes read to learn the compression of a pipe, which cannot be read

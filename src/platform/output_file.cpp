@@ -3,36 +3,47 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/descriptor_io.h"
 
 namespace gambix::platform {
 
 OutputFile::~OutputFile() { close(); }
 
+void OutputFile::fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+}
+
 bool OutputFile::create(const std::string& path) {
     close();
     failed_ = false;
+    error_ = 0;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A file that could not be created is no failed write: failed() stays
+    // false, error() tells why.
+    if (fd_ < 0) error_ = errno;
     return fd_ >= 0;
 }
 
 bool OutputFile::write(const void* data, std::size_t n) {
     if (fd_ < 0) return false;
     if (writeFully(fd_, data, n)) return true;
-    failed_ = true;
+    fail();
     return false;
 }
 
 bool OutputFile::writeAt(const void* data, std::size_t n, std::int64_t offset) {
     if (fd_ < 0 || offset < 0) return false;
     if (writeFullyAt(fd_, data, n, offset)) return true;
-    failed_ = true;
+    fail();
     return false;
 }
 
 bool OutputFile::close() {
     if (fd_ < 0) return !failed_;
-    if (::close(fd_) != 0) failed_ = true;
+    if (::close(fd_) != 0) fail();
     fd_ = -1;
     return !failed_;
 }

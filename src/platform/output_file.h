@@ -29,13 +29,19 @@ class OutputFile {
 
     // True when a write has failed.
     bool failed() const { return failed_; }
+    // The system's error number of the first failure (creating, writing or
+    // closing); 0 when nothing failed.
+    int error() const { return error_; }
 
     // Closes the file; false when this or any earlier write failed.
     bool close();
 
   private:
+    void fail();
+
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 }  // namespace gambix::platform

@@ -13,5 +13,7 @@
 #include "platform/input_stream.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/output_file.h"
+#include "platform/standard_error.h"
 #include "platform/standard_output.h"
+#include "platform/temporary_paths.h"
 #include "platform/zip_archive.h"

@@ -7,6 +7,7 @@
 
 #include "base/base.h"
 #include "support/console.h"
+#include "support/system_error.h"
 
 namespace gambix {
 
@@ -170,6 +171,7 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     // A compressed file is appended as its decompressed text.
     platform::InputStream in;
     if (!in.open(openPath)) {
+        reportSystemError(openPath, in.error());
         printFailure("Error opening %s.\n", shownPath.c_str());
         return false;
     }
@@ -177,6 +179,7 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     for (bool first = true;; first = false) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
         if (got < 0) {
+            reportSystemError(openPath, in.error());
             printFailure("Error reading %s\n", shownPath.c_str());
             return false;
         }
@@ -214,7 +217,10 @@ void BufferedOutputFile::close() {
     }
     flush();
     closed_ = true;
-    if (!file_.close()) printFailure("Error writing %s\n", shownPath_.c_str());
+    if (!file_.close()) {
+        reportSystemError(filePath_, file_.error());
+        printFailure("Error writing %s\n", shownPath_.c_str());
+    }
 }
 
 }  // namespace gambix

@@ -35,6 +35,9 @@ class BufferedOutputFile {
     BufferedOutputFile& operator=(const BufferedOutputFile&) = delete;
 
     bool isOpen() const { return file_.isOpen(); }
+    // The system's error number of a failed create, write or close (0 when
+    // none failed).
+    int error() const { return file_.error(); }
 
     // The path as given, upper-cased: the form messages show.
     const std::string& shownPath() const { return shownPath_; }

@@ -1,10 +1,12 @@
 // Support: the console through which every message goes, text-mode reading
 // of PGN files, the buffered output file through which all PGN output is
-// written, and the game counter that watches it.
+// written, the game counter that watches it, and the reasons of failed
+// system calls on standard error.
 #pragma once
 
 #include "base/base.h"
 #include "support/buffered_output_file.h"
 #include "support/console.h"
 #include "support/game_counter.h"
+#include "support/system_error.h"
 #include "support/text_reader.h"

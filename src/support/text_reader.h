@@ -72,6 +72,8 @@ class TextReader {
     // True when reading the input failed before its end: a read error, or
     // compressed data that is damaged or cut short.
     bool failed() const { return failed_; }
+    // The system's error number of a failed open or read (0 when none).
+    int error() const { return file_.error(); }
 
     // The offset just after the last line delivered.
     std::int64_t position() const { return last_.end; }

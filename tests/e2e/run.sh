@@ -15,11 +15,13 @@
 #   stdout    the expected standard output; the elapsed time is shown as
 #             00:00:00, the work directory's path as @WORK@ (@WORKUP@ in
 #             upper case)
+#   stderr    optional: the expected standard error (with @WORK@ as in
+#             stdout); without it, standard error must stay empty
 #   status    optional: the expected exit status (0 when absent)
 #   out/      optional: files that must exist afterwards with these bytes
 #   absent    optional: paths that must not exist afterwards
-# Every case also checks that nothing was written to standard error and
-# that the workspace folder holds what it held before the run.
+# Every case also checks that the workspace folder holds what it held
+# before the run.
 set -u
 gambix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 cases=$(cd "$2" && pwd)
@@ -76,7 +78,14 @@ run_case() {
     if [ "$status" != "$expected_status" ]; then
         echo "--- $name: exit status $status, expected $expected_status"; ok=0
     fi
-    if [ -s "$work/.stderr" ]; then
+    if [ -f "$case/stderr" ]; then
+        sed -e "s|$work|@WORK@|g" "$work/.stderr" > "$work/.actual-stderr"
+        if ! cmp -s "$work/.actual-stderr" "$case/stderr"; then
+            echo "--- $name: standard error differs (expected, actual):"
+            diff "$case/stderr" "$work/.actual-stderr" | head -20
+            ok=0
+        fi
+    elif [ -s "$work/.stderr" ]; then
         echo "--- $name: standard error is not empty:"; head -20 "$work/.stderr"; ok=0
     fi
     if [ -d "$case/out" ]; then

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +67,15 @@ std::string manyGames(int n) {
     return text;
 }
 
+// The names in a folder, for telling that no temporary file is left.
+std::vector<std::string> namesIn(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(PGNIndexBuild, WritesTheExpectedBytesAndMessages) {
     TempDir dir;
     const std::string pgn = dir.file("three.pgn");
@@ -122,30 +134,110 @@ TEST(PGNIndexBuild, NotReadyWhenEitherFileCannotBeOpened) {
         EXPECT_FALSE(missing.generate());
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.pgi")));
-    writeFile(dir.file("g.pgn"), threeGames);
-    std::filesystem::create_directory(dir.file("g.pgi"));  // cannot be created as a file
-    PGNIndexWriter blocked(dir.file("g.pgn"));
+    // The temporary name beside the index is longer than a name may be.
+    const std::string longName = dir.file(std::string(248, 'g') + ".pgn");
+    writeFile(longName, threeGames);
+    PGNIndexWriter blocked(longName);
     EXPECT_FALSE(blocked.ready());
+    EXPECT_EQ(blocked.failedPath(), blocked.temporaryPath());
+    EXPECT_NE(blocked.openError(), 0);
     EXPECT_EQ(capture.text(), "");
 }
 
-TEST(PGNIndexBuild, AFailingWriteIsReportedWhenTheFileCloses) {
+TEST(PGNIndexBuild, AReaderOfTheOldIndexKeepsReadingItWhole) {
     TempDir dir;
-    writeFile(dir.file("g.pgn"), threeGames);
-    std::filesystem::create_symlink("/dev/full", dir.file("g.pgi"));
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(300));
+    buildIndex(pgn);
     ConsoleCapture capture;
-    {
-        PGNIndexWriter index(dir.file("g.pgn"));
-        ASSERT_TRUE(index.ready());
-        index.generate();
-        EXPECT_EQ(capture.text().find("Error writing"), std::string::npos);
-    }
-    EXPECT_TRUE(capture.text().ends_with("/G.PGI\n"));
-    EXPECT_NE(capture.text().find("Error writing "), std::string::npos);
-    EXPECT_EQ(capture.exitStatus(), 1);
+    PGNIndexReader before(dir.file("db.pgi"));
+    ASSERT_TRUE(before.ready());
+    PGIEntry first;
+    ASSERT_TRUE(before.readEntryAt(0, first));
+
+    // The database changes and is indexed anew while the reader is open.
+    writeFile(pgn, manyGames(2));
+    buildIndex(pgn);
+    EXPECT_EQ(PGNIndexReader(dir.file("db.pgi")).entryCount(), 2);
+
+    std::int64_t read = 1;
+    PGIEntry e;
+    while (before.readNextEntry(e)) ++read;
+    EXPECT_EQ(read, 300);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
 }
 
-// Reading --------------------------------------------------------------
+TEST(PGNIndexBuild, AWriteCutShortLeavesThePreviousIndex) {
+    TempDir dir;
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(3));
+    const std::string old = buildIndex(pgn);
+    writeFile(pgn, manyGames(400));  // an index of some 57 kB
+
+    ConsoleCapture capture;
+    {
+        // A file size limit of 8 kB, as a full disk would cut the write.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 8192;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        const bool written = index.generate();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(readFile(dir.file("db.pgi")), old);
+    EXPECT_EQ(capture.text().find("successfully completed"), std::string::npos) << capture.text();
+    EXPECT_TRUE(capture.text().ends_with("/DB.PGI\n")) << capture.text();
+    EXPECT_NE(capture.text().find("\t400 entries written\nError writing "), std::string::npos);
+    EXPECT_EQ(capture.exitStatus(), 1);
+    EXPECT_NE(capture.errors().find(".tmp: File too large\n"), std::string::npos)
+        << capture.errors();
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
+}
+
+TEST(PGNIndexBuild, AFailedRenameIsAFailedWriteOfTheIndex) {
+    TempDir dir;
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(3));
+    // The index's name is taken by a folder that is not empty.
+    std::filesystem::create_directories(dir.file("db.pgi/inside"));
+    ConsoleCapture capture;
+    {
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        EXPECT_FALSE(index.generate());
+    }
+    EXPECT_TRUE(capture.text().ends_with("\t3 entries written\nError writing " +
+                                         toUpper(dir.file("db.pgi")) + "\n"))
+        << capture.text();
+    EXPECT_EQ(capture.errors().substr(0, 8 + dir.file("db.pgi").size() + 2),
+              "gambix: " + dir.file("db.pgi") + ": ")
+        << capture.errors();
+    EXPECT_EQ(capture.exitStatus(), 1);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
+}
+
+TEST(PGNIndexBuild, AWriterNeverRunLeavesNoFile) {
+    TempDir dir;
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, manyGames(3));
+    const std::string old = buildIndex(pgn);
+    {
+        ConsoleCapture capture;
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        EXPECT_TRUE(std::filesystem::exists(index.temporaryPath()));
+        EXPECT_TRUE(index.temporaryPath().starts_with(dir.file("db.pgi.")));
+        EXPECT_TRUE(index.temporaryPath().ends_with(".tmp"));
+    }
+    EXPECT_EQ(readFile(dir.file("db.pgi")), old);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
+}
 
 class PGNIndexRead : public ::testing::Test {
   protected:
@@ -184,40 +276,45 @@ TEST_F(PGNIndexRead, ReadsRecordsInOrderAndByNumber) {
     EXPECT_TRUE(sameHeader(at, unchanged));
 }
 
-TEST_F(PGNIndexRead, DamagedHeadersAndMissingRecords) {
+TEST_F(PGNIndexRead, DamagedHeaders) {
     const std::string full = readFile(pgi);
     struct Case {
         const char* name;
         std::string bytes;
         long announced;
-        bool ready;
+        bool damaged;
     };
     const Case cases[] = {
         {"shorter than its header", full.substr(0, 75), 0, false},
-        {"negative count", headerBytes(0xFFFFFFFFu), -1, false},
+        {"negative count", headerBytes(0xFFFFFFFFu), -1, true},
         {"zero count", headerBytes(0), 0, false},
         {"announces more than it holds", headerBytes(12) + full.substr(76), 12, true},
+        {"2^31-1 records in 76 bytes", headerBytes(0x7FFFFFFFu), 2147483647, true},
+        {"one byte short", full.substr(0, full.size() - 1), 10, true},
     };
     for (const Case& c : cases) {
         writeFile(pgi, c.bytes);
         ConsoleCapture capture;
         PGNIndexReader index(pgi);
-        EXPECT_EQ(index.ready(), c.ready) << c.name;
-        EXPECT_TRUE(
-            capture.text().ends_with("TEN.PGI has " + std::to_string(c.announced) + " entries.\n"))
-            << c.name;
-        if (!c.ready) continue;
-        PGIEntry e;
-        EXPECT_TRUE(index.readEntryAt(9, e)) << c.name;
-        EXPECT_FALSE(index.readEntryAt(10, e)) << c.name;
-        EXPECT_FALSE(index.readNextEntry(e)) << c.name;
-        index.loadAllEntries();
-        ASSERT_EQ(index.entryList().size(), 12u);
-        EXPECT_EQ(index.entryList()[10].gameEnd, 0);
-        EXPECT_EQ(index.entryList()[11].white.view(), "");
-        EXPECT_NE(index.entryList()[9].white.view(), "");
-        EXPECT_TRUE(capture.text().ends_with("\r\t12 entries parsed and loaded.\n")) << c.name;
+        EXPECT_FALSE(index.ready()) << c.name;
+        EXPECT_EQ(index.damaged(), c.damaged) << c.name;
+        std::string expected = "TEN.PGI has " + std::to_string(c.announced) + " entries.\n";
+        if (c.damaged)
+            expected += capture.text().substr(0, capture.text().find(" has ")) +
+                        " is damaged; it will not be used.\n";
+        EXPECT_TRUE(capture.text().ends_with(expected)) << c.name << ": " << capture.text();
+        EXPECT_EQ(capture.exitStatus(), 0) << c.name;
     }
+    // A damaged index that is also older than its database is only damaged.
+    writeFile(pgi, headerBytes(12) + full.substr(76));
+    const auto now = std::filesystem::last_write_time(pgn);
+    std::filesystem::last_write_time(pgi, now - std::chrono::seconds(10));
+    ConsoleCapture capture;
+    auto index = openIndexFor(pgn);
+    EXPECT_FALSE(index->ready());
+    EXPECT_TRUE(capture.text().ends_with("TEN.PGI is damaged; it will not be used.\n"))
+        << capture.text();
+    EXPECT_EQ(capture.text().find("out of date"), std::string::npos) << capture.text();
 }
 
 TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
@@ -244,15 +341,25 @@ TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {
         const char* pgi;
     };
     const Case cases[] = {
-        {"games.pgn", "games.pgi"}, {"GAMES.PGN", "GAMES.PGI"}, {"Games.Pgn", "Games.PGI"},
-        {"games", "games.PGI"},     {"dir.d/games", "dir.pgi"}, {"a.b.pgn", "a.b.pgi"},
+        {"games.pgn", "games.pgi"},
+        {"GAMES.PGN", "GAMES.PGI"},
+        {"Games.Pgn", "Games.PGI"},
+        {"games", "games.PGI"},
+        {"a.b.pgn", "a.b.pgi"},
         {"x.1", "x.PGI"},
+        // The extension is cut only within the last component.
+        {"dir.v2/games", "dir.v2/games.PGI"},
+        {"dir.d/games.pgn", "dir.d/games.pgi"},
+        {"./games", "./games.PGI"},
+        {"../g.pgn", "../g.pgi"},
     };
     for (const Case& c : cases) EXPECT_EQ(indexPathFor(c.pgn), c.pgi) << c.pgn;
-    // A path is taken for an index wherever ".PGI" appears in it, in any case.
-    for (const char* path : {"g.pgi", "G.PGI", "old.pgindex/g.pgn", "g.Pgi.pgn"})
+    // A path is taken for an index only when its last component ends in
+    // ".pgi", in any case.
+    for (const char* path : {"g.pgi", "G.PGI", "d/g.Pgi", "a.pgn/.pgi"})
         EXPECT_TRUE(namesAnIndex(path)) << path;
-    for (const char* path : {"g.pgn", "pgi", "g.pg", "gpgi.pgn"})
+    for (const char* path : {"g.pgn", "pgi", "g.pg", "gpgi.pgn", "club.pgindex/db.pgn", "g.Pgi.pgn",
+                             "g.pgi/", "x.pgi/db"})
         EXPECT_FALSE(namesAnIndex(path)) << path;
 
     TempDir dir;

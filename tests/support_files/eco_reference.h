@@ -17,6 +17,11 @@
 namespace gambix::testing {
 
 // The index of the entry whose code a game gets, or -1.
+// Every recorded position of a replay, as texts the literal rule can index.
+inline std::vector<FENString> allPositions(const PositionList& positions) {
+    return std::vector<FENString>(positions.begin(), positions.end());
+}
+
 inline int literalBestEntry(std::span<const FENEntry> entries,
                             std::span<const FENString> positions) {
     const int count = static_cast<int>(positions.size());
@@ -86,7 +91,7 @@ inline LiteralSetEcoResult literalSetEco(const std::string& inputPath,
         const HeaderText& tags = parser.headers;
         int best = -1;
         if (classifyAll || tags.eco.empty() || tags.eco.find('?') != std::string::npos)
-            best = literalBestEntry(entries, parser.positions());
+            best = literalBestEntry(entries, allPositions(parser.positions()));
         const bool classified = best >= 0;
         std::string code;
         if (classified) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "support/console.h"
+#include "support/system_error.h"
 
 namespace gambix::testing {
 
@@ -53,10 +54,12 @@ std::string withCrLf(const std::string& text) {
 ConsoleCapture::ConsoleCapture() {
     Console::instance().resetStatus();
     Console::instance().captureInto(&text_);
+    captureSystemErrorsInto(&errors_);
 }
 
 ConsoleCapture::~ConsoleCapture() {
     Console::instance().captureInto(nullptr);
+    captureSystemErrorsInto(nullptr);
     Console::instance().resetStatus();
 }
 

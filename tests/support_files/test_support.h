@@ -30,8 +30,9 @@ std::string readFile(const std::string& path);
 // The same text with every LF as CR LF.
 std::string withCrLf(const std::string& text);
 
-// Collects everything printed on the console while it lives, and restores
-// a clean exit status before and after.
+// Collects everything printed on the console while it lives, and the
+// reasons of failed system calls meant for standard error, and restores a
+// clean exit status before and after.
 class ConsoleCapture {
   public:
     ConsoleCapture();
@@ -39,11 +40,13 @@ class ConsoleCapture {
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
     const std::string& text() const { return text_; }
+    const std::string& errors() const { return errors_; }
     // The exit status the run would end with.
     int exitStatus() const;
 
   private:
     std::string text_;
+    std::string errors_;
 };
 
 // The unpacked shared corpora (../shared/corpora beside the project), or

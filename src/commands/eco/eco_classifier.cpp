@@ -82,6 +82,15 @@ const EcoClassifier::Key* EcoClassifier::find(std::string_view text, std::int32_
     return nullptr;
 }
 
+int EcoClassifier::bestEntry(const PositionList& positions) {
+    const std::size_t reach = std::min(positions.size(), positionsCompared());
+    gamePositions_.clear();
+    for (auto it = positions.begin(); gamePositions_.size() < reach; ++it) {
+        gamePositions_.push_back(*it);
+    }
+    return bestEntry(std::span<const FENString>(gamePositions_));
+}
+
 int EcoClassifier::bestEntry(std::span<const FENString> positions) {
     found_.clear();
     const std::int32_t reach =

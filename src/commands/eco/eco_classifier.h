@@ -32,6 +32,9 @@ class EcoClassifier {
     // The index of the entry that classifies a game with these positions
     // (element i after half-move i + 1), or -1 when none matches.
     int bestEntry(std::span<const FENString> positions);
+    // The same for a replay's recorded positions, of which only the first
+    // positionsCompared() are looked at.
+    int bestEntry(const PositionList& positions);
 
     // How many of a game's first positions can decide its entry: none
     // after these is ever compared.
@@ -58,6 +61,7 @@ class EcoClassifier {
     const Key* find(std::string_view text, std::int32_t at) const;
 
     std::span<const FENEntry> entries_;
+    std::vector<FENString> gamePositions_;  // a replay's first positions, reused
     std::vector<Key> keys_;
     std::vector<std::uint32_t> slots_;  // open addressing: key index + 1, 0 for empty
     std::uint64_t slotMask_ = 0;

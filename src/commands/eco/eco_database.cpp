@@ -35,7 +35,8 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
         if (positions.empty()) continue;
         FENEntry& entry = entries.emplace_back();
         entry.plyCount = static_cast<std::int32_t>(positions.size());
-        const std::string_view last = placementText(positions.back());
+        const FENString end = positions.back();
+        const std::string_view last = placementText(end);
         std::copy_n(last.data(), std::min(last.size(), entry.fen.text.size()),
                     entry.fen.text.data());
         entry.header.copyTags(parser.headers);

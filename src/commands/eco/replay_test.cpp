@@ -11,11 +11,14 @@ namespace gambix {
 
 void testMoveReplay(const std::string&, const std::string& inputPath,
                     const std::string& outputPath) {
+    if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
     const bool inputOpen = input.open(inputPath);
     // The output file is only created; nothing is ever written to it.
     BufferedOutputFile output(outputPath);
     if (!inputOpen || !output.isOpen()) {
+        if (!inputOpen) reportSystemError(inputPath, input.error());
+        if (!output.isOpen()) reportSystemError(outputPath, output.error());
         Console::instance().markFailure();
         return;
     }
@@ -34,7 +37,7 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
         parser.playMoveText(true);
         break;
     }
-    reportReadFailure(input, toUpper(inputPath));
+    reportReadFailure(input, inputPath, toUpper(inputPath));
     output.close();
 }
 

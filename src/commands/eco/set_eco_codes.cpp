@@ -131,7 +131,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
     printMessage("\tGames verified:   %ld\n", verified);
     printMessage("\tGames modified:   %ld\n", modified);
     printMessage("\tTotal # of games: %ld\n", games);
-    reportReadFailure(input, inputPath);
+    reportReadFailure(input, inputPath, inputPath);
 }
 
 }  // namespace gambix

@@ -42,6 +42,7 @@ std::unique_ptr<BufferedOutputFile> createPart(const std::string& name,
     }
     auto part = std::make_unique<BufferedOutputFile>(name);
     if (!part->isOpen()) {
+        reportSystemError(name, part->error());
         printFailure("Error opening output file %s\n", name.c_str());
         return nullptr;
     }
@@ -64,6 +65,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
     }
     TextReader in;
     if (!in.open(inputPath)) {
+        reportSystemError(inputPath, in.error());
         printFailure("Error opening %s\n", shown.c_str());
         return;
     }
@@ -103,7 +105,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
     part->close();
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),
                  gamesInFile, gamesPerFile);
-    reportReadFailure(in, shown);
+    reportReadFailure(in, inputPath, shown);
 }
 
 }  // namespace gambix

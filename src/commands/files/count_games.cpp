@@ -14,6 +14,7 @@ void countGames(const std::string& workspace, const std::string& path) {
     printMessage("Counting games in %s...", shown.c_str());
     platform::InputFile in;
     if (!in.open(path)) {
+        reportSystemError(path, in.error());
         printFailure("Error opening %s for game count\n", shown.c_str());
         return;
     }
@@ -22,6 +23,7 @@ void countGames(const std::string& workspace, const std::string& path) {
     GameCounter counter;
     for (;;) {
         const std::ptrdiff_t got = in.read(block.data(), block.size());
+        if (got < 0) reportReadError(path, in.error());
         if (got <= 0) break;  // a read error ends the count where it stands
         counter.add(block.data(), static_cast<std::size_t>(got));
     }

@@ -36,7 +36,9 @@ bool isArchivePath(const std::string& shownPath) { return contains(shownPath, ".
 bool isPgnPath(const std::string& shownPath) { return contains(shownPath, ".PGN"); }
 
 bool checkAccess(const std::string& path, const std::string& shownPath) {
-    if (platform::fileStatus(path)) return true;
+    int error = 0;
+    if (platform::fileStatus(path, error)) return true;
+    reportSystemError(path, error);
     printFailure("Error accessing %s\n", shownPath.c_str());
     return false;
 }

@@ -97,8 +97,22 @@ bool isCompressedFile(const std::string& path);
 // marked as failed, when the file is compressed.
 bool refuseCompressed(const std::string& path, const std::string& shownPath);
 // Prints "Error reading <SHOWN>" and marks the run as failed when the
-// reader stopped at a read error or at damaged compressed data.
-void reportReadFailure(const TextReader& in, const std::string& shownPath);
+// reader stopped at a read error or at damaged compressed data; the
+// reason goes to standard error with the path as it was opened.
+void reportReadFailure(const TextReader& in, const std::string& path, const std::string& shownPath);
+
+// --- Outputs that would overwrite inputs ------------------------------------
+
+// The files a command reads for one database: the database itself and the
+// index openIndexFor would open beside it.
+std::vector<std::string> databaseInputs(const std::string& databasePath);
+
+// True when an output path names the same file as one of the inputs (same
+// device and inode, so links are seen through); then "Error: <OUTPUT> is an
+// input of this command." is printed with the output path upper-cased and
+// the run is marked failed. An output that names no file yet is never an
+// input. Checked before the output is created, so nothing is truncated.
+bool outputIsAnInput(const std::string& outputPath, const std::vector<std::string>& inputs);
 
 // --- Commands ----------------------------------------------------------------
 

@@ -22,8 +22,11 @@ bool refuseCompressed(const std::string& path, const std::string& shownPath) {
     return true;
 }
 
-void reportReadFailure(const TextReader& in, const std::string& shownPath) {
-    if (in.failed()) printFailure("Error reading %s\n", shownPath.c_str());
+void reportReadFailure(const TextReader& in, const std::string& path,
+                       const std::string& shownPath) {
+    if (!in.failed()) return;
+    reportSystemError(path, in.error());
+    printFailure("Error reading %s\n", shownPath.c_str());
 }
 
 }  // namespace gambix

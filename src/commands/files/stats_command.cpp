@@ -19,6 +19,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     if (!checkDatabaseAccess(path, shown)) return;
     TextReader in;
     if (!in.open(path)) {
+        reportSystemError(path, in.error());
         printFailure("Error opening %s for database statistics\n", shown.c_str());
         return;
     }
@@ -46,7 +47,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     printMessage("\tDraws:         %ld\t(%.2f%%)\n", draws, share(draws));
     printMessage("\tUnknown:       %ld\t(%.2f%%)\n", unknown, share(unknown));
     printMessage("\tTOTAL:         %ld\t(100%%)\n", total);
-    reportReadFailure(in, shown);
+    reportReadFailure(in, path, shown);
 }
 
 }  // namespace gambix

@@ -14,6 +14,11 @@ namespace gambix {
 // found in a folder or an archive upper-cased.
 enum class PathOrigin { commandLine, found };
 
+// The file a criterion reads besides the database: the move block of
+// "moves=" or the reference position of "position=" (the text after the
+// '='); nothing for the other keys.
+std::optional<std::string> criteriaReferencePath(const std::string& criteria);
+
 // Filters one database (or each PGN file of an archive) into the output.
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
                 const std::string& criteria, PathOrigin origin);

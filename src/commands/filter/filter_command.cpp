@@ -57,6 +57,12 @@ long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& data
 
 }  // namespace
 
+std::optional<std::string> criteriaReferencePath(const std::string& criteria) {
+    const FilterKey key = keyOf(criteria);
+    if (key != FilterKey::moves && key != FilterKey::position) return std::nullopt;
+    return criteria.substr(criteria.find('=') + 1);
+}
+
 void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
                 const std::string& criteria, PathOrigin origin) {
     const std::string shown = toUpper(path);
@@ -82,6 +88,8 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     FilterDatabase database;
     const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);
     if (!opened) {
+        reportSystemError(path,
+                          usable != nullptr ? database.binary.error() : database.text.error());
         printFailure("Error opening the files\n");
         return;
     }
@@ -92,7 +100,7 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
 
     const long found = runFilter(workspace, key, database, output, criteria, usable);
     if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
-    reportReadFailure(database.text, shown);
+    reportReadFailure(database.text, path, shown);
     output.flush();
 }
 

@@ -14,6 +14,7 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
     const std::string shown = toUpper(blockPath);
     TextReader blockFile;
     if (!blockFile.open(blockPath)) {
+        reportSystemError(blockPath, blockFile.error());
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }

@@ -16,7 +16,17 @@ namespace gambix {
 // referenceCount is the number of positions the reference game recorded.
 // Only the placement counts: side to move, castling and en passant are not
 // part of the texts.
-bool reachesEndPosition(std::span<const FENString> positions, std::string_view reference,
-                        std::size_t referenceCount);
+// Positions is a sequence of FENString values in half-move order (a
+// replay's PositionList, or a plain list in the tests).
+template <class Positions>
+bool reachesEndPosition(const Positions& positions, std::string_view reference,
+                        std::size_t referenceCount) {
+    const std::size_t lowest = referenceCount >= 4 ? referenceCount - 4 : 0;
+    std::size_t at = 0;
+    for (auto it = positions.begin(); it != positions.end(); ++it, ++at) {
+        if (at >= lowest && placementText(*it) == reference) return true;
+    }
+    return false;
+}
 
 }  // namespace gambix

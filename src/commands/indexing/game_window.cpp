@@ -35,7 +35,8 @@ void GameWindow::load(std::int32_t slot) {
     while (next_ < wanted_.size() && (windowSlots_.empty() || bytes < windowBytes_)) {
         const std::int32_t member = wanted_[next_++];
         const PGIEntry& entry = entries_[member];
-        bytes += std::max<std::int64_t>(entry.gameEnd - entry.gameStart, 0);
+        bytes +=
+            std::max<std::int64_t>(std::int64_t{entry.gameEnd} - std::int64_t{entry.gameStart}, 0);
         rank_[member] = static_cast<std::int32_t>(windowSlots_.size());
         windowSlots_.push_back(member);
     }

@@ -16,9 +16,13 @@ void indexCommand(const std::string& workspace, const std::string& path,
         return;
     }
     if (refuseCompressed(path, shown)) return;
+    // The sorted copy must not replace the database or its index, which
+    // the build reads and rewrites.
+    if (sortedOutputPath && outputIsAnInput(*sortedOutputPath, databaseInputs(path))) return;
     if (namesAnIndex(path)) {
         // A PGI file is opened and announced, never built from.
         const PGNIndexReader index(path);
+        if (!index.announced()) reportSystemError(path, index.error());
         if (!index.ready()) printFailure("Error generating PGI file for %s\n", shown.c_str());
     } else {
         PGNIndexWriter index(path);
@@ -27,6 +31,7 @@ void indexCommand(const std::string& workspace, const std::string& path,
         } else if (index.ready()) {
             index.generate();
         } else {
+            reportSystemError(index.failedPath(), index.openError());
             printFailure("Error generating PGI file for %s\n", shown.c_str());
         }
     }

@@ -10,21 +10,29 @@
 namespace gambix {
 
 void listCommand(const std::string& workspace, const std::string& path) {
-    if (!checkAccess(path, path)) return;
+    if (!checkDatabaseAccess(path, path)) return;
     const std::string shown = toUpper(path);
     if (isArchivePath(shown)) {
         walkArchive(workspace, path, listCommand);
         return;
     }
-    auto index = openIndexFor(path);
-    if (index->ready()) {
+    // Standard input has no index beside it: it is listed in file order.
+    auto index = isStandardInput(path) ? nullptr : openIndexFor(path);
+    if (index && index->ready()) {
         // The index cannot belong to a compressed file: INDEX refuses one.
         if (refuseCompressed(path, shown)) return;
-        // A record that cannot be read leaves the previous values, which
-        // are then listed again.
+        // A record whose range cannot be a game of the file is damaged: it
+        // gets no line, and the others keep their numbers. The header has
+        // been checked against the file's length, so every record is there.
+        const auto status = platform::fileStatus(path);
+        const std::int64_t size = status ? status->size : 0;
         PGIEntry entry;
         for (std::int64_t k = 1; k <= index->entryCount(); ++k) {
-            index->readNextEntry(entry);
+            if (!index->readNextEntry(entry)) {
+                Console::instance().markFailure();
+                break;
+            }
+            if (!entry.rangeLiesWithin(size)) continue;
             printGameSummary(static_cast<long>(k), entry.white.view(), entry.black.view(),
                              entry.event.view(), entry.date.view(), entry.eco.view());
         }
@@ -32,6 +40,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
     }
     TextReader in;
     if (!in.open(path)) {
+        reportSystemError(path, in.error());
         Console::instance().markFailure();
         return;
     }
@@ -41,7 +50,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
         const HeaderText& h = reader.headers;
         printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
     }
-    reportReadFailure(in, shown);
+    reportReadFailure(in, path, shown);
 }
 
 }  // namespace gambix

@@ -53,16 +53,15 @@ struct BuildMoves {
 std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::string& shownIn,
                                             BuildMoves& built) {
     auto existing = openIndexFor(inPath);
-    // Every entry an index announces is loaded, so one that announces more
-    // records than it holds (a damaged file, which may claim billions) is
-    // built anew rather than loaded.
-    if (existing->ready() && existing->holdsAnnouncedRecords()) {
+    // A damaged index (one that announces more records than it holds, or
+    // fewer than none) is never ready, so it is built anew, never loaded.
+    if (existing->ready()) {
         printMessage("Using existing Index (PGI) file %s\n", existing->shownPath().c_str());
         return existing->path();
     }
     // An index that is there but out of date or damaged has been announced
     // with its count already.
-    const bool stale = existing->entryCount() > 0;
+    const bool stale = existing->entryCount() > 0 || existing->damaged();
     existing.reset();
     if (!stale) printMessage("An Index (PGI) file could not be found for %s\n", shownIn.c_str());
     printMessage("Creating PGI file...\n");
@@ -70,6 +69,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     if (namesAnIndex(inPath)) {
         // The input is taken for an index itself: it is opened, not built.
         const PGNIndexReader asIndex(inPath);
+        if (!asIndex.announced()) reportSystemError(inPath, asIndex.error());
         if (!asIndex.ready()) return std::nullopt;
         return asIndex.path();
     }
@@ -78,18 +78,24 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         printFailure("%s is too large to be indexed.\n", shownIn.c_str());
         return std::nullopt;
     }
-    if (!build.ready()) return std::nullopt;
+    if (!build.ready()) {
+        reportSystemError(build.failedPath(), build.openError());
+        return std::nullopt;
+    }
     // Bare moves are never longer than the file: reserving its size spares
     // copies of a growing arena, and pages never used are never touched.
     if (const auto status = platform::fileStatus(inPath)) {
         built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
     }
     std::string bare;
-    build.generate([&built, &bare](const PGNGameReader& game) {
+    const bool written = build.generate([&built, &bare](const PGNGameReader& game) {
         normalizeMovesInto(game.moveText, bare);
         built.moves.add(bare);
         built.ranges.emplace_back(game.gameStart, game.gameEnd);
     });
+    // An index that could not be written leaves the previous one (or none)
+    // in its place, which must not be read as the new one.
+    if (!written) return std::nullopt;
     return build.path();
 }
 
@@ -99,7 +105,9 @@ void readBareMoves(platform::InputFile& pgn, const std::vector<PGIEntry>& entrie
     // Bare moves are never longer than their range: reserving the ranges'
     // total (at most the file's size) spares copies of a growing arena.
     std::int64_t total = 0;
-    for (const PGIEntry& e : entries) total += std::max<std::int64_t>(e.gameEnd - e.gameStart, 0);
+    for (const PGIEntry& e : entries) {
+        total += std::max<std::int64_t>(std::int64_t{e.gameEnd} - std::int64_t{e.gameStart}, 0);
+    }
     moves.reserve(static_cast<std::size_t>(std::min(total, std::max<std::int64_t>(pgn.size(), 0))));
     BlockRangeReader ranges(pgn);
     PGNGameReader reader;
@@ -147,26 +155,48 @@ std::vector<ReduceEvent> planFor(platform::InputFile& pgn, const std::vector<PGI
     return planReduce(entries, moves);
 }
 
+// The entries whose ranges can be games of the file, and for each its slot
+// in the index. A damaged record's slot is empty from the start: it is
+// never read, compared or written, and the others keep their numbers.
+struct UsableEntries {
+    std::vector<PGIEntry> entries;
+    std::vector<std::int32_t> slotOf;
+};
+
+UsableEntries usableEntries(const std::vector<PGIEntry>& all, std::int64_t fileSize) {
+    UsableEntries usable;
+    usable.entries.reserve(all.size());
+    usable.slotOf.reserve(all.size());
+    for (std::size_t slot = 0; slot < all.size(); ++slot) {
+        if (!all[slot].rangeLiesWithin(fileSize)) continue;
+        usable.entries.push_back(all[slot]);
+        usable.slotOf.push_back(static_cast<std::int32_t>(slot));
+    }
+    return usable;
+}
+
 // Plays the plan out on the console and the output; the number of games
-// left out.
+// left out. The plan counts in places of entries; messages name slots.
 long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>& entries,
-              GameWindow& window, BufferedOutputFile& output) {
+              const std::vector<std::int32_t>& slotOf, GameWindow& window,
+              BufferedOutputFile& output) {
     long duplicates = 0;
     GameWindow::Text game;
     for (const ReduceEvent& event : plan) {
         const PGIEntry& entry = entries[static_cast<std::size_t>(event.slot)];
+        const std::int32_t slot = slotOf[static_cast<std::size_t>(event.slot)];
         switch (event.kind) {
             case ReduceEventKind::processing:
                 game = window.game(event.slot);
-                printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
+                printMessage("\rProcessing game %ld", static_cast<long>(slot) + 1);
                 break;
             case ReduceEventKind::headerDuplicate:
                 ++duplicates;
-                printDuplicate("header", event.of, event.slot, entry);
+                printDuplicate("header", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
                 break;
             case ReduceEventKind::moveDuplicate:
                 ++duplicates;
-                printDuplicate("move", event.of, event.slot, entry);
+                printDuplicate("move", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
                 break;
             case ReduceEventKind::write:
                 output.writeText(game.headers);
@@ -175,11 +205,11 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
                 break;
             case ReduceEventKind::referenceReadError:
                 printFailure("Error reading PGN entry #%ld from database.\n",
-                             static_cast<long>(event.slot) + 1);
+                             static_cast<long>(slot) + 1);
                 break;
             case ReduceEventKind::candidateReadError:
                 printFailure("\rError reading PGN entry #%ld from database.\n",
-                             static_cast<long>(event.slot) + 1);
+                             static_cast<long>(slot) + 1);
                 break;
         }
     }
@@ -197,11 +227,13 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     }
     PGNIndexReader index(*pgiFile);
     if (!index.ready()) {
+        if (!index.announced()) reportSystemError(*pgiFile, index.error());
         Console::instance().markFailure();
         return;
     }
     platform::InputFile pgn;
     if (!pgn.open(inPath)) {
+        reportSystemError(inPath, pgn.error());
         printFailure("Error opening %s for reading.\n", shownIn.c_str());
         return;
     }
@@ -209,16 +241,19 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     printMessage("Reducing [FULL] file %s (%ld bytes)...\n", shownIn.c_str(),
                  static_cast<long>(status ? status->size : 0));
     index.loadAllEntries();
-    const std::vector<PGIEntry>& entries = index.entryList();
-    printMessage("\nRead %ld index entries.\n", static_cast<long>(entries.size()));
-    if (entries.empty()) return;
+    printMessage("\nRead %ld index entries.\n", static_cast<long>(index.entryList().size()));
+    if (index.entryList().empty()) return;
+    // Ranges are checked against the file before anything is sized by them.
+    const UsableEntries usable =
+        usableEntries(index.entryList(), std::max<std::int64_t>(pgn.size(), 0));
+    index.freeEntryList();
+    const std::vector<PGIEntry>& entries = usable.entries;
 
     const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(entries);
     const std::vector<ReduceEvent> plan = planFor(pgn, entries, fileOrder, std::move(built));
     GameWindow window(pgn, entries, fileOrder, plan);
-    const long duplicates = playPlan(plan, entries, window, output);
+    const long duplicates = playPlan(plan, entries, usable.slotOf, window, output);
     printMessage("\n");
-    index.freeEntryList();
     printMessage("Found %ld duplicates in %s.\n", duplicates, shownIn.c_str());
 }
 
@@ -233,9 +268,15 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
                    const std::string& outPath) {
     std::string shownIn = shownInPath;
     if (!checkAccess(inPath, shownIn)) return;
+    if (isArchivePath(toUpper(inPath))) {
+        printFailure("This functionality is not supported for ZIP files.\n");
+        return;
+    }
+    if (outputIsAnInput(outPath, databaseInputs(inPath))) return;
     if (refuseCompressed(inPath, toUpper(shownIn))) return;
     BufferedOutputFile output(outPath);
     if (!output.isOpen()) {
+        reportSystemError(outPath, output.error());
         printFailure("Error creating file %s.\n", outPath.c_str());
         return;
     }

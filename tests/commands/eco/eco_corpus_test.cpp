@@ -177,7 +177,8 @@ TEST_P(EcoCorpusTest, ShuffledAndShortenedDatabasesAgreeWithTheLiteralScan) {
             ++games;
             parser.playMoveText(false);
             for (std::size_t d = 0; d < databases.size(); ++d) {
-                const int expected = testing::literalBestEntry(databases[d], parser.positions());
+                const int expected = testing::literalBestEntry(
+                    databases[d], testing::allPositions(parser.positions()));
                 ASSERT_EQ(classifiers[d].bestEntry(parser.positions()), expected)
                     << file << " game " << n + 1 << " database " << d;
             }

@@ -71,12 +71,28 @@ TEST(IndexCommand, APgiPathIsOpenedForReadingOnly) {
 
 TEST(IndexCommand, ReportsAnIndexThatCannotBeCreated) {
     TempDir dir;
-    writeFile(dir.file("g.pgn"), twoGames);
-    std::filesystem::create_directory(dir.file("g.pgi"));
+    // The index's temporary name is longer than a file name may be.
+    const std::string pgn = dir.file(std::string(248, 'g') + ".pgn");
+    writeFile(pgn, twoGames);
     ConsoleCapture capture;
-    indexCommand("ws", dir.file("g.pgn"), std::nullopt);
-    EXPECT_EQ(capture.text(), "Error generating PGI file for " + upper(dir.file("g.pgn")) + "\n");
+    indexCommand("ws", pgn, std::nullopt);
+    EXPECT_EQ(capture.text(), "Error generating PGI file for " + upper(pgn) + "\n");
+    EXPECT_TRUE(
+        capture.errors().starts_with("gambix: " + dir.file(std::string(248, 'g') + ".pgi.")))
+        << capture.errors();
+    EXPECT_TRUE(capture.errors().ends_with(".tmp: File name too long\n")) << capture.errors();
     EXPECT_EQ(capture.exitStatus(), 1);
+
+    // A folder in the index's place: the index is written, but cannot be
+    // put there.
+    writeFile(dir.file("g.pgn"), twoGames);
+    std::filesystem::create_directories(dir.file("g.pgi/x"));
+    ConsoleCapture blocked;
+    indexCommand("ws", dir.file("g.pgn"), std::nullopt);
+    EXPECT_TRUE(blocked.text().ends_with("\t2 entries written\nError writing " +
+                                         upper(dir.file("g.pgi")) + "\n"))
+        << blocked.text();
+    EXPECT_EQ(blocked.exitStatus(), 1);
 }
 
 TEST(ListCommand, AnEmptyIndexIsPassedOverAndAnUnreadableFileFails) {

@@ -1,0 +1,23 @@
+// The reason a system call failed, told on standard error as
+// "gambix: <path>: <system's text>", beside the program's own message on
+// standard output. Only failures that make the run fail are told: a probe
+// whose failure is an ordinary outcome (is there an index?) says nothing.
+#pragma once
+
+#include <string>
+
+namespace gambix {
+
+// Tells why a call on a path failed; the path is the one the call was
+// given. An error number of 0 (the reason is not known) tells nothing.
+void reportSystemError(const std::string& path, int error);
+
+// A read inside a file failed: its reason is told and the run fails, even
+// though the command goes on with what it read.
+void reportReadError(const std::string& path, int error);
+
+// Tests: collect the lines in a string instead of writing them to
+// standard error; nullptr writes them out again.
+void captureSystemErrorsInto(std::string* sink);
+
+}  // namespace gambix

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "commands/eco/eco.h"
+#include "commands/files/files.h"
+#include "commands/indexing/indexing.h"
+#include "support_files/test_support.h"
+
+namespace gambix {
+namespace {
+
+// A file that opens but whose first read fails: Linux refuses to read a
+// process's memory at offset 0 (EIO). Every command that reads a database
+// in sequence ends with what it read, tells the reason and fails.
+TEST(ReadErrors, AReadErrorInsideAFileFailsTheRunWithItsReason) {
+    const std::string path = "/proc/self/mem";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path << " here";
+    testing::TempDir dir;
+    const std::string ws = dir.path().string();
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"STATS", [&] { statsCommand(ws, path); }},
+        {"LIST", [&] { listCommand(ws, path); }},
+        {"count", [&] { countGames(ws, path); }},
+        {"test", [&] { testMoveReplay(ws, path, dir.file("out.txt")); }},
+    };
+    for (const auto& [name, run] : commands) {
+        testing::ConsoleCapture capture;
+        run();
+        EXPECT_EQ(capture.errors(), "gambix: /proc/self/mem: Input/output error\n") << name;
+        EXPECT_EQ(capture.exitStatus(), 1) << name;
+    }
+}
+
+}  // namespace
+}  // namespace gambix
