@@ -59,9 +59,12 @@ bool sameFile(const std::string& a, const std::string& b) {
     return sa && sb && sa->device == sb->device && sa->inode == sb->inode;
 }
 
-std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path) {
+std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path, int* error) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-    if (!dir) return std::nullopt;
+    if (!dir) {
+        if (error != nullptr) *error = errno;
+        return std::nullopt;
+    }
     std::vector<DirectoryEntry> entries;
     while (dirent* e = readdir(dir.get())) {
         std::string name = e->d_name;

@@ -44,7 +44,8 @@ struct DirectoryEntry {
 // directories are listed whatever their name. A symbolic link to a
 // directory is listed as a file, so that walks never descend into it.
 // Nothing when the directory cannot be listed.
-std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path);
+std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path,
+                                                         int* error = nullptr);
 
 // Renames a file over another (atomically replacing it); false, with the
 // system's error number in *error when given, on failure.

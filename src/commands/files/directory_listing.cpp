@@ -7,8 +7,9 @@
 
 namespace gambix {
 
-std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path) {
-    auto entries = platform::listDirectory(path);
+std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path,
+                                                                          int* error) {
+    auto entries = platform::listDirectory(path, error);
     if (!entries) return std::nullopt;
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(entries->size());

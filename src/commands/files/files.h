@@ -31,7 +31,8 @@ bool isPgnPath(const std::string& shownPath);
 // sorted by their upper-cased names in byte order; names equal once
 // upper-cased keep the order of their own spelling. Nothing when the
 // directory cannot be listed.
-std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path);
+std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path,
+                                                                          int* error = nullptr);
 
 // True when the path names an existing file or directory; otherwise prints
 // "Error accessing <shownPath>" and returns false.

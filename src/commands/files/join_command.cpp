@@ -82,8 +82,10 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
 
     // Links to directories are listed as files, so a link that leads back
     // into the tree cannot make the walk go round.
-    const auto entries = listDirectoryInOrder(path);
+    int error = 0;
+    const auto entries = listDirectoryInOrder(path, &error);
     if (!entries) {
+        reportSystemError(path, error);
         Console::instance().markFailure();
     } else {
         for (const auto& entry : *entries) {
