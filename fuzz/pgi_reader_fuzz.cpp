@@ -37,22 +37,6 @@ const std::string& databasePath() {
     return path;
 }
 
-// Whether the commands may be run on this index. An index that announces
-// more records than it holds, or records outside the database, makes the
-// commands read (or allocate for) ranges the database does not have; those
-// indexes are to be refused as damaged before any command reads them, and
-// until then only the reader itself meets them here.
-bool commandsMayRun(PGNIndexFile& index, std::int64_t databaseSize) {
-    if (!index.ready() || !index.holdsAnnouncedRecords()) return false;
-    PGIEntry entry;
-    for (std::int64_t i = 0; i < index.entryCount(); ++i) {
-        if (!index.readEntryAt(i, entry)) return false;
-        if (entry.gameStart < 0 || entry.gameEnd < entry.gameStart || entry.gameEnd > databaseSize)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::writeBytes(index, fuzzing::asChars(data, size));
     const std::int64_t databaseSize = platform::fileStatus(database)->size;
 
+    // The commands run on every index that opens, damaged ones included:
+    // they must pass over what cannot be trusted.
     bool runCommands = false;
     {
-        PGNIndexFile pgi(index);
+        PGNIndexReader pgi(index);
         if (pgi.ready()) {
             PGIEntry entry;
             std::int64_t read = 0;
@@ -87,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     fuzzing::fail("loadAllEntries loaded another number of records");
                 pgi.freeEntryList();
             }
-            runCommands = commandsMayRun(pgi, databaseSize);
+            runCommands = true;
         }
     }
     if (!runCommands) return 0;
@@ -96,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* criteria :
          {"ECO=A00-E99", "ECO=C20+B20", "player=Anna", "player=Anna*Boris"}) {
         BufferedOutputFile output(fuzzing::scratchFile("filtered.pgn"));
-        filterFile(workspace, database, output, criteria, true);
+        filterFile(workspace, database, output, criteria, PathOrigin::commandLine);
         output.close();
     }
     // REDUCE may build a new index beside the database; the next input
