@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -102,6 +103,20 @@ class PGNGameParser : public PGNGameReader {
     // (board and positions are then left as they were). With verbose,
     // prints the trace of the replay and of every move.
     bool playMoveText(bool verbose);
+
+    // Called after each position the replay records, with its index;
+    // returning false ends the replay there, as the end of the move text
+    // would (for a caller that already knows what it looked for).
+    using PositionWatch = std::function<bool(std::size_t index)>;
+    bool playMoveText(bool verbose, const PositionWatch& watch);
+
+    // The men still on the list, on the board or off it. A replay never
+    // adds a man (a capture removes one, a promotion changes one), so the
+    // count never grows while a game is replayed.
+    int menOnList() const { return std::popcount(living_); }
+    // The letter on each square now (0 for an empty one): after a recorded
+    // position, the board that position shows.
+    const BoardLetters& boardLetters() const { return letters_; }
 
     // Plays one move token for one side: a result text (true, nothing
     // changes), castling, or a SAN or long-algebraic move. True when a man

@@ -96,7 +96,9 @@ ManColour otherSide(ManColour side) {
 
 }  // namespace
 
-bool PGNGameParser::playMoveText(bool verbose) {
+bool PGNGameParser::playMoveText(bool verbose) { return playMoveText(verbose, PositionWatch()); }
+
+bool PGNGameParser::playMoveText(bool verbose, const PositionWatch& watch) {
     if (verbose) printMessage("Parsing moves...\n");
     if (moveText.empty()) return false;
     if (verbose) printMessage("Initializing board...\n");
@@ -118,11 +120,13 @@ bool PGNGameParser::playMoveText(bool verbose) {
             case TokenKind::nullMove:
                 generateFen(verbose);
                 side = otherSide(side);
+                if (watch && !watch(positions_.size() - 1)) return true;
                 break;
             case TokenKind::castling:
             case TokenKind::move:
                 if (!playToken(token, side, verbose)) return false;
                 side = otherSide(side);
+                if (watch && !watch(positions_.size() - 1)) return true;
                 break;
             case TokenKind::moveNumber:
             case TokenKind::skipped:

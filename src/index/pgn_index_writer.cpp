@@ -33,12 +33,14 @@ PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
         return;
     }
     temporaryPath_ = nextTemporaryPath(pgiPath_);
-    platform::registerTemporaryPath(temporaryPath_);
-    temporaryExists_ = pgiOut_.create(temporaryPath_);
+    // Registered as it is made, so that a run stopped by SIGINT or SIGTERM
+    // removes it.
+    temporaryFile_ = platform::TemporaryPath::create(
+        temporaryPath_, [this] { return pgiOut_.create(temporaryPath_); });
+    temporaryExists_ = temporaryFile_.registered();
     if (!temporaryExists_) {
         openError_ = pgiOut_.error();
         failedPath_ = temporaryPath_;
-        platform::unregisterTemporaryPath(temporaryPath_);
     }
     ready_ = temporaryExists_;
 }
@@ -50,7 +52,7 @@ void PGNIndexWriter::discardTemporary() {
     pgiOut_.close();
     if (!temporaryExists_) return;
     platform::removeFile(temporaryPath_);
-    platform::unregisterTemporaryPath(temporaryPath_);
+    temporaryFile_.forget();
     temporaryExists_ = false;
 }
 
@@ -73,7 +75,7 @@ bool PGNIndexWriter::commit() {
         return false;
     }
     temporaryExists_ = false;
-    platform::unregisterTemporaryPath(temporaryPath_);
+    temporaryFile_.forget();
     return true;
 }
 

@@ -75,6 +75,7 @@ class PGNIndexWriter {
     std::string pgiShown_;
     std::string temporaryPath_;
     bool temporaryExists_ = false;
+    platform::TemporaryPath temporaryFile_;  // removed if the run is stopped
     int openError_ = 0;
     std::string failedPath_;
     TextReader pgnIn_;

@@ -15,5 +15,4 @@
 #include "platform/output_file.h"
 #include "platform/standard_error.h"
 #include "platform/standard_output.h"
-#include "platform/temporary_paths.h"
 #include "platform/zip_archive.h"

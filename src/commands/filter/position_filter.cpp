@@ -31,8 +31,7 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
         printFailure("Unable to determine end-position from %s.\n", shown.c_str());
         return 0;
     }
-    const std::string endPosition(placementText(reference.positions().back()));
-    const std::size_t referenceCount = reference.positions().size();
+    const EndPosition end = endPositionOf(reference);
     printMessage("Using end-position from %s for search...\n", shown.c_str());
 
     long read = 0;
@@ -40,8 +39,7 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
     PGNGameParser game;
     while (game.readNextGame(database.text)) {
         ++read;
-        game.playMoveText(false);
-        if (!reachesEndPosition(game.positions(), endPosition, referenceCount)) continue;
+        if (!replayReachesEndPosition(game, end)) continue;
         ++found;
         copyGameFromReader(game, output);
         const HeaderText& tags = game.headers;

@@ -29,4 +29,23 @@ bool reachesEndPosition(const Positions& positions, std::string_view reference,
     return false;
 }
 
+// The reference of a position search: the end position's board, the men on
+// it, and the lowest index of a game's positions that is compared.
+struct EndPosition {
+    BoardLetters letters{};
+    int men = 0;
+    std::size_t lowest = 0;
+};
+
+// The reference end position of a replayed reference game (its last
+// recorded position; the game must have recorded one).
+EndPosition endPositionOf(const PGNGameParser& reference);
+
+// Replays the game last read and tells whether it reaches the end
+// position as reachesEndPosition says, stopping the replay as soon as the
+// answer is known: at the first position compared that matches, or once
+// fewer men are left on the list than stand in the end position (no later
+// position can show them all again).
+bool replayReachesEndPosition(PGNGameParser& game, const EndPosition& end);
+
 }  // namespace gambix

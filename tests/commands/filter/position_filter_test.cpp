@@ -3,9 +3,14 @@
 // written, and the reference file's failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "commands/filter/position_window.h"
 #include "support/support.h"
 #include "support_files/filter_fixtures.h"
+#include "support_files/test_support.h"
 
 namespace gambix {
 namespace {
@@ -122,6 +127,74 @@ TEST(PositionFilter, ReferenceFilesThatGiveNoPosition) {
         EXPECT_EQ(run.output, "") << c.file;
         EXPECT_EQ(run.status, 1) << c.file;
     }
+}
+
+}  // namespace
+}  // namespace gambix
+
+namespace gambix {
+namespace {
+
+// The replay that stops once the answer is known agrees with the whole
+// replay and the window rule, on real games: end positions taken from the
+// games themselves after 8, 20 and 40 half-moves (so that many games reach
+// them, by the same moves or others), looked for in every game of the
+// medium corpora.
+TEST(PositionWindowCorpus, TheStoppedReplayAgreesWithTheWholeOne) {
+    const auto root = testing::corpusRoot();
+    if (!root) GTEST_SKIP() << testing::corpusMissingNotice;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(*root / "medium"))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    long compared = 0;
+    long reached = 0;
+    PGNGameParser game;
+    for (const auto& file : files) {
+        // The references: games 1, 101, 201 and so on of the file.
+        std::vector<EndPosition> ends;
+        std::vector<std::string> texts;
+        std::vector<std::size_t> lengths;
+        {
+            TextReader in;
+            ASSERT_TRUE(in.open(file.string()));
+            for (std::size_t n = 0; ends.size() < 24 && game.readNextGame(in); ++n) {
+                if (n % 100 != 0) continue;
+                game.playMoveText(false);
+                const PositionList positions = game.positions();
+                for (std::size_t length : {8u, 20u, 40u}) {
+                    if (positions.size() < length) continue;
+                    EndPosition end;
+                    std::size_t at = 0;
+                    for (auto it = positions.begin(); at < length; ++it, ++at)
+                        end.letters = it.letters();
+                    for (char letter : end.letters) end.men += letter != 0 ? 1 : 0;
+                    end.lowest = length - 4;
+                    ends.push_back(end);
+                    texts.emplace_back(placementText(placementOf(end.letters)));
+                    lengths.push_back(length);
+                }
+            }
+        }
+        TextReader in;
+        ASSERT_TRUE(in.open(file.string()));
+        for (std::size_t n = 0; game.readNextGame(in); ++n) {
+            game.playMoveText(false);
+            const std::vector<FENString> whole(game.positions().begin(), game.positions().end());
+            for (std::size_t r = 0; r < ends.size(); ++r) {
+                const bool literal = reachesEndPosition(whole, texts[r], lengths[r]);
+                ASSERT_EQ(replayReachesEndPosition(game, ends[r]), literal)
+                    << file << " game " << n + 1 << " reference " << r;
+                ++compared;
+                reached += literal ? 1 : 0;
+            }
+        }
+    }
+    // The references must be met often enough for the agreement to mean
+    // something.
+    EXPECT_GT(compared, 1000000);
+    EXPECT_GT(reached, 1000);
 }
 
 }  // namespace
