@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 TESTDIR := build/test
 
-.PHONY: all demo test build test-build bench format clean deps
+.PHONY: all demo test build test-build bench bench-quick format clean deps
 
 all: build
 
@@ -24,9 +24,16 @@ test-build: deps
 test: test-build
 	cd $(TESTDIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
+# The benchmark table (bench/bench.py): gambix against grep, split, cat and
+# pgn-extract on generated databases of 100,000 and 1,000,000 games, written
+# to bench/RESULTS.md; bench-quick runs the 100,000-game database only.
 bench: build
-	@bash scripts/setup-deps.sh pgn-extract
-	bash bench/run.sh $(RELEASE)
+	@bash scripts/setup-deps.sh pgn-extract time
+	python3 bench/bench.py $(RELEASE)
+
+bench-quick: build
+	@bash scripts/setup-deps.sh pgn-extract time
+	python3 bench/bench.py $(RELEASE) --quick --results $(RELEASE)/bench-data/RESULTS-quick.md
 
 format:
 	clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h')
