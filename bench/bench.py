@@ -81,8 +81,11 @@ JOBS = [
     dict(key="reduce", job="duplicates, index ready", goal=0.05, growth="REDUCE",
          gambix="{gambix} -r {indexed} g.pgn", gambix_count=("games", "g.pgn"),
          peer="{pgn_extract} -s -D -o c.pgn {plain}", peer_count=("games", "c.pgn"),
-         note="games kept; pgn-extract -D drops games of the same moves and end position, "
-              "gambix also games of the same header, so the counts differ"),
+         note="games kept. The rules differ: pgn-extract -D drops a game whose moves an "
+              "earlier game has; gambix drops one whose header another has, or whose moves "
+              "another has with a matching date and players. Beyond the corpora's some 637,000 "
+              "games the database repeats them under new names: pgn-extract drops those, "
+              "gambix keeps them"),
     dict(key="reduce-build", job="duplicates, index built", goal=0.07,
          before="rm -f {fresh_index}",
          gambix="{gambix} -r {fresh} g.pgn", gambix_count=("games", "g.pgn"),
@@ -101,7 +104,8 @@ JOBS = [
     dict(key="replay", job="replay check", goal=0.05,
          gambix="{gambix} -t {plain} g.out", gambix_count=("passed",),
          peer="{pgn_extract} -r {plain}", peer_count=("stdout", rb"(\d+) games matched"),
-         note="games replayed; gambix -t stops at the first game that fails"),
+         note="games replayed; gambix -t stops at the first game that fails, so all "
+              "passed; pgn-extract counts the games it matched"),
 ]
 
 
