@@ -83,7 +83,7 @@ JOBS = [
          peer="{pgn_extract} -s -D -o c.pgn {plain}", peer_count=("games", "c.pgn"),
          note="games kept. The rules differ: pgn-extract -D drops a game whose moves an "
               "earlier game has; gambix drops one whose header another has, or whose moves "
-              "another has with a matching date and players. Beyond the corpora's some 637,000 "
+              "another has with the same date or a player in common. Beyond the corpora's some 637,000 "
               "games the database repeats them under new names: pgn-extract drops those, "
               "gambix keeps them"),
     dict(key="reduce-build", job="duplicates, index built", goal=0.07,
