@@ -6,7 +6,7 @@ FUZZDIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 1
 
-.PHONY: all demo test build test-build bench fuzz format clean deps
+.PHONY: all demo test build test-build bench bench-quick fuzz format clean deps
 
 all: build
 
@@ -27,9 +27,16 @@ test-build: deps
 test: test-build
 	cd $(TESTDIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
+# The benchmark table (bench/bench.py): gambix against grep, split, cat and
+# pgn-extract on generated databases of 100,000 and 1,000,000 games, written
+# to bench/RESULTS.md; bench-quick runs the 100,000-game database only.
 bench: build
-	@bash scripts/setup-deps.sh pgn-extract
-	bash bench/run.sh $(RELEASE)
+	@bash scripts/setup-deps.sh pgn-extract time zstd
+	python3 bench/bench.py $(RELEASE)
+
+bench-quick: build
+	@bash scripts/setup-deps.sh pgn-extract time zstd
+	python3 bench/bench.py $(RELEASE) --quick --results $(RELEASE)/bench-data/RESULTS-quick.md
 
 # The fuzz targets, built by clang with libFuzzer, each run FUZZ_SECONDS
 # (FUZZ_PARALLEL at once): make fuzz FUZZ_SECONDS=600 FUZZ_PARALLEL=4

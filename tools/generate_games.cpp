@@ -2,7 +2,10 @@
 //   generate_games N SEED EXACT% HEADER% OUT.pgn SOURCE.pgn...
 //
 // The games of the source files are taken in order (again from the first
-// when they run out). Each game gets a White and Black name with a
+// when they run out), leaving out games set up from a position (a FEN
+// tag: the engine always starts from the initial position, other programs
+// from the FEN) and those the engine cannot replay to the end: the replay
+// benchmark needs a database whose every game passes. Each game gets a White and Black name with a
 // seven-digit serial number and a date of its own, so that no two games
 // share a header or pass REDUCE's pre-test by accident. Then, chosen by a
 // generator seeded with SEED, EXACT% of the games are replaced by a copy of
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/chess.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"
 
@@ -48,6 +52,13 @@ std::string tagValue(const std::vector<std::string>& tags, const std::string& na
         }
     }
     return "?";
+}
+
+bool setUpFromPosition(const gambix::HeaderText& headers) {
+    for (int k = 0; k < headers.lineCount(); ++k) {
+        if (headers.lineAt(k)->starts_with("[FEN ")) return true;
+    }
+    return false;
 }
 
 std::string gameText(const Game& g) {
@@ -86,7 +97,7 @@ int main(int argc, char** argv) {
     std::size_t source = 0;
     gambix::TextReader in;
     bool open = false;
-    gambix::PGNGameReader reader;
+    gambix::PGNGameParser reader;
     while (written < n) {
         if (!open) {
             if (!in.open(sources[source % sources.size()])) return 1;
@@ -98,6 +109,8 @@ int main(int argc, char** argv) {
             open = false;
             continue;
         }
+        if (setUpFromPosition(reader.headers)) continue;
+        if (!reader.playMoveText(false)) continue;
         Game g;
         for (int k = 0; k < reader.headers.lineCount(); ++k) {
             std::string line(*reader.headers.lineAt(k));

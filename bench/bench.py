@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""gambix against the tools its users would pick instead, as one table.
+
+    bench/bench.py BUILD_DIR [--quick] [--results FILE]
+
+BUILD_DIR is a release build with the bench tools (make bench passes
+build/release). The databases are made by BUILD_DIR/tools/generate_games from
+the real games of the shared corpora (../shared/corpora/unpack, or the folder
+$GAMBIX_CORPORA): 100,000 and 1,000,000 games (--quick: 100,000 only), seed
+42, 2 % exact and 2 % header duplicates. They are kept in
+BUILD_DIR/bench-data and made again only when the generator is newer.
+
+Every job runs a gambix command and the command a user would run instead on
+the same file: one untimed run of each to warm the cache, then RUNS
+(default 5) runs of the two in turn. The table shows the median wall time of
+each side, the median of the pairwise ratios, the goal, gambix's peak
+resident memory, and how many games each side wrote or selected. A command
+that fails (exit status not 0) stops the bench; a gambix command that says
+it is not available yet gives a row that says so. The table, with the
+machine's core count and the date, goes to --results (default
+bench/RESULTS.md).
+"""
+
+import datetime
+import glob
+import os
+import re
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SIZES = (100_000, 1_000_000)
+SEED, EXACT_PERCENT, HEADER_PERCENT = 42, 2, 2
+GROWTH_GOAL = 11.0
+MEMORY_GOAL_MIB = 700
+NOT_AVAILABLE = re.compile(rb"not available yet")
+
+# The reference game of the position filter: the Najdorf Sicilian, reached
+# in a few per cent of master games. gambix reads the first game of a PGN
+# file (a game starts at a tag line); pgn-extract -x reads bare move lines.
+REFERENCE_MOVES = "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 *\n"
+
+# The jobs. Commands are shell text run in a folder of their own; {name}
+# stands for a path or value of the database at hand (see Bench.values).
+# `before` runs untimed ahead of each run of either side. A count is
+# ("games", GLOB): the games in the files the command wrote (one White tag
+# line each); ("stdout", REGEX): a number the command printed; ("file",
+# PATH): the number a file holds; ("passed",): every game of the database,
+# the command having succeeded.
+JOBS = [
+    dict(key="stats", job="statistics", goal=1.0,
+         gambix="{gambix} -s {plain}", gambix_count=("stdout", rb"TOTAL:\s+(\d+)"),
+         peer="grep -c '^\\[Result ' {plain} >count.txt", peer_count=("file", "count.txt"),
+         note="grep counts the Result tags"),
+    dict(key="stats-zst", job="statistics, zstd-compressed", goal=1.2,
+         gambix="{gambix} -s {zst}", gambix_count=("stdout", rb"TOTAL:\s+(\d+)"),
+         peer="zstd -dc {zst} | grep -c '^\\[Result ' >count.txt", peer_count=("file", "count.txt"),
+         note="the database compressed by zstd at its default level; the peer decompresses in a "
+              "process of its own"),
+    dict(key="stats-gz", job="statistics, gzip-compressed", goal=1.2,
+         gambix="{gambix} -s {gz}", gambix_count=("stdout", rb"TOTAL:\s+(\d+)"),
+         peer="gzip -dc {gz} | grep -c '^\\[Result ' >count.txt", peer_count=("file", "count.txt"),
+         note="the database compressed by gzip at its default level; the peer decompresses in a "
+              "process of its own"),
+    dict(key="break", job="split by 1000", goal=1.2,
+         before="rm -rf g s && mkdir g s",
+         gambix="{gambix} -b {plain} g 1000", gambix_count=("games", "g/*"),
+         peer="split -l {lines_per_1000} -a 4 -d {plain} s/part", peer_count=("games", "s/*"),
+         note="split -l {lines_per_1000}: the mean number of lines of 1000 games"),
+    dict(key="join", job="join 100 files", goal=1.2,
+         before="rm -f g.pgn c.pgn",
+         gambix="{gambix} -j {join_dir} g.pgn", gambix_count=("games", "g.pgn"),
+         peer="cat {join_dir}/* >c.pgn", peer_count=("games", "c.pgn"),
+         note="the same 100 parts of the database, cut at game boundaries"),
+    dict(key="index", job="index", goal=1.5, growth="INDEX",
+         gambix="{gambix} -i {indexed}", gambix_count=("stdout", rb"(\d+) entries written"),
+         peer="{gambix} -s {indexed}", peer_count=("stdout", rb"TOTAL:\s+(\d+)"),
+         note="the peer is gambix -s on the same file"),
+    dict(key="eco-filter", job="ECO filter, indexed, ~1 % of games", goal=0.03,
+         gambix="{gambix} -f {indexed} g.pgn ECO={eco}", gambix_count=("games", "g.pgn"),
+         peer="{gambix} -f {plain} c.pgn ECO={eco}", peer_count=("games", "c.pgn"),
+         note="ECO={eco}; the peer is the same filter without the index"),
+    dict(key="player-filter", job="player filter", goal=0.05,
+         gambix="{gambix} -f {plain} g.pgn player={player}", gambix_count=("games", "g.pgn"),
+         peer="{pgn_extract} -s -Tp{player} -o c.pgn {plain}", peer_count=("games", "c.pgn"),
+         note="player={player}, no index on either side"),
+    dict(key="reduce", job="duplicates, index ready", goal=0.05, growth="REDUCE",
+         gambix="{gambix} -r {indexed} g.pgn", gambix_count=("games", "g.pgn"),
+         peer="{pgn_extract} -s -D -o c.pgn {plain}", peer_count=("games", "c.pgn"),
+         note="games kept. The rules differ: pgn-extract -D drops a game whose moves an "
+              "earlier game has; gambix drops one whose header another has, or whose moves "
+              "another has with the same date or a player in common. Beyond the corpora's some 637,000 "
+              "games the database repeats them under new names: pgn-extract drops those, "
+              "gambix keeps them"),
+    dict(key="reduce-build", job="duplicates, index built", goal=0.07,
+         before="rm -f {fresh_index}",
+         gambix="{gambix} -r {fresh} g.pgn", gambix_count=("games", "g.pgn"),
+         peer="{pgn_extract} -s -D -o c.pgn {plain}", peer_count=("games", "c.pgn"),
+         note="as above, gambix building the index first"),
+    dict(key="seteco", job="ECO classification", goal=0.07, growth="SETECOALL",
+         gambix="{gambix} -ea {plain} g.pgn {eco_db}", gambix_count=("games", "g.pgn"),
+         peer="{pgn_extract} -s -e{eco_db} -o c.pgn {plain}", peer_count=("games", "c.pgn"),
+         note="both write every game, with the codes of the corpora's eco.pgn"),
+    dict(key="position-filter", job="position filter", goal=0.07,
+         gambix="{gambix} -f {plain} g.pgn position={reference}", gambix_count=("games", "g.pgn"),
+         peer="{pgn_extract} -s -x{reference_moves} -o c.pgn {plain}",
+         peer_count=("games", "c.pgn"),
+         note="Najdorf position; gambix looks from half-move n-3 of the reference on, "
+              "pgn-extract at every half-move"),
+    dict(key="replay", job="replay check", goal=0.05,
+         gambix="{gambix} -t {plain} g.out", gambix_count=("passed",),
+         peer="{pgn_extract} -r {plain}", peer_count=("stdout", rb"(\d+) games matched"),
+         note="games replayed; gambix -t stops at the first game that fails, so all "
+              "passed; pgn-extract counts the games it matched"),
+]
+
+
+def fail(message, output=b""):
+    print(f"bench: {message}", file=sys.stderr)
+    if output:
+        tail = output.decode(errors="replace").replace("\r", "\n").splitlines()[-20:]
+        print("\n".join(tail), file=sys.stderr)
+    sys.exit(1)
+
+
+def run(command, cwd, env):
+    """Runs shell text; returns (wall seconds, exit status, output).
+
+    The output goes to a file, not a pipe or /dev/null: GNU grep stops at
+    the first match when its output is /dev/null."""
+    with open(os.path.join(cwd, ".output"), "w+b") as output:
+        start = time.perf_counter()
+        status = subprocess.run(["bash", "-c", command], cwd=cwd, env=env,
+                                stdout=output, stderr=subprocess.STDOUT).returncode
+        seconds = time.perf_counter() - start
+        output.seek(0)
+        return seconds, status, output.read()
+
+
+def checked(command, cwd, env):
+    seconds, status, output = run(command, cwd, env)
+    if status != 0:
+        fail(f"this command failed with status {status}: {command}", output)
+    return seconds, output
+
+
+def games_in(paths):
+    """Games in PGN files, counted by their White tag lines (one a game)."""
+    mark = b'\n[White "'
+    total = 0
+    for path in paths:
+        with open(path, "rb") as f:
+            tail = b"\n"
+            while chunk := f.read(1 << 22):
+                text = tail + chunk
+                total += text.count(mark)
+                tail = text[-(len(mark) - 1):]
+    return total
+
+
+def database_facts(path):
+    """The ECO code nearest to 1 % of the games and the most frequent White surname."""
+    lines = subprocess.run(["grep", "-a", "-E", '^\\[(ECO|White) "', path],
+                           capture_output=True, check=True).stdout.splitlines()
+    ecos, whites = {}, {}
+    for line in lines:
+        value = line.split(b'"')[1].decode(errors="replace")
+        if line.startswith(b"[ECO"):
+            ecos[value] = ecos.get(value, 0) + 1
+        else:
+            surname = re.split(r"[, ]", value)[0]
+            if len(surname) > 3:
+                whites[surname] = whites.get(surname, 0) + 1
+    games = games_in([path])
+    eco = min(sorted(ecos), key=lambda code: abs(ecos[code] / games - 0.01))
+    player = max(sorted(whites), key=lambda name: whites[name])
+    return games, eco, player
+
+
+class Bench:
+    def __init__(self, build, corpora, runs):
+        self.build = build
+        self.corpora = corpora
+        self.runs = runs
+        self.gambix = os.path.join(build, "gambix")
+        self.generator = os.path.join(build, "tools", "generate_games")
+        self.data = os.path.join(build, "bench-data")
+        path = os.environ.get("PATH", "") + ":/usr/games"
+        self.pgn_extract = shutil.which("pgn-extract", path=path)
+        if not self.pgn_extract:
+            fail("pgn-extract is missing (make bench installs it)")
+        os.makedirs(self.data, exist_ok=True)
+
+    def database(self, games):
+        """The generated database of GAMES games, made when missing or older than the generator."""
+        path = os.path.join(self.data, f"games-{games}.pgn")
+        if os.path.exists(path) and os.path.getmtime(path) >= os.path.getmtime(self.generator):
+            return path
+        c = self.corpora
+        sources = [f"{c}/large/pgnmentor-players.pgn", f"{c}/large/gnuchess-book_1.02.pgn"]
+        sources += sorted(os.path.join(c, "medium", n) for n in os.listdir(os.path.join(c, "medium"))
+                          if n.endswith(".pgn"))
+        print(f"making {path} ...", flush=True)
+        subprocess.run([self.generator, str(games), str(SEED), str(EXACT_PERCENT),
+                        str(HEADER_PERCENT), path + ".part", *sources], check=True)
+        os.replace(path + ".part", path)
+        return path
+
+    def compressed(self, database, suffix, tool):
+        """The database compressed by a tool at its default level, made when missing or older."""
+        path = database + suffix
+        if os.path.exists(path) and os.path.getmtime(path) >= os.path.getmtime(database):
+            return path
+        print(f"making {path} ...", flush=True)
+        with open(path + ".part", "wb") as out:
+            subprocess.run([tool, "-c", database], stdout=out, check=True)
+        os.replace(path + ".part", path)
+        return path
+
+    def values(self, database, work, env):
+        """The paths and values the job commands name, and the folders behind them."""
+        games, eco, player = database_facts(database)
+        zst = self.compressed(database, ".zst", "zstd")
+        gz = self.compressed(database, ".gz", "gzip")
+        for folder in ("plain", "indexed", "fresh"):
+            os.makedirs(os.path.join(work, folder))
+            os.symlink(database, os.path.join(work, folder, "db.pgn"))
+        checked(f"{shlex.quote(self.gambix)} -i indexed/db.pgn", work, env)
+        join_dir = os.path.join(work, "parts")
+        os.makedirs(join_dir)
+        checked(f"{shlex.quote(self.gambix)} -b plain/db.pgn parts {games // 100}", work, env)
+        with open(os.path.join(work, "reference.pgn"), "w") as f:
+            f.write('[Event "reference"]\n\n' + REFERENCE_MOVES + "\n")
+        with open(os.path.join(work, "reference.var"), "w") as f:
+            f.write(REFERENCE_MOVES)
+        with open(database, "rb") as f:
+            lines = sum(chunk.count(b"\n") for chunk in iter(lambda: f.read(1 << 22), b""))
+        values = dict(gambix=self.gambix, pgn_extract=self.pgn_extract,
+                      plain=f"{work}/plain/db.pgn", indexed=f"{work}/indexed/db.pgn",
+                      fresh=f"{work}/fresh/db.pgn", fresh_index=f"{work}/fresh/db.pgi",
+                      join_dir=join_dir, eco_db=f"{self.corpora}/eco/eco.pgn",
+                      reference=f"{work}/reference.pgn", reference_moves=f"{work}/reference.var",
+                      zst=zst, gz=gz, lines_per_1000=(lines * 1000 + games - 1) // games)
+        quoted = {k: shlex.quote(str(v)) for k, v in values.items()}
+        quoted.update(eco=eco, player=player)
+        return games, quoted
+
+    def count(self, spec, folder, output, games):
+        kind = spec[0]
+        if kind == "games":
+            return games_in(sorted(glob.glob(os.path.join(folder, spec[1]))))
+        if kind == "stdout":
+            found = re.findall(spec[1], output)
+            return int(found[-1]) if found else None
+        if kind == "file":
+            with open(os.path.join(folder, spec[1])) as f:
+                return int(f.read().strip())
+        return games  # "passed"
+
+    def job(self, job, games, values, work, env):
+        folder = os.path.join(work, job["key"])
+        os.makedirs(folder)
+        before = job.get("before", "true").format(**values)
+        gambix = job["gambix"].format(**values)
+        peer = job["peer"].format(**values)
+        row = dict(job=job["job"], games=games, goal=job["goal"], growth=job.get("growth"),
+                   note=job["note"].format(**values))
+        checked(before, folder, env)
+        # The warm-up run also gives the peak memory: GNU time reports that of
+        # gambix alone, where the rusage of a child of this script would
+        # start from the script's own size.
+        _, status, output = run(f"/usr/bin/time -f %M -o .peak {gambix}", folder, env)
+        if NOT_AVAILABLE.search(output):
+            row["missing"] = "not measured: command not available"
+            shutil.rmtree(folder)
+            return row
+        if status != 0:
+            fail(f"this command failed with status {status}: {gambix}", output)
+        with open(os.path.join(folder, ".peak")) as f:
+            row["peak_mib"] = int(f.read().split()[-1]) / 1024
+        checked(before, folder, env)
+        checked(peer, folder, env)
+        mine, theirs, ratios = [], [], []
+        for i in range(self.runs):
+            checked(before, folder, env)
+            seconds, output = checked(gambix, folder, env)
+            mine.append(seconds)
+            if i == self.runs - 1:  # what it wrote goes before the peer's run
+                row["gambix_count"] = self.count(job["gambix_count"], folder, output, games)
+            checked(before, folder, env)
+            seconds, peer_output = checked(peer, folder, env)
+            theirs.append(seconds)
+            ratios.append(mine[-1] / seconds)
+        row["peer_count"] = self.count(job["peer_count"], folder, peer_output, games)
+        row.update(gambix=statistics.median(mine), peer=statistics.median(theirs),
+                   ratio=statistics.median(ratios))
+        shutil.rmtree(folder)
+        return row
+
+    def size(self, games_wanted):
+        database = self.database(games_wanted)
+        work = os.path.join(self.data, f"work-{games_wanted}")
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(os.path.join(work, "tmp"))
+        env = dict(os.environ, TMP=os.path.join(work, "tmp"), LC_ALL="C")
+        games, values = self.values(database, work, env)
+        # Warm cache: the database read once before the first job.
+        checked(f"cat {values['plain']} >/dev/null", work, env)
+        rows = []
+        for job in JOBS:
+            print(f"{games} games: {job['job']} ...", flush=True)
+            rows.append(self.job(job, games, values, work, env))
+        shutil.rmtree(work)
+        return rows
+
+
+def met(value, goal):
+    return "met" if value <= goal else "NOT met"
+
+
+def table(rows):
+    lines = ["| job | games | gambix s | peer s | ratio | goal | met | gambix peak MiB "
+             "| games gambix | games peer | note |",
+             "|---|---:|---:|---:|---:|---:|---|---:|---:|---:|---|"]
+    for r in rows:
+        if "missing" in r:
+            lines.append(f"| {r['job']} | {r['games']:,} | | | | <= {r['goal']:g} "
+                         f"| {r['missing']} | | | | {r['note']} |")
+            continue
+        lines.append(f"| {r['job']} | {r['games']:,} | {r['gambix']:.3f} | {r['peer']:.3f} "
+                     f"| {r['ratio']:.3f} | <= {r['goal']:g} | {met(r['ratio'], r['goal'])} "
+                     f"| {r['peak_mib']:.0f} | {r['gambix_count']} | {r['peer_count']} "
+                     f"| {r['note']} |")
+    return lines
+
+
+def summary(by_size):
+    """Growth from the smallest to the largest database and peak memory at the largest."""
+    small, large = by_size[SIZES[0]], by_size[SIZES[-1]]
+    lines = ["| measure | value | goal | met |", "|---|---:|---:|---|"]
+    for a, b in zip(small, large):
+        if not a["growth"]:
+            continue
+        name = f"growth of {a['growth']}, {a['games']:,} to {b['games']:,} games"
+        if "missing" in a or "missing" in b:
+            lines.append(f"| {name} | | <= {GROWTH_GOAL:g}x | not measured: command not available |")
+            continue
+        growth = b["gambix"] / a["gambix"]
+        lines.append(f"| {name} | {growth:.2f}x | <= {GROWTH_GOAL:g}x | {met(growth, GROWTH_GOAL)} |")
+    measured = [r for r in large if "missing" not in r]
+    top = max(measured, key=lambda r: r["peak_mib"])
+    lines.append(f"| largest gambix peak memory at {top['games']:,} games ({top['job']}) "
+                 f"| {top['peak_mib']:.0f} MiB | < {MEMORY_GOAL_MIB} MiB "
+                 f"| {'met' if top['peak_mib'] < MEMORY_GOAL_MIB else 'NOT met'} |")
+    missing = [r["job"] for r in large if "missing" in r]
+    if missing:
+        lines.append(f"| peak memory of {', '.join(missing)} | | < {MEMORY_GOAL_MIB} MiB "
+                     "| not measured: command not available |")
+    return lines
+
+
+def machine():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            model = next(l.split(":", 1)[1].strip() for l in f if l.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    return f"{os.cpu_count()} cores ({model})"
+
+
+def main():
+    args = sys.argv[1:]
+    quick = "--quick" in args
+    results = os.path.join(HERE, "RESULTS.md")
+    if "--results" in args:
+        results = args[args.index("--results") + 1]
+    build = os.path.abspath(args[0] if args and not args[0].startswith("--") else "build/release")
+    corpora = os.environ.get("GAMBIX_CORPORA") or subprocess.run(
+        [os.path.join(HERE, "..", "..", "shared", "corpora", "unpack")],
+        capture_output=True, text=True).stdout.strip()
+    if not corpora or not os.path.isdir(corpora):
+        fail("the shared corpora (../shared/corpora) are not available")
+    bench = Bench(build, corpora, int(os.environ.get("RUNS", "5")))
+    sizes = SIZES[:1] if quick else SIZES
+    by_size = {n: bench.size(n) for n in sizes}
+    stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+    version = subprocess.run([bench.pgn_extract, "--version"], stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True).stdout.strip()
+    commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
+                            capture_output=True, text=True).stdout.strip()
+    text = ["# Benchmark results", "",
+            f"{stamp}, {machine()}, commit {commit or 'unknown'}, {version}; "
+            f"median of {bench.runs} runs of each side in turn, warm cache, one thread. "
+            "Ratio: the median of the pairwise ratios gambix / peer; goals are upper bounds.", ""]
+    for n in sizes:
+        text += table(by_size[n]) + [""]
+    if not quick:
+        text += summary(by_size) + [""]
+    print("\n".join(text))
+    with open(results, "w") as f:
+        f.write("\n".join(text))
+    print(f"written to {results}")
+
+
+if __name__ == "__main__":
+    main()
