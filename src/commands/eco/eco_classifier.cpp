@@ -6,24 +6,37 @@
 
 namespace gambix {
 
-std::uint64_t EcoClassifier::hashOf(std::string_view text, std::int32_t at) {
-    // Eight bytes at a time: a placement text is some 40 to 70 bytes, and
-    // there is one lookup for every position of every game.
-    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t h = static_cast<std::uint64_t>(at) * multiplier ^ text.size();
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * multiplier;
-        h ^= h >> 29;
-        p += 8;
-        left -= 8;
+namespace {
+
+// The board a placement text shows (the texts come from placementOf, so
+// the two are one-to-one).
+BoardLetters lettersOfPlacement(std::string_view text) {
+    BoardLetters letters{};
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (const char c : text) {
+        if (c == '/') {
+            ++row;
+            column = 0;
+        } else if (c >= '1' && c <= '8') {
+            column += static_cast<std::size_t>(c - '0');
+        } else if (row < 8 && column < 8) {
+            letters[row * 8 + column++] = c;
+        }
     }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, left);
+    return letters;
+}
+
+}  // namespace
+
+std::uint64_t EcoClassifier::hashOf(const BoardLetters& letters, std::int32_t at) {
+    // Eight squares at a time: there is one lookup for every position a
+    // game is compared at.
+    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = static_cast<std::uint64_t>(at) * multiplier;
+    for (std::size_t i = 0; i < letters.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, letters.data() + i, 8);
         h = (h ^ word) * multiplier;
         h ^= h >> 29;
     }
@@ -58,8 +71,8 @@ EcoClassifier::EcoClassifier(std::span<const FENEntry> entries) : entries_(entri
         while (j < pairs.size() && pairs[j].at == pairs[i].at &&
                textOf(pairs[j]) == textOf(pairs[i]))
             ++j;
-        const std::string_view text = textOf(pairs[i]);
-        keys_.push_back({hashOf(text, pairs[i].at), pairs[i].at, text,
+        const BoardLetters letters = lettersOfPlacement(textOf(pairs[i]));
+        keys_.push_back({hashOf(letters, pairs[i].at), pairs[i].at, letters,
                          static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i)});
         i = j;
     }
@@ -73,34 +86,41 @@ EcoClassifier::EcoClassifier(std::span<const FENEntry> entries) : entries_(entri
     }
 }
 
-const EcoClassifier::Key* EcoClassifier::find(std::string_view text, std::int32_t at) const {
-    const std::uint64_t hash = hashOf(text, at);
+const EcoClassifier::Key* EcoClassifier::find(const BoardLetters& letters, std::int32_t at) const {
+    const std::uint64_t hash = hashOf(letters, at);
     for (std::uint64_t slot = hash & slotMask_; slots_[slot] != 0; slot = (slot + 1) & slotMask_) {
         const Key& key = keys_[slots_[slot] - 1];
-        if (key.hash == hash && key.at == at && key.text == text) return &key;
+        if (key.hash == hash && key.at == at && key.letters == letters) return &key;
     }
     return nullptr;
 }
 
 int EcoClassifier::bestEntry(const PositionList& positions) {
+    found_.clear();
     const std::size_t reach = std::min(positions.size(), positionsCompared());
-    gamePositions_.clear();
-    for (auto it = positions.begin(); gamePositions_.size() < reach; ++it) {
-        gamePositions_.push_back(*it);
-    }
-    return bestEntry(std::span<const FENString>(gamePositions_));
+    auto it = positions.begin();
+    for (std::size_t at = 0; at < reach; ++at, ++it)
+        collect(it.letters(), static_cast<std::int32_t>(at));
+    return scanFound();
+}
+
+void EcoClassifier::collect(const BoardLetters& letters, std::int32_t at) {
+    const Key* key = find(letters, at);
+    if (key == nullptr) return;
+    found_.insert(found_.end(), candidates_.begin() + key->first,
+                  candidates_.begin() + key->first + key->count);
 }
 
 int EcoClassifier::bestEntry(std::span<const FENString> positions) {
     found_.clear();
     const std::int32_t reach =
         std::min(static_cast<std::int32_t>(positions.size()), highestAt_ + 1);
-    for (std::int32_t at = 0; at < reach; ++at) {
-        const Key* key = find(placementText(positions[static_cast<std::size_t>(at)]), at);
-        if (key == nullptr) continue;
-        found_.insert(found_.end(), candidates_.begin() + key->first,
-                      candidates_.begin() + key->first + key->count);
-    }
+    for (std::int32_t at = 0; at < reach; ++at)
+        collect(lettersOfPlacement(placementText(positions[static_cast<std::size_t>(at)])), at);
+    return scanFound();
+}
+
+int EcoClassifier::scanFound() {
     if (found_.empty()) return -1;
 
     // The scan in database order over the entries that match; within one

@@ -52,16 +52,19 @@ class EcoClassifier {
     struct Key {
         std::uint64_t hash;
         std::int32_t at;
-        std::string_view text;
+        BoardLetters letters;
         std::uint32_t first;
         std::uint32_t count;
     };
 
-    static std::uint64_t hashOf(std::string_view text, std::int32_t at);
-    const Key* find(std::string_view text, std::int32_t at) const;
+    static std::uint64_t hashOf(const BoardLetters& letters, std::int32_t at);
+    const Key* find(const BoardLetters& letters, std::int32_t at) const;
+    // Adds the candidates of a game's position at index `at` to found_.
+    void collect(const BoardLetters& letters, std::int32_t at);
+    // The scan in database order over found_: the winning entry.
+    int scanFound();
 
     std::span<const FENEntry> entries_;
-    std::vector<FENString> gamePositions_;  // a replay's first positions, reused
     std::vector<Key> keys_;
     std::vector<std::uint32_t> slots_;  // open addressing: key index + 1, 0 for empty
     std::uint64_t slotMask_ = 0;

@@ -40,55 +40,57 @@ struct RuleCase {
     int expected;  // entry index, -1 for none
 };
 
-// Positions p0 p1 ... name the game's placements after half-moves 1, 2, ...
-const std::vector<std::string> sixPlies = {"p0", "p1", "p2", "p3", "p4", "p5"};
+// Positions pa pb ... name the game's placements after half-moves 1, 2, ...
+// (letters only: the classifier reads a placement text as the board it
+// shows, where a digit counts empty squares)
+const std::vector<std::string> sixPlies = {"pa", "pb", "pc", "pd", "pe", "pf"};
 
 TEST(EcoClassifierTest, EntryRule) {
     const std::vector<RuleCase> cases = {
-        {"no entry matches", {entryOf(2, "x", "A00"), entryOf(4, "p0", "A01")}, sixPlies, -1},
-        {"match at the entry's own length", {entryOf(4, "p3", "A")}, sixPlies, 0},
-        {"match two half-moves short", {entryOf(4, "p1", "A")}, sixPlies, 0},
-        {"one half-move short does not match", {entryOf(4, "p2", "A")}, sixPlies, -1},
-        {"one half-move entry at index 0", {entryOf(1, "p0", "A")}, sixPlies, 0},
-        {"entry longer than the game, matching two short", {entryOf(8, "p5", "A")}, sixPlies, 0},
-        {"entry longer than the game", {entryOf(9, "p5", "A")}, sixPlies, -1},
+        {"no entry matches", {entryOf(2, "x", "A00"), entryOf(4, "pa", "A01")}, sixPlies, -1},
+        {"match at the entry's own length", {entryOf(4, "pd", "A")}, sixPlies, 0},
+        {"match two half-moves short", {entryOf(4, "pb", "A")}, sixPlies, 0},
+        {"one half-move short does not match", {entryOf(4, "pc", "A")}, sixPlies, -1},
+        {"one half-move entry at index 0", {entryOf(1, "pa", "A")}, sixPlies, 0},
+        {"entry longer than the game, matching two short", {entryOf(8, "pf", "A")}, sixPlies, 0},
+        {"entry longer than the game", {entryOf(9, "pf", "A")}, sixPlies, -1},
         {"B later and longer replaces A at its last index",
-         {entryOf(4, "p3", "A"), entryOf(6, "p5", "B")},
+         {entryOf(4, "pd", "A"), entryOf(6, "pf", "B")},
          sixPlies,
          1},
         {"B later and longer replaces A two short",
-         {entryOf(4, "p3", "A"), entryOf(6, "p3", "B")},
+         {entryOf(4, "pd", "A"), entryOf(6, "pd", "B")},
          sixPlies,
          1},
         {"B earlier matching at its last index shuts A out",
-         {entryOf(6, "p5", "B"), entryOf(4, "p3", "A")},
+         {entryOf(6, "pf", "B"), entryOf(4, "pd", "A")},
          sixPlies,
          0},
         {"B earlier matching two short shuts A out too",
-         {entryOf(6, "p3", "B"), entryOf(4, "p3", "A")},
+         {entryOf(6, "pd", "B"), entryOf(4, "pd", "A")},
          sixPlies,
          0},
         {"B earlier two short leaves a longer C in",
-         {entryOf(6, "p3", "B"), entryOf(5, "p4", "C")},
+         {entryOf(6, "pd", "B"), entryOf(5, "pe", "C")},
          sixPlies,
          1},
         {"equal entries: the first wins",
-         {entryOf(4, "p3", "A"), entryOf(4, "p3", "B")},
+         {entryOf(4, "pd", "A"), entryOf(4, "pd", "B")},
          sixPlies,
          0},
         {"an entry matching at both indexes leaves the lower one",
-         {entryOf(5, "p4", "A"), entryOf(4, "p3", "B")},
-         {"p0", "p1", "p4", "p3", "p4"},
+         {entryOf(5, "pe", "A"), entryOf(4, "pd", "B")},
+         {"pa", "pb", "pe", "pd", "pe"},
          1},
         {"without that second match B would be shut out",
-         {entryOf(5, "p4", "A"), entryOf(4, "p3", "B")},
-         {"p0", "p1", "p2", "p3", "p4"},
+         {entryOf(5, "pe", "A"), entryOf(4, "pd", "B")},
+         {"pa", "pb", "pc", "pd", "pe"},
          0},
         {"a shorter later entry after a match is passed over",
-         {entryOf(6, "p5", "A"), entryOf(2, "p1", "B")},
+         {entryOf(6, "pf", "A"), entryOf(2, "pb", "B")},
          sixPlies,
          0},
-        {"a game without positions", {entryOf(1, "p0", "A")}, {}, -1},
+        {"a game without positions", {entryOf(1, "pa", "A")}, {}, -1},
     };
     for (const auto& c : cases) {
         EcoClassifier classifier(c.entries);
@@ -106,7 +108,9 @@ TEST(EcoClassifierTest, RandomDatabasesAgreeWithTheLiteralScan) {
     int classified = 0;
     for (int round = 0; round < 400; ++round) {
         const int placements = 2 + static_cast<int>(random() % 5);
-        auto placement = [&] { return "q" + std::to_string(random() % placements); };
+        auto placement = [&] {
+            return std::string("q") + static_cast<char>('a' + random() % placements);
+        };
         std::vector<FENEntry> entries;
         const int entryCount = static_cast<int>(random() % 30);
         for (int e = 0; e < entryCount; ++e)
