@@ -3,5 +3,6 @@
 #pragma once
 
 #include "base/byte_mask.h"
+#include "base/byte_order.h"
 #include "base/read_block.h"
 #include "base/text.h"

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "base/base.h"
+
 namespace gambix {
 
 namespace {
@@ -144,12 +146,6 @@ struct KeyPrefix {
     std::uint32_t entry;
 };
 
-std::uint64_t bigEndian(const char* bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < 8; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[k]);
-    return value;
-}
-
 bool samePrefix(const KeyPrefix& a, const KeyPrefix& b) {
     return a.high == b.high && a.low == b.low;
 }
@@ -164,7 +160,7 @@ SortKeys numberSortKeys(std::span<const PGIEntry> entries) {
         char head[16];
         std::memcpy(head, entry.eco.bytes.data(), 10);
         std::memcpy(head + 10, entry.date.bytes.data(), 6);
-        prefixes[k] = {bigEndian(head), bigEndian(head + 8), static_cast<std::uint32_t>(k)};
+        prefixes[k] = {bigEndianWord(head), bigEndianWord(head + 8), static_cast<std::uint32_t>(k)};
     }
     std::sort(prefixes.begin(), prefixes.end(), [](const KeyPrefix& a, const KeyPrefix& b) {
         if (a.high != b.high) return a.high < b.high;

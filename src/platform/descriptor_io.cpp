@@ -1,5 +1,6 @@
 #include "platform/descriptor_io.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -66,6 +67,17 @@ bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) 
                         static_cast<off_t>(offset) + static_cast<off_t>(done));
     });
     return wroteAll(t, n);
+}
+
+bool keepReadable(int fd, int& error, bool* regular) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return false;
+    }
+    if (regular != nullptr) *regular = S_ISREG(st.st_mode);
+    return true;
 }
 
 }  // namespace gambix::platform

@@ -19,6 +19,12 @@ Transfer readFully(int fd, void* data, std::size_t n);
 // Reads up to n bytes from offset, leaving the position alone.
 Transfer readFullyAt(int fd, void* data, std::size_t n, std::int64_t offset);
 
+// Keeps a descriptor just opened for reading when it can be read as a
+// file: true, with `regular` telling whether it names a regular file
+// (rather than a pipe or a device). A directory, or a descriptor that
+// cannot be examined, is closed: false, with the reason in `error`.
+bool keepReadable(int fd, int& error, bool* regular = nullptr);
+
 // Writes all n bytes at the current position; false when a write failed
 // or could make no progress (errno then holds the reason; EIO for a write
 // that made no progress without one).

@@ -33,12 +33,7 @@ bool InputFile::open(const std::string& path) {
         error_ = errno;
         return false;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return false;
-    }
+    if (!keepReadable(fd, error_)) return false;
     fd_ = fd;
     return true;
 }

@@ -47,16 +47,12 @@ bool InputStream::open(const std::string& path) {
         error_ = errno;
         return false;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return false;
-    }
+    bool regular = false;
+    if (!keepReadable(fd, error_, &regular)) return false;
     fd_ = fd;
     prefix_.assign(compressionMagicSize, 0);
     Transfer first;
-    if (S_ISREG(st.st_mode)) {
+    if (regular) {
         // A file is looked at without moving its position.
         first = readFullyAt(fd_, prefix_.data(), prefix_.size(), 0);
         compression_ = compressionOf(std::span(prefix_.data(), first.bytes));

@@ -2,18 +2,14 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "platform/descriptor_io.h"
 
 namespace gambix::platform {
 
 void writeStandardError(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    writeFully(STDERR_FILENO, text.data(), text.size());
 }
 
 std::string errorText(int error) { return std::strerror(error); }

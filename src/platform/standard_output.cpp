@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 #include "platform/descriptor_io.h"
 
@@ -14,11 +12,6 @@ int writeStandardOutput(const char* data, std::size_t n) {
     if (writeFully(STDOUT_FILENO, data, n)) return 0;
     // A write that made no progress leaves errno as it was; name it still.
     return errno != 0 ? errno : EIO;
-}
-
-void reportStandardOutputFailure(int error) {
-    const std::string line = std::string("gambix: standard output: ") + std::strerror(error) + "\n";
-    writeFully(STDERR_FILENO, line.data(), line.size());
 }
 
 bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

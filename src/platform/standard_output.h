@@ -1,5 +1,4 @@
-// Standard output, where every message of the program goes, and standard
-// error, which only tells why standard output failed.
+// Standard output, where every message of the program goes.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +8,6 @@ namespace gambix::platform {
 // Writes all bytes to standard output. 0 when they were all written, the
 // system's error number otherwise.
 int writeStandardOutput(const char* data, std::size_t n);
-
-// Prints "gambix: standard output: <reason>" on standard error.
-void reportStandardOutputFailure(int error);
 
 // True when standard output is a terminal.
 bool standardOutputIsTerminal();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "support/system_error.h"
 
 namespace gambix {
 
@@ -68,7 +69,7 @@ void Console::flush() {
         const int error = platform::writeStandardOutput(pending_.data(), pending_.size());
         if (error != 0 && !outputFailed_) {
             outputFailed_ = true;
-            platform::reportStandardOutputFailure(error);
+            reportSystemError("standard output", error);
         }
     }
     pending_.clear();

@@ -4,30 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
-#include <string_view>
 
 #include "chess/chess.h"
 
 namespace gambix {
-
-// True when one of a game's positions from its last down to index
-// referenceCount - 4 (and not below 0) has the reference placement.
-// referenceCount is the number of positions the reference game recorded.
-// Only the placement counts: side to move, castling and en passant are not
-// part of the texts.
-// Positions is a sequence of FENString values in half-move order (a
-// replay's PositionList, or a plain list in the tests).
-template <class Positions>
-bool reachesEndPosition(const Positions& positions, std::string_view reference,
-                        std::size_t referenceCount) {
-    const std::size_t lowest = referenceCount >= 4 ? referenceCount - 4 : 0;
-    std::size_t at = 0;
-    for (auto it = positions.begin(); it != positions.end(); ++it, ++at) {
-        if (at >= lowest && placementText(*it) == reference) return true;
-    }
-    return false;
-}
 
 // The reference of a position search: the end position's board, the men on
 // it, and the lowest index of a game's positions that is compared.
@@ -41,9 +21,10 @@ struct EndPosition {
 // recorded position; the game must have recorded one).
 EndPosition endPositionOf(const PGNGameParser& reference);
 
-// Replays the game last read and tells whether it reaches the end
-// position as reachesEndPosition says, stopping the replay as soon as the
-// answer is known: at the first position compared that matches, or once
+// Replays the game last read and tells whether one of its positions from
+// index end.lowest on shows the end position (only the placement counts:
+// side to move, castling and en passant do not), stopping the replay as
+// soon as the answer is known: at the first position compared that matches, or once
 // fewer men are left on the list than stand in the end position (no later
 // position can show them all again).
 bool replayReachesEndPosition(PGNGameParser& game, const EndPosition& end);

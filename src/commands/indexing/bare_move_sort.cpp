@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/base.h"
+
 namespace gambix {
 
 namespace {
@@ -22,12 +24,6 @@ struct Key {
     std::uint32_t length;  // 0 .. 16
     std::int32_t slot;
 };
-
-std::uint64_t bigEndian(const char* bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < 8; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[k]);
-    return value;
-}
 
 bool sameDigit(const Key& a, const Key& b) {
     return a.high == b.high && a.low == b.low && a.length == b.length;
@@ -88,7 +84,8 @@ class BareMoveSort {
         const std::size_t take = std::min(text.size() - from, digitBytes);
         char bytes[digitBytes] = {};
         std::memcpy(bytes, text.data() + from, take);
-        return Key{bigEndian(bytes), bigEndian(bytes + 8), static_cast<std::uint32_t>(take), slot};
+        return Key{bigEndianWord(bytes), bigEndianWord(bytes + 8), static_cast<std::uint32_t>(take),
+                   slot};
     }
 
     // The texts are read in no order the hardware can foresee: each is

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "commands/filter/position_window.h"
@@ -19,6 +21,20 @@ using testing::databaseText;
 using testing::GameSpec;
 using testing::runFilter;
 using testing::TempDir;
+
+// The window rule as written, over every recorded position: true when one
+// of a game's positions from its last down to index referenceCount - 4
+// (and not below 0) has the reference placement; referenceCount is the
+// number of positions the reference game recorded.
+bool reachesEndPosition(std::span<const FENString> positions, std::string_view reference,
+                        std::size_t referenceCount) {
+    const std::size_t lowest = referenceCount >= 4 ? referenceCount - 4 : 0;
+    for (std::size_t at = positions.size(); at > lowest;) {
+        --at;
+        if (placementText(positions[at]) == reference) return true;
+    }
+    return false;
+}
 
 FENString fenOf(const std::string& text) {
     FENString fen;
