@@ -1,6 +1,7 @@
 #include "support_files/replay_oracle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -57,13 +58,20 @@ std::string probeReplayOracle(const fs::path& script, const fs::path& folder) {
     writeFile(input, "[White \"a\"]\n\n1. e4 e5 *\n");
     const std::string command =
         "bash " + quoted(script.string()) + " " + quoted(input) + " > " + quoted(output) + " 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string answer = readFile(output);
-    if (status != 0 || answer.rfind("game 1 plies 2 ok", 0) != 0) {
-        return "the replay oracle could not run (exit status " + std::to_string(status) +
-               "): " + answer.substr(0, 300);
+    // The oracle copies its script into a cache folder shared by every run,
+    // so a probe made while another test starts the oracle can read a
+    // half-copied script: a failed probe is tried again before the test is
+    // skipped.
+    int status = 0;
+    std::string answer;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        status = std::system(command.c_str());
+        answer = readFile(output);
+        if (status == 0 && answer.rfind("game 1 plies 2 ok", 0) == 0) return {};
     }
-    return {};
+    return "the replay oracle could not run (exit status " + std::to_string(status) +
+           "): " + answer.substr(0, 300);
 }
 
 std::string runReplayOracle(const fs::path& script,
