@@ -87,8 +87,9 @@ void StreamDecoder::decodeInto(unsigned char* data, std::size_t n, std::size_t& 
     }
     if (step.consumed > 0 || step.produced > 0) return;
     // No progress with room to write: the codec needs input that is not
-    // there. When none follows, the stream was cut short.
-    if (inputEnded_) {
+    // there. When none follows, the stream was cut short; a codec that
+    // cannot go on with a full buffer of input is given no more.
+    if (inputEnded_ || end_ - begin_ == buffer_.size()) {
         fail(EILSEQ);
     } else {
         fill(end_ - begin_ + 1);

@@ -281,6 +281,30 @@ TEST(InputStream, ConcatenatedStreamsReadAsOne) {
     }
 }
 
+// zstd frames that carry no data (magic 0x184D2A5?, a little-endian
+// length, that many bytes) may stand before, between and after the frames.
+TEST(InputStream, SkippableZstdFramesGiveNoBytes) {
+    const auto skippable = [](char nibble, const std::string& payload) {
+        std::string frame = {static_cast<char>(0x50 | nibble), 0x2A, 0x4D, 0x18};
+        for (int k = 0; k < 4; ++k) frame += static_cast<char>((payload.size() >> (8 * k)) & 0xFF);
+        return frame + payload;
+    };
+    const std::string first = "[Event \"first\"]\n\n1. e4 1-0\n\n";
+    const std::string second = "[Event \"second\"]\n\n1. d4 0-1\n\n";
+    const std::string bytes = skippable(0, "seekable index, say") +
+                              compressed(Compression::zstd, first) + skippable(0xA, "") +
+                              compressed(Compression::zstd, second) + skippable(0xF, "end");
+    const testing::TempDir dir;
+    const std::string path = dir.file("framed.zst");
+    testing::writeFile(path, bytes);
+    platform::InputStream in;
+    ASSERT_TRUE(in.open(path));
+    EXPECT_EQ(in.compression(), Compression::zstd);
+    const Drained d = drain(in);
+    EXPECT_EQ(d.last, 0);
+    EXPECT_EQ(d.bytes, first + second);
+}
+
 TEST(InputStream, EveryLayerOfADoublyCompressedFileIsRemoved) {
     const testing::TempDir dir;
     const std::string text = "[Event \"twice\"]\n\n1. e4 1-0\n\n";
