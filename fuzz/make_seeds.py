@@ -96,3 +96,22 @@ put("archive_walk", "latin1.zip", latin1)
 for path in sorted((project / "tests" / "e2e" / "cases").glob("*/in/**/*")):
     if path.is_file() and path.suffix.lower() == ".zip" and path.stat().st_size < 65536:
         put("archive_walk", "fixture-" + path.parent.name + "-" + path.name, path.read_bytes())
+
+# Compressed databases: each format whole, cut short, followed by another
+# stream and followed by plain text (zstd when its tool is there).
+import bz2
+import gzip
+import lzma
+compressors = {"gz": lambda d: gzip.compress(d, mtime=0), "bz2": bz2.compress,
+               "xz": lzma.compress}
+if shutil.which("zstd"):
+    compressors["zst"] = lambda d: subprocess.run(["zstd", "-q", "-c"], input=d,
+                                                 stdout=subprocess.PIPE, check=True).stdout
+for suffix, compress in compressors.items():
+    whole = compress(game[:2000])
+    put("compressed_input", f"whole.{suffix}", whole)
+    put("compressed_input", f"cut.{suffix}", whole[:len(whole) * 2 // 3])
+    put("compressed_input", f"two-streams.{suffix}", whole + compress(game[:300]))
+    put("compressed_input", f"trailing.{suffix}", whole + game[:100])
+put("compressed_input", "twice.gz.xz", lzma.compress(gzip.compress(game[:1000], mtime=0)))
+put("compressed_input", "padded.xz", lzma.compress(game[:500]) + bytes(8) + lzma.compress(b"x"))

@@ -16,7 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 parallel=${FUZZ_PARALLEL:-1}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(game_reader move_text replay pgi_reader criteria archive_walk)
+[ ${#targets[@]} -eq 0 ] && targets=(game_reader move_text replay pgi_reader criteria archive_walk
+    compressed_input)
 
 corpora=
 [ -x "$here/../../shared/corpora/unpack" ] && corpora=$(bash "$here/../../shared/corpora/unpack" 2>/dev/null)

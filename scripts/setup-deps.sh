@@ -10,7 +10,8 @@ set -euo pipefail
 
 command -v dpkg-query >/dev/null 2>&1 || exit 0
 
-packages=(cmake ninja-build g++ python3 clang-format libgtest-dev libarchive-dev gzip bzip2 xz-utils zstd "$@")
+packages=(cmake ninja-build g++ python3 clang-format libgtest-dev libarchive-dev
+  zlib1g-dev libbz2-dev liblzma-dev libzstd-dev gzip bzip2 xz-utils zstd "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,7 +1,5 @@
 #include "platform/decompressor.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -15,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/byte_source.h"
+#include "platform/stream_decoder.h"
+
 namespace gambix::platform {
 
 namespace {
@@ -23,26 +24,56 @@ namespace {
 // of the reader without either waiting on the other, little memory.
 constexpr std::size_t blockSize = 1 << 18;
 constexpr std::size_t blockCount = 4;
-constexpr std::size_t inputSize = 1 << 17;
-// Each request to libarchive asks for at most this much: when the input
-// turns out to be cut short, libarchive drops what it had decompressed for
-// the request that failed, and a small request keeps that loss to the
-// decompressor's own last buffer.
-constexpr std::size_t requestSize = 1 << 16;
+// A stream that is still compressed after this many layers is refused (a
+// file can be made that decompresses to itself).
+constexpr int layerLimit = 16;
 
-struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
+// The compressed bytes from the descriptor. A pipe or a terminal is waited
+// on with poll, so that the reader going away (`wake`) ends the wait.
+class DescriptorSource final : public ByteSource {
+  public:
+    DescriptorSource(int fd, bool waitsForInput, int wake)
+        : fd_(fd), waitsForInput_(waitsForInput), wake_(wake) {}
+
+    std::ptrdiff_t read(unsigned char* data, std::size_t n) override {
+        if (error_ != 0) return -1;
+        for (;;) {
+            if (waitsForInput_) {
+                pollfd waits[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+                if (poll(waits, 2, -1) < 0) {
+                    if (errno == EINTR) continue;
+                    error_ = errno;
+                    return -1;
+                }
+                if (waits[1].revents != 0) {
+                    error_ = ECANCELED;
+                    return -1;
+                }
+            }
+            const ssize_t got = ::read(fd_, data, n);
+            if (got >= 0) return got;
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return -1;
+        }
+    }
+    int error() const override { return error_; }
+
+  private:
+    int fd_;
+    bool waitsForInput_;
+    int wake_;
+    int error_ = 0;
 };
 
 }  // namespace
 
 struct Decompressor::Shared {
     int fd = -1;
+    Compression format = Compression::none;
     std::vector<unsigned char> prefix;
-    bool prefixGiven = false;
     bool waitsForInput = false;  // fd is a pipe or a terminal, not a file
     int wake[2] = {-1, -1};      // written once to end a wait for input
-    std::vector<unsigned char> input = std::vector<unsigned char>(inputSize);
 
     struct Block {
         std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(blockSize);
@@ -55,91 +86,65 @@ struct Decompressor::Shared {
     std::deque<std::size_t> filled;  // blocks ready for the reader, in order
     std::deque<std::size_t> empty;   // blocks the decompressing thread may fill
     bool finished = false;           // no more blocks will come
-    bool failed = false;             // ... because the input was bad
+    int failure = 0;                 // ... and why, when the input was bad
     bool stop = false;               // the reader has gone
 
     // The reader's own: the block it is taking bytes from.
     std::size_t current = blockCount;
     std::size_t taken = 0;
-    bool readerFailed = false;
+    int readerFailure = 0;
 
     std::thread thread;
 
     void run();
-    bool decompress(archive* a);
-    la_ssize_t supply(archive* a, const void** buffer);
+    int decompress();
 };
 
-// Hands libarchive the bytes already read, then the rest of the file.
-la_ssize_t Decompressor::Shared::supply(archive* a, const void** buffer) {
-    if (!prefixGiven) {
-        prefixGiven = true;
-        if (!prefix.empty()) {
-            *buffer = prefix.data();
-            return static_cast<la_ssize_t>(prefix.size());
+// Fills blocks until the plain bytes end: 0, or the error number of the
+// failure that ended them early.
+int Decompressor::Shared::decompress() {
+    DescriptorSource file(fd, waitsForInput, wake[0]);
+    // Each layer reads the one below; a layer whose first bytes carry a
+    // signature is decompressed once more. The first bytes of the last
+    // layer, read to look for one, come first.
+    std::vector<std::unique_ptr<ByteSource>> layers;
+    ByteSource* top = &file;
+    std::vector<unsigned char> head = std::move(prefix);
+    Compression next = format;
+    while (next != Compression::none) {
+        if (layers.size() == layerLimit) return EILSEQ;
+        layers.push_back(makeStreamDecoder(next, *top, std::move(head)));
+        top = layers.back().get();
+        head.assign(compressionMagicSize, 0);
+        std::size_t got = 0;
+        std::ptrdiff_t part = 1;
+        while (got < head.size() && part > 0) {
+            part = top->read(head.data() + got, head.size() - got);
+            if (part > 0) got += static_cast<std::size_t>(part);
         }
+        head.resize(got);
+        // Bytes before a failure are plain bytes, whatever they look like.
+        next = part < 0 ? Compression::none : compressionOf(head);
     }
-    for (;;) {
-        if (waitsForInput) {
-            pollfd waits[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-            if (poll(waits, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                archive_set_error(a, errno, "poll failed");
-                return -1;
-            }
-            if (waits[1].revents != 0) {
-                archive_set_error(a, ECANCELED, "stopped");
-                return -1;
-            }
-        }
-        const ssize_t got = ::read(fd, input.data(), input.size());
-        if (got >= 0) {
-            *buffer = input.data();
-            return got;
-        }
-        if (errno == EINTR) continue;
-        archive_set_error(a, errno, "read failed");
-        return -1;
-    }
-}
-
-// Fills blocks until the stream ends; false when it cannot be read whole.
-bool Decompressor::Shared::decompress(archive* a) {
-    archive_read_support_filter_gzip(a);
-    archive_read_support_filter_bzip2(a);
-    archive_read_support_filter_xz(a);
-    archive_read_support_filter_zstd(a);
-    // The raw format hands out the decompressed bytes as one entry; a
-    // stream of no bytes is the empty format, which has no entry.
-    archive_read_support_format_raw(a);
-    archive_read_support_format_empty(a);
-    auto read = [](archive* self, void* data, const void** buffer) {
-        return static_cast<Shared*>(data)->supply(self, buffer);
-    };
-    if (archive_read_open(a, this, nullptr, read, nullptr) != ARCHIVE_OK) return false;
-    archive_entry* entry = nullptr;
-    const int header = archive_read_next_header(a, &entry);
-    // Only "none" (the input itself) means no decompressor recognised the
-    // signature that made us come here: the input is not what it seemed.
-    if (archive_filter_count(a) < 2) return false;
-    if (header == ARCHIVE_EOF) return true;
-    if (header != ARCHIVE_OK) return false;
+    std::size_t headTaken = 0;
 
     for (;;) {
         std::size_t block = 0;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [this] { return stop || !empty.empty(); });
-            if (stop) return false;
+            if (stop) return ECANCELED;
             block = empty.front();
             empty.pop_front();
         }
         Block& b = blocks[block];
-        b.size = 0;
-        la_ssize_t got = 0;
+        b.size = std::min(head.size() - headTaken, blockSize);
+        std::memcpy(b.bytes.get(), head.data() + headTaken, b.size);
+        headTaken += b.size;
+        std::ptrdiff_t got = 1;
         while (b.size < blockSize) {
-            got = archive_read_data(a, b.bytes.get() + b.size,
-                                    std::min(requestSize, blockSize - b.size));
+            got = top->read(reinterpret_cast<unsigned char*>(b.bytes.get()) + b.size,
+                            blockSize - b.size);
             if (got <= 0) break;
             b.size += static_cast<std::size_t>(got);
         }
@@ -152,26 +157,26 @@ bool Decompressor::Shared::decompress(archive* a) {
             }
         }
         changed.notify_all();
-        if (got < 0) return false;
-        if (got == 0 && b.size < blockSize) return true;
+        if (got < 0) return top->error();
+        if (got == 0) return 0;
     }
 }
 
 void Decompressor::Shared::run() {
-    const std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-    const bool complete = a != nullptr && decompress(a.get());
+    const int error = decompress();
     {
         std::lock_guard lock(mutex);
         finished = true;
-        failed = !complete;
+        failure = error;
     }
     changed.notify_all();
 }
 
-Decompressor::Decompressor(int fd, std::vector<unsigned char> prefix)
+Decompressor::Decompressor(int fd, Compression format, std::vector<unsigned char> prefix)
     : shared_(std::make_unique<Shared>()) {
     Shared& s = *shared_;
     s.fd = fd;
+    s.format = format;
     s.prefix = std::move(prefix);
     struct stat st {};
     s.waitsForInput = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
@@ -209,7 +214,7 @@ std::ptrdiff_t Decompressor::read(void* data, std::size_t n) {
             std::unique_lock lock(s.mutex);
             s.changed.wait(lock, [&s] { return s.finished || !s.filled.empty(); });
             if (s.filled.empty()) {
-                s.readerFailed = s.failed;
+                s.readerFailure = s.failure;
                 break;
             }
             s.current = s.filled.front();
@@ -230,8 +235,10 @@ std::ptrdiff_t Decompressor::read(void* data, std::size_t n) {
             s.current = blockCount;
         }
     }
-    if (done == 0 && s.readerFailed) return -1;
+    if (done == 0 && s.readerFailure != 0) return -1;
     return static_cast<std::ptrdiff_t>(done);
 }
+
+int Decompressor::error() const { return shared_->readerFailure; }
 
 }  // namespace gambix::platform

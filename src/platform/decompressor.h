@@ -6,9 +6,9 @@
 // fixed size and hands them over through a small queue, and read() takes
 // them in order. Memory stays at those blocks plus the decompressor's own
 // state, whatever the size of the input. Streams compressed more than once
-// with these formats lose every layer; concatenated gzip members and zstd
-// frames read as one stream. What lies inside is delivered as it is (a tar
-// archive inside a .gz is its raw bytes).
+// with these formats lose every layer; concatenated streams of one format
+// read as one (stream_decoder.h). What lies inside is delivered as it is (a
+// tar archive inside a .gz is its raw bytes).
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,9 @@ namespace gambix::platform {
 class Decompressor {
   public:
     // Starts decompressing `prefix` (bytes already read from fd) followed by
-    // the rest of fd, which must stay open while the decompressor lives.
-    Decompressor(int fd, std::vector<unsigned char> prefix);
+    // the rest of fd, which must stay open while the decompressor lives;
+    // `format` is the compression the first bytes told (not none).
+    Decompressor(int fd, Compression format, std::vector<unsigned char> prefix);
     // Stops the thread, also when it waits for input that does not come.
     ~Decompressor();
     Decompressor(const Decompressor&) = delete;
@@ -32,9 +33,15 @@ class Decompressor {
 
     // Reads up to n decompressed bytes; fewer only at the end of the stream
     // or before a failure. 0 at the end, -1 once the input turned out to be
-    // damaged, cut short or unreadable (the bytes before the damage have
-    // been handed out first).
+    // damaged, cut short, followed by trailing data or unreadable (every
+    // byte the format's own tool recovers before the damage has been handed
+    // out first).
     std::ptrdiff_t read(void* data, std::size_t n);
+
+    // Why read() returned -1: the system's error number of a failed read,
+    // EILSEQ for a damaged or cut-short stream, trailingDataError for bytes
+    // after the last stream that begin no other; 0 before a failure.
+    int error() const;
 
   private:
     struct Shared;

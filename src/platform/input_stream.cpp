@@ -66,7 +66,8 @@ bool InputStream::open(const std::string& path) {
         compression_ = compressionOf(prefix_);
     }
     if (compression_ != Compression::none) {
-        decompressor_ = std::make_unique<Decompressor>(fd_, std::exchange(prefix_, {}));
+        decompressor_ =
+            std::make_unique<Decompressor>(fd_, compression_, std::exchange(prefix_, {}));
     }
     return true;
 }
@@ -86,7 +87,7 @@ std::ptrdiff_t InputStream::read(void* data, std::size_t n) {
     if (fd_ < 0) return -1;
     if (decompressor_) {
         const std::ptrdiff_t got = decompressor_->read(data, n);
-        if (got < 0) error_ = EILSEQ;
+        if (got < 0) error_ = decompressor_->error();
         return got;
     }
     auto* out = static_cast<char*>(data);

@@ -41,7 +41,8 @@ class InputStream {
     std::ptrdiff_t read(void* data, std::size_t n);
 
     // The system's error number of a failed open or read (EILSEQ for
-    // damaged compressed data); 0 when nothing failed.
+    // damaged or cut-short compressed data, trailingDataError for bytes
+    // after it that are none); 0 when nothing failed.
     int error() const { return error_; }
 
   private:

@@ -12,6 +12,9 @@ void writeStandardError(std::string_view text) {
     writeFully(STDERR_FILENO, text.data(), text.size());
 }
 
-std::string errorText(int error) { return std::strerror(error); }
+std::string errorText(int error) {
+    if (error == trailingDataError) return "trailing data after the compressed data";
+    return std::strerror(error);
+}
 
 }  // namespace gambix::platform

@@ -11,7 +11,13 @@ namespace gambix::platform {
 // is ignored, as there is nowhere left to report it.
 void writeStandardError(std::string_view text);
 
-// The system's text for an error number (strerror).
+// A reason that comes from no system call but is told the same way: an
+// error number above the system's own, with its text from errorText.
+// Bytes follow the last stream of a compressed file that begin no stream.
+inline constexpr int trailingDataError = 0x10000;
+
+// The text for an error number: the system's (strerror), or the
+// program's own for the numbers above.
 std::string errorText(int error);
 
 }  // namespace gambix::platform

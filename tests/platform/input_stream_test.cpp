@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,8 +141,9 @@ TEST(InputStream, EmptyStreamsEndAtOnce) {
     }
 }
 
-// A stream cut short hands out a beginning of the text, then fails; it
-// never makes up bytes and never ends as if it were whole.
+// A stream cut short hands out a beginning of the text (all of it when only
+// its trailer is cut), then fails; it never makes up bytes and never ends
+// as if it were whole.
 TEST(InputStream, StreamCutShortFailsAfterABeginningOfTheText) {
     const testing::TempDir dir;
     const std::string text = sampleText();
@@ -151,8 +154,99 @@ TEST(InputStream, StreamCutShortFailsAfterABeginningOfTheText) {
             testing::writeFile(path, whole.substr(0, cut));
             const Drained d = drainFile(path);
             EXPECT_EQ(d.last, -1) << nameOf(format) << " cut at " << cut;
-            EXPECT_LT(d.bytes.size(), text.size()) << nameOf(format) << " cut at " << cut;
+            EXPECT_LE(d.bytes.size(), text.size()) << nameOf(format) << " cut at " << cut;
             EXPECT_TRUE(text.starts_with(d.bytes)) << nameOf(format) << " cut at " << cut;
+        }
+    }
+}
+
+// What a compressed file gives, whole, cut short, damaged or followed by
+// other bytes, holds every byte the format's own tool writes out for it;
+// then the stream ends (0) or fails with the reason of the row. The tools
+// of bzip2 and zstd drop the last piece they decoded before an error (up
+// to one buffer of theirs), which is given here: so a failed read may have
+// given more, but only bytes of the plain text, unless the stream was
+// damaged in the middle.
+TEST(InputStream, GivesWhatTheFormatsOwnToolRecovers) {
+    struct Case {
+        const char* name;
+        std::string (*make)(const std::string& whole, const std::string& next);
+        int error;             // the reason read() fails with; 0: the stream ends whole
+        int xzError;           // the same for xz, whose streams may be padded with zeros
+        bool damaged = false;  // the bytes given may differ from the text's
+    };
+    constexpr int trailing = platform::trailingDataError;
+    const Case cases[] = {
+        {"whole", [](const std::string& w, const std::string&) { return w; }, 0, 0},
+        {"cut in the header",
+         [](const std::string& w, const std::string&) { return w.substr(0, 8); }, EILSEQ, EILSEQ},
+        {"cut a third in",
+         [](const std::string& w, const std::string&) { return w.substr(0, w.size() / 3); }, EILSEQ,
+         EILSEQ},
+        {"cut two thirds in",
+         [](const std::string& w, const std::string&) { return w.substr(0, w.size() * 2 / 3); },
+         EILSEQ, EILSEQ},
+        {"cut before its last byte",
+         [](const std::string& w, const std::string&) { return w.substr(0, w.size() - 1); }, EILSEQ,
+         EILSEQ},
+        {"damaged in the middle",
+         [](const std::string& w, const std::string&) {
+             std::string d = w;
+             for (std::size_t k = d.size() / 2; k < d.size() / 2 + 16; ++k) d[k] ^= 0x5A;
+             return d;
+         },
+         EILSEQ, EILSEQ, true},
+        {"plain text after it",
+         [](const std::string& w, const std::string&) { return w + "[Event \"after\"]\n"; },
+         trailing, trailing},
+        {"one byte after it", [](const std::string& w, const std::string&) { return w + "x"; },
+         trailing, trailing},
+        {"three zero bytes after it",
+         [](const std::string& w, const std::string&) { return w + std::string(3, '\0'); },
+         trailing, trailing},
+        {"eight zero bytes after it",
+         [](const std::string& w, const std::string&) { return w + std::string(8, '\0'); },
+         trailing, 0},
+        {"zero bytes, then another stream",
+         [](const std::string& w, const std::string& n) { return w + std::string(4, '\0') + n; },
+         trailing, 0},
+        {"another stream after it",
+         [](const std::string& w, const std::string& n) { return w + n; }, 0, 0},
+        {"another stream cut short after it",
+         [](const std::string& w, const std::string& n) { return w + n.substr(0, n.size() / 2); },
+         EILSEQ, EILSEQ},
+        {"the signature alone after it",
+         [](const std::string& w, const std::string&) { return w + w.substr(0, 6); }, EILSEQ,
+         EILSEQ},
+        {"another stream, then plain text",
+         [](const std::string& w, const std::string& n) { return w + n + "1. e4 e5\n"; }, trailing,
+         trailing},
+    };
+    const testing::TempDir dir;
+    const std::string text = sampleText();
+    const std::string more = "[Event \"next\"]\n\n1. d4 d5 *\n\n";
+    for (Compression format : formats) {
+        const std::optional<std::string> whole = testing::toolCompressed(format, text);
+        const std::optional<std::string> next = testing::toolCompressed(format, more);
+        if (!whole || !next) GTEST_SKIP() << nameOf(format) << " is not installed";
+        for (const Case& c : cases) {
+            const std::string bytes = c.make(*whole, *next);
+            const std::optional<std::string> expected = testing::toolDecompressed(format, bytes);
+            ASSERT_TRUE(expected.has_value());
+            const std::string path = dir.file("db");
+            testing::writeFile(path, bytes);
+            platform::InputStream in;
+            ASSERT_TRUE(in.open(path));
+            const Drained d = drain(in);
+            const int error = format == Compression::xz ? c.xzError : c.error;
+            EXPECT_EQ(d.last, error == 0 ? 0 : -1) << nameOf(format) << ", " << c.name;
+            EXPECT_EQ(in.error(), error) << nameOf(format) << ", " << c.name;
+            const bool asTheTool = error == 0
+                                       ? d.bytes == *expected
+                                       : d.bytes.starts_with(*expected) &&
+                                             (c.damaged || (text + more).starts_with(d.bytes));
+            EXPECT_TRUE(asTheTool) << nameOf(format) << ", " << c.name << ": " << d.bytes.size()
+                                   << " bytes, the tool " << expected->size();
         }
     }
 }
@@ -185,6 +279,30 @@ TEST(InputStream, ConcatenatedStreamsReadAsOne) {
         EXPECT_EQ(d.last, 0) << nameOf(format);
         EXPECT_EQ(d.bytes, first + second) << nameOf(format);
     }
+}
+
+// zstd frames that carry no data (magic 0x184D2A5?, a little-endian
+// length, that many bytes) may stand before, between and after the frames.
+TEST(InputStream, SkippableZstdFramesGiveNoBytes) {
+    const auto skippable = [](char nibble, const std::string& payload) {
+        std::string frame = {static_cast<char>(0x50 | nibble), 0x2A, 0x4D, 0x18};
+        for (int k = 0; k < 4; ++k) frame += static_cast<char>((payload.size() >> (8 * k)) & 0xFF);
+        return frame + payload;
+    };
+    const std::string first = "[Event \"first\"]\n\n1. e4 1-0\n\n";
+    const std::string second = "[Event \"second\"]\n\n1. d4 0-1\n\n";
+    const std::string bytes = skippable(0, "seekable index, say") +
+                              compressed(Compression::zstd, first) + skippable(0xA, "") +
+                              compressed(Compression::zstd, second) + skippable(0xF, "end");
+    const testing::TempDir dir;
+    const std::string path = dir.file("framed.zst");
+    testing::writeFile(path, bytes);
+    platform::InputStream in;
+    ASSERT_TRUE(in.open(path));
+    EXPECT_EQ(in.compression(), Compression::zstd);
+    const Drained d = drain(in);
+    EXPECT_EQ(d.last, 0);
+    EXPECT_EQ(d.bytes, first + second);
 }
 
 TEST(InputStream, EveryLayerOfADoublyCompressedFileIsRemoved) {

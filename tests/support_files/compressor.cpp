@@ -3,8 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "support_files/test_support.h"
 
 namespace gambix::testing {
 
@@ -43,6 +46,52 @@ std::string compressed(platform::Compression format, std::string_view bytes) {
     if (!bytes.empty() && archive_write_data(a.get(), bytes.data(), bytes.size()) < 0) return {};
     if (archive_write_close(a.get()) != ARCHIVE_OK) return {};
     return std::string(out.data(), used);
+}
+
+namespace {
+
+const char* toolOf(platform::Compression format) {
+    switch (format) {
+        case platform::Compression::gzip:
+            return "gzip";
+        case platform::Compression::bzip2:
+            return "bzip2";
+        case platform::Compression::xz:
+            return "xz";
+        case platform::Compression::zstd:
+            return "zstd";
+        case platform::Compression::none:
+            break;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> runTool(platform::Compression format, const char* options,
+                                   std::string_view bytes) {
+    const char* tool = toolOf(format);
+    if (tool == nullptr) return std::nullopt;
+    const std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0) return std::nullopt;
+    const TempDir dir;
+    const std::string in = dir.file("in");
+    const std::string out = dir.file("out");
+    writeFile(in, bytes);
+    // The exit status says only whether the input was whole; what was
+    // written out is the answer either way.
+    const std::string command =
+        std::string(tool) + " " + options + " <'" + in + "' >'" + out + "' 2>/dev/null";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    return readFile(out);
+}
+
+}  // namespace
+
+std::optional<std::string> toolCompressed(platform::Compression format, std::string_view bytes) {
+    return runTool(format, "-c", bytes);
+}
+
+std::optional<std::string> toolDecompressed(platform::Compression format, std::string_view bytes) {
+    return runTool(format, "-dc", bytes);
 }
 
 }  // namespace gambix::testing
