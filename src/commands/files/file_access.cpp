@@ -18,8 +18,8 @@ bool walkedBefore(const platform::ExtractedEntry& a, const platform::ExtractedEn
         const std::string_view cx = x.substr(0, x.find(platform::pathSeparator));
         const std::string_view cy = y.substr(0, y.find(platform::pathSeparator));
         if (cx != cy) {
-            const std::string ux = toUpper(cx);
-            const std::string uy = toUpper(cy);
+            const std::string ux = upperCaseKey(cx);
+            const std::string uy = upperCaseKey(cy);
             return ux != uy ? ux < uy : cx < cy;
         }
         if (cx.size() == x.size() || cy.size() == y.size())
