@@ -85,6 +85,20 @@ std::string withBits(std::string bytes, std::size_t at, unsigned char bits) {
     return bytes;
 }
 
+// An archive of A.PGN (`a`) and B.PGN whose classic end record defers every
+// field to the ZIP64 one.
+std::string zip64Deferring(const testing::TempDir& dir, const std::string& a) {
+    EXPECT_TRUE(
+        testing::writeZip(dir.file("zip64.zip"), {{"A.PGN", a}, {"B.PGN", "bbbbbbbbbb"}}, true));
+    std::string bytes = testing::readFile(dir.file("zip64.zip"));
+    const std::size_t end = recordAt(bytes, 5, 6, 0);
+    EXPECT_NE(recordAt(bytes, 6, 6, 0), std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(end) + 8,
+              bytes.begin() + static_cast<std::ptrdiff_t>(end) + 20, '\xff');
+    return bytes;
+}
+
 // An archive that cannot be read whole fails with its reason; what it still
 // gave is extracted whole, and nothing half-written is left behind.
 TEST(ZipArchive, ArchivesNotReadWholeFailWithTheirReason) {
@@ -111,6 +125,10 @@ TEST(ZipArchive, ArchivesNotReadWholeFailWithTheirReason) {
         return name + "deep.pgn";
     }();
     ASSERT_TRUE(testing::writeZip(dir.file("long.zip"), {{longName, "x"}, {"short.pgn", "s"}}));
+    std::string zip64MoreThanListed = zip64Deferring(dir, a);
+    const std::size_t zip64End = recordAt(zip64MoreThanListed, 6, 6, 0);
+    for (const std::size_t field : {zip64End + 24, zip64End + 32})  // entries on this disk, in all
+        zip64MoreThanListed[field] = static_cast<char>(zip64MoreThanListed[field] + 1);
 
     struct Case {
         const char* what;
@@ -127,6 +145,11 @@ TEST(ZipArchive, ArchivesNotReadWholeFailWithTheirReason) {
         {"central directory damaged", damagedDirectory, "", EILSEQ, {}},
         {"only an end record", onlyEnd, "", EILSEQ, {}},
         {"more entries announced than listed", announcesMore, "", EILSEQ, {"A.PGN", "B.PGN"}},
+        {"more entries announced by ZIP64 than listed",
+         zip64MoreThanListed,
+         "",
+         EILSEQ,
+         {"A.PGN", "B.PGN"}},
         {"bad checksum of an entry", withBits(good, centralB + 16, 0xff), "", EILSEQ, {"A.PGN"}},
         {"encrypted entry",
          withBits(withBits(good, localB + 6, 1), centralB + 8, 1),
@@ -158,6 +181,19 @@ TEST(ZipArchive, ArchivesNotReadWholeFailWithTheirReason) {
         }
         EXPECT_EQ(filesUnder(target), files) << c.what;
     }
+}
+
+TEST(ZipArchive, Zip64EndRecordIsRead) {
+    testing::TempDir dir;
+    testing::writeFile(dir.file("deferring.zip"), zip64Deferring(dir, "a"));
+    const fs::path target = dir.path() / "target";
+    fs::create_directories(target);
+    std::vector<platform::ExtractedEntry> made;
+    int error = -1;
+    EXPECT_TRUE(
+        platform::extractZipArchive(dir.file("deferring.zip"), target.string(), made, error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(madePaths(made), (std::vector<std::string>{"A.PGN", "B.PGN"}));
 }
 
 TEST(ZipArchive, EmptyArchivesAreWhole) {
