@@ -5,7 +5,18 @@
 
 namespace gambix {
 
-std::string toUpper(std::string_view text) {
+std::string toUpper(std::string_view text) { return printableName(upperCaseKey(text)); }
+
+std::string printableName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return out;
+}
+
+std::string upperCaseKey(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -6,8 +6,20 @@
 
 namespace gambix {
 
-// ASCII upper case; other bytes are kept. Paths are shown this way.
+// A path as messages show it: ASCII upper case, and each control byte as
+// printableName shows it. Every message that names a file goes through
+// here.
 std::string toUpper(std::string_view text);
+
+// A name as messages show it, its case kept: each byte below 0x20 and the
+// byte 0x7F become '?', so no name (an archive entry's, say) can end a
+// line, move the cursor or start an escape sequence on a terminal. Other
+// bytes, UTF-8 among them, are kept.
+std::string printableName(std::string_view name);
+
+// ASCII upper case alone, every other byte kept: names are sorted and
+// criteria matched by this form.
+std::string upperCaseKey(std::string_view text);
 
 // ASCII lower case; other bytes are kept. Command words are matched this way.
 std::string toLower(std::string_view text);

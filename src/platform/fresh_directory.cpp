@@ -6,10 +6,12 @@
 
 namespace gambix::platform {
 
-MadeDirectory makeFreshDirectory(const std::string& path) {
+MadeDirectory makeFreshDirectory(const std::string& path, int* error) {
     if (mkdir(path.c_str(), 0777) == 0) return MadeDirectory::made;
     // mkdir never follows a link at the path: a dangling one gives EEXIST.
-    return errno == EEXIST ? MadeDirectory::taken : MadeDirectory::failed;
+    if (errno == EEXIST) return MadeDirectory::taken;
+    if (error != nullptr) *error = errno;
+    return MadeDirectory::failed;
 }
 
 }  // namespace gambix::platform

@@ -7,12 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
 
 #include "platform/descriptor_io.h"
 #include "platform/file_system.h"
+#include "platform/zip_directory.h"
 
 namespace gambix::platform {
 
@@ -22,17 +27,17 @@ struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
-// A directory descriptor, closed at the end of scope.
-class Directory {
+// A file descriptor, closed at the end of scope.
+class Descriptor {
   public:
-    explicit Directory(int fd) : fd_(fd) {}
-    ~Directory() {
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-    Directory(Directory&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Directory& operator=(Directory&& other) noexcept {
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept {
         std::swap(fd_, other.fd_);
         return *this;
     }
@@ -77,6 +82,15 @@ const char* entryName(archive_entry* entry) {
     return archive_entry_pathname(entry);
 }
 
+// True for an entry the directory marks as a FIFO, a socket or a device:
+// libarchive hands a FIFO on as a plain file, with no data.
+bool isSpecial(archive_entry* entry, const std::vector<std::string>& specialNames) {
+    if (specialNames.empty() || archive_entry_size(entry) != 0) return false;
+    const char* name = archive_entry_pathname(entry);
+    return name != nullptr &&
+           std::find(specialNames.begin(), specialNames.end(), name) != specialNames.end();
+}
+
 // The components of a stored name that name something below the target:
 // empty, "." and ".." components are left out.
 std::vector<std::string_view> pathComponents(std::string_view name) {
@@ -104,119 +118,182 @@ std::string joinComponents(const std::vector<std::string_view>& parts, std::size
 // below the target, recording the folders it makes. The result is not
 // open when a component is taken by anything but a folder (a file, or a
 // link, which is never followed: the entry is passed over), or when a
-// folder cannot be made or entered (failed is then set).
-Directory enterFolders(int target, const std::vector<std::string_view>& parts, std::size_t count,
-                       std::vector<ExtractedEntry>& made, bool& failed) {
-    Directory current(::dup(target));
+// folder cannot be made or entered (error then holds the reason).
+Descriptor enterFolders(int target, const std::vector<std::string_view>& parts, std::size_t count,
+                        std::vector<ExtractedEntry>& made, int& error) {
+    Descriptor current(::dup(target));
     for (std::size_t i = 0; i < count && current.fd() >= 0; ++i) {
         const std::string name(parts[i]);
         if (::mkdirat(current.fd(), name.c_str(), 0777) == 0) {
             made.push_back({joinComponents(parts, i + 1), true});
         } else if (errno != EEXIST) {
-            failed = true;
-            return Directory(-1);
+            error = errno;
+            return Descriptor(-1);
         }
-        current = Directory(
+        current = Descriptor(
             ::openat(current.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (current.fd() < 0 && errno != ENOTDIR && errno != ELOOP) failed = true;
+        if (current.fd() < 0 && errno != ENOTDIR && errno != ELOOP) error = errno;
     }
     return current;
+}
+
+// Why libarchive failed: the system's error when one is known, otherwise
+// (a bad checksum, a broken header, data cut short) the archive is damaged.
+int archiveError(archive* a) {
+    const int error = archive_errno(a);
+    return error > 0 ? error : EILSEQ;
 }
 
 enum class Written { done, passedOver, failed };
 
 // Copies the current entry's data into a new file of the folder; the file
-// is removed again when the copy fails. A file already there is left as it
-// is.
-Written extractEntry(archive* a, int folder, const std::string& name, bool& archiveBroken) {
+// is removed again when the copy fails (error then holds the reason). A
+// file already there is left as it is.
+Written extractEntry(archive* a, int folder, const std::string& name, int& error,
+                     bool& archiveBroken) {
     const int fd =
         ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
+        const int openError = errno;
         archive_read_data_skip(a);
-        return errno == EEXIST ? Written::passedOver : Written::failed;
+        if (openError == EEXIST) return Written::passedOver;
+        error = openError;
+        return Written::failed;
     }
-    bool ok = true;
     char buffer[1 << 16];
     for (;;) {
         la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
-            ok = false;
+            error = archiveError(a);
             if (got == ARCHIVE_FATAL) archiveBroken = true;
             break;
         }
         if (!writeFully(fd, buffer, static_cast<std::size_t>(got))) {
-            ok = false;
+            error = errno;
             break;
         }
     }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) ::unlinkat(folder, name.c_str(), 0);
-    return ok ? Written::done : Written::failed;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) ::unlinkat(folder, name.c_str(), 0);
+    return error == 0 ? Written::done : Written::failed;
 }
 
 }  // namespace
 
 bool extractZipArchive(const std::string& archivePath, const std::string& targetDir,
-                       std::vector<ExtractedEntry>& made) {
+                       std::vector<ExtractedEntry>& made, int& error) {
+    error = 0;
+    // The first reason the archive could not be extracted whole is kept.
+    const auto fail = [&error](int reason) {
+        if (error == 0) error = reason;
+    };
+    const Descriptor file(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd() < 0) {
+        error = errno;
+        return false;
+    }
+    // Where the end record stands, the entries are read as the central
+    // directory lists them, and all it announces must be there; without
+    // one (an archive cut short) the local headers are read in turn for
+    // what they still hold, and the archive is not whole. A pipe has no
+    // end to read first: its local headers are read as they come.
+    ZipDirectory directory;
+    const bool listed = readZipDirectory(file.fd(), directory, error);
+    if (!listed && error == ESPIPE) error = 0;
+    if (!listed && error != 0 && error != EILSEQ) return false;
+    // An end record announcing no entries is a whole archive of nothing.
+    if (listed && directory.announcedEntries == 0) return true;
+
     const Utf8Locale utf8;
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-    if (!a) return false;
-    archive_read_support_format_zip(a.get());
-    if (archive_read_open_filename(a.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
+    if (!a) {
+        error = ENOMEM;
         return false;
-    const Directory target(
+    }
+    if (listed) {
+        archive_read_support_format_zip_seekable(a.get());
+    } else {
+        archive_read_support_format_zip_streamable(a.get());
+    }
+    if (archive_read_open_fd(a.get(), file.fd(), 1 << 16) != ARCHIVE_OK) {
+        fail(archiveError(a.get()));
+        return false;
+    }
+    const Descriptor target(
         ::open(targetDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (target.fd() < 0) return false;
+    if (target.fd() < 0) {
+        fail(errno);
+        return false;
+    }
 
-    bool complete = true;
+    std::uint64_t count = 0;
     for (;;) {
         archive_entry* entry = nullptr;
         int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF) break;
+        if (status == ARCHIVE_EOF) {
+            if (listed && count != directory.announcedEntries) fail(EILSEQ);
+            break;
+        }
         if (status == ARCHIVE_FATAL) {
-            complete = false;
+            fail(archiveError(a.get()));
             break;
         }
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-            complete = false;
+            fail(archiveError(a.get()));
             continue;
         }
-        const auto type = archive_entry_filetype(entry);
+        ++count;
         const char* stored = entryName(entry);
+        const auto type =
+            isSpecial(entry, directory.specialNames) ? AE_IFIFO : archive_entry_filetype(entry);
         const auto parts = pathComponents(stored == nullptr ? "" : stored);
         if ((type != AE_IFREG && type != AE_IFDIR) || parts.empty()) {
             archive_read_data_skip(a.get());
             continue;
         }
-        bool failed = false;
-        if (type == AE_IFDIR) {
-            enterFolders(target.fd(), parts, parts.size(), made, failed);
-            if (failed) complete = false;
+        // Every path made stays short enough to be opened, and removed,
+        // by its name.
+        const std::string path = joinComponents(parts, parts.size());
+        if (targetDir.size() + 1 + path.size() >= PATH_MAX) {
+            fail(ENAMETOOLONG);
             archive_read_data_skip(a.get());
             continue;
         }
-        const Directory folder = enterFolders(target.fd(), parts, parts.size() - 1, made, failed);
-        if (failed) complete = false;
+        if (type == AE_IFREG && archive_entry_is_encrypted(entry)) {
+            fail(ENOTSUP);
+            archive_read_data_skip(a.get());
+            continue;
+        }
+        int folderError = 0;
+        if (type == AE_IFDIR) {
+            enterFolders(target.fd(), parts, parts.size(), made, folderError);
+            if (folderError != 0) fail(folderError);
+            archive_read_data_skip(a.get());
+            continue;
+        }
+        const Descriptor folder =
+            enterFolders(target.fd(), parts, parts.size() - 1, made, folderError);
+        if (folderError != 0) fail(folderError);
         if (folder.fd() < 0) {
             archive_read_data_skip(a.get());
             continue;
         }
+        int entryError = 0;
         bool broken = false;
-        const std::string name(parts.back());
-        switch (extractEntry(a.get(), folder.fd(), name, broken)) {
+        switch (extractEntry(a.get(), folder.fd(), std::string(parts.back()), entryError, broken)) {
             case Written::done:
-                made.push_back({joinComponents(parts, parts.size()), false});
+                made.push_back({path, false});
                 break;
             case Written::passedOver:
                 break;
             case Written::failed:
-                complete = false;
+                fail(entryError);
                 break;
         }
         if (broken) break;
     }
-    return complete;
+    return error == 0;
 }
 
 }  // namespace gambix::platform

@@ -1,5 +1,6 @@
 #include "support/system_error.h"
 
+#include "base/base.h"
 #include "platform/platform.h"
 #include "support/console.h"
 
@@ -11,10 +12,9 @@ std::string* errorSink = nullptr;
 
 void reportSystemError(const std::string& path, int error) {
     if (error == 0) return;
-    // The path may hold a NUL byte (from an archive entry's name); the
-    // line shows it up to there, as every message does.
-    const std::string shownPath(path.c_str());
-    const std::string line = "gambix: " + shownPath + ": " + platform::errorText(error) + "\n";
+    // The path keeps its case; its control bytes are shown as in messages.
+    const std::string line =
+        "gambix: " + printableName(path) + ": " + platform::errorText(error) + "\n";
     if (errorSink != nullptr) {
         errorSink->append(line);
     } else {

@@ -9,7 +9,8 @@
 namespace gambix {
 
 // Tells why a call on a path failed; the path is the one the call was
-// given. An error number of 0 (the reason is not known) tells nothing.
+// given, its control bytes shown as '?' (printableName). An error number of 0 (the reason is not
+// known) tells nothing.
 void reportSystemError(const std::string& path, int error);
 
 // A read inside a file failed: its reason is told and the run fails, even

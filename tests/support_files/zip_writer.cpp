@@ -7,9 +7,11 @@
 
 namespace gambix::testing {
 
-bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries, bool zip64) {
     std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
     if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK) return false;
+    if (zip64 && archive_write_set_format_option(a.get(), "zip", "zip64", "1") != ARCHIVE_OK)
+        return false;
     if (archive_write_open_filename(a.get(), path.c_str()) != ARCHIVE_OK) return false;
     for (const auto& e : entries) {
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),

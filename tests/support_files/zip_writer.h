@@ -14,7 +14,8 @@ struct ZipEntry {
     Kind kind = Kind::file;
 };
 
-// Writes a ZIP archive at path; false on failure.
-bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+// Writes a ZIP archive at path, with ZIP64 end records beside the classic
+// one when zip64 is set; false on failure.
+bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries, bool zip64 = false);
 
 }  // namespace gambix::testing

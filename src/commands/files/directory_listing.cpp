@@ -14,7 +14,7 @@ std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const 
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i)
-        keys.emplace_back(toUpper((*entries)[i].name), i);
+        keys.emplace_back(upperCaseKey((*entries)[i].name), i);
     std::sort(keys.begin(), keys.end(), [&](const auto& x, const auto& y) {
         if (x.first != y.first) return x.first < y.first;
         return (*entries)[x.second].name < (*entries)[y.second].name;

@@ -18,8 +18,8 @@ bool walkedBefore(const platform::ExtractedEntry& a, const platform::ExtractedEn
         const std::string_view cx = x.substr(0, x.find(platform::pathSeparator));
         const std::string_view cy = y.substr(0, y.find(platform::pathSeparator));
         if (cx != cy) {
-            const std::string ux = toUpper(cx);
-            const std::string uy = toUpper(cy);
+            const std::string ux = upperCaseKey(cx);
+            const std::string uy = upperCaseKey(cy);
             return ux != uy ? ux < uy : cx < cy;
         }
         if (cx.size() == x.size() || cy.size() == y.size())
@@ -49,11 +49,12 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
     if (!checkAccess(archivePath, shown)) return std::nullopt;
 
     ExtractedArchive extraction;
+    int error = 0;
     for (int n = 0; n < 100000 && !extraction.folder.registered(); ++n) {
         extraction.directory = platform::joinPath(workspace, "UNZIP" + std::to_string(n));
         bool taken = false;
         extraction.folder = platform::TemporaryPath::create(extraction.directory, [&] {
-            const auto made = platform::makeFreshDirectory(extraction.directory);
+            const auto made = platform::makeFreshDirectory(extraction.directory, &error);
             taken = made == platform::MadeDirectory::taken;
             return made == platform::MadeDirectory::made;
         });
@@ -62,17 +63,21 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
         // to write in it) would fail for every name.
         if (!extraction.folder.registered() && !taken) break;
     }
-    const bool made = extraction.folder.registered();
-    bool complete =
-        made && platform::extractZipArchive(archivePath, extraction.directory, extraction.entries);
-    if (made) {
-        // The extracted tree in the order a recursive walk of its folder
-        // listings meets it.
-        std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
-    } else {
+    if (!extraction.folder.registered()) {
+        reportSystemError(extraction.directory, error);
         extraction.directory.clear();
+        printFailure("Error extracting %s\n", shown.c_str());
+        return extraction;
     }
-    if (!complete) printFailure("Error extracting %s\n", shown.c_str());
+    const bool complete =
+        platform::extractZipArchive(archivePath, extraction.directory, extraction.entries, error);
+    // The extracted tree in the order a recursive walk of its folder
+    // listings meets it.
+    std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
+    if (!complete) {
+        reportSystemError(archivePath, error);
+        printFailure("Error extracting %s\n", shown.c_str());
+    }
     return extraction;
 }
 

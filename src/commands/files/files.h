@@ -51,8 +51,9 @@ struct ExtractedArchive {
 
 // Extracts an archive into a new directory of the workspace. Nothing when
 // the archive cannot be accessed ("Error accessing" printed). When the
-// archive is damaged or the directory cannot be made, "Error extracting
-// <SHOWN>" is printed and what could be extracted is returned.
+// archive cannot be extracted whole or the directory cannot be made, the
+// reason goes to standard error, "Error extracting <SHOWN>" is printed and
+// what could be extracted is returned.
 std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
                                                const std::string& archivePath);
 

@@ -40,7 +40,7 @@ long runFilter(const std::string& workspace, FilterKey key, FilterDatabase& data
     switch (key) {
         case FilterKey::eco:
             // ECO codes match in upper case whatever case was typed.
-            return filterByEco(workspace, database, output, toUpper(criteria), index);
+            return filterByEco(workspace, database, output, upperCaseKey(criteria), index);
         case FilterKey::player:
             return filterByPlayer(workspace, database, output, criteria, index);
         case FilterKey::moves:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "commands/files/files.h"
@@ -103,6 +105,8 @@ TEST(WalkArchive, DamagedAndForeignArchives) {
         EXPECT_TRUE(
             console.text().starts_with("Error extracting " + toUpper(dir.file(name)) + "\n"))
             << console.text();
+        EXPECT_EQ(console.errors(),
+                  "gambix: " + dir.file(name) + ": " + std::strerror(EILSEQ) + "\n");
         EXPECT_EQ(console.exitStatus(), 1);
     }
     testing::ConsoleCapture console;
