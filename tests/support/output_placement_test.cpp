@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/support.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -197,6 +198,25 @@ TEST(OutputPlacement, OutputsThatAreNoRegularFileAreWrittenDirectly) {
             << testing::readFile(dir.file("stdout.txt"));
         EXPECT_EQ(temporaries(dir), std::vector<std::string>());
     }
+}
+
+// The file cannot be put in place (a folder took its name meanwhile): a
+// failed write of the output, and no temporary file left.
+TEST(OutputPlacement, AFailedRenameIsAFailedWriteOfTheOutput) {
+    TempDir dir;
+    testing::ConsoleCapture console;
+    const std::string path = dir.file("out.pgn");
+    BufferedOutputFile output(path, OutputMode::replaceWhenClosed);
+    ASSERT_TRUE(output.isOpen());
+    EXPECT_NE(output.writtenPath(), path);
+    output.write(game);
+    fs::create_directory(path);
+    output.close();
+    EXPECT_EQ(console.text(), "Error writing " + output.shownPath() + "\n");
+    EXPECT_EQ(console.errors(), "gambix: " + path + ": Is a directory\n");
+    EXPECT_EQ(console.exitStatus(), 1);
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>());
 }
 
 }  // namespace
