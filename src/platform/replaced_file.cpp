@@ -52,7 +52,9 @@ std::optional<std::string> replaceableFile(const std::string& path) {
             return std::nullopt;
         }
         if (!S_ISLNK(here.st_mode)) {
-            if (S_ISREG(here.st_mode)) return name;
+            // A file this process may not write is not replaced either: it
+            // is opened as it always was, which fails.
+            if (S_ISREG(here.st_mode) && access(name.c_str(), W_OK) == 0) return name;
             return std::nullopt;
         }
         const std::optional<std::string> target = linkTarget(name);

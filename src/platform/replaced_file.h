@@ -13,9 +13,10 @@ namespace gambix::platform {
 // (a relative target read from the link's folder) the name of the regular
 // file at the end, or the name a dangling link's chain ends in. Nothing for
 // anything else, which an output is written into directly: a folder, a
-// FIFO, a device, a link loop, a path that cannot be examined, or the very
-// file standard output or standard error writes to (/dev/stdout sent into
-// a file), which a new file in its place would part from those messages.
+// FIFO, a device, a link loop, a path that cannot be examined, a file this
+// process may not write, or the very file standard output or standard
+// error writes to (/dev/stdout sent into a file), which a new file in its
+// place would part from those messages.
 std::optional<std::string> replaceableFile(const std::string& path);
 
 // True for the error of an OutputFile::createNew whose name was taken.

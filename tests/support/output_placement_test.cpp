@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +197,59 @@ TEST(OutputPlacement, OutputsThatAreNoRegularFileAreWrittenDirectly) {
                   c.status);
         EXPECT_EQ(std::system((inDir + c.check).c_str()), 0)
             << testing::readFile(dir.file("stdout.txt"));
+        EXPECT_EQ(temporaries(dir), std::vector<std::string>());
+    }
+}
+
+// A user without the right to write the file or its folder gets "Error
+// opening" as before, and the file stays as it was. Root has every right,
+// so the runs are made as nobody.
+TEST(OutputPlacement, WithoutTheRightToWriteNothingChanges) {
+    const bool root = geteuid() == 0;
+    if (root && std::system("setpriv --help >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "running as root without setpriv: test without rights skipped";
+    struct Case {
+        const char* name;
+        const char* output;
+        bool existed;
+    };
+    const Case cases[] = {
+        {"a file that may not be written", "readonly.pgn", true},
+        {"a writable file in a folder that may not be written", "locked/writable.pgn", true},
+        {"a new file in a folder that may not be written", "locked/new.pgn", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeInputs(dir);
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::create_directory(dir.file("locked"));
+        testing::writeFile(dir.file("readonly.pgn"), oldBytes);
+        fs::permissions(dir.file("readonly.pgn"),
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        testing::writeFile(dir.file("locked/writable.pgn"), oldBytes);
+        fs::permissions(dir.file("locked/writable.pgn"),
+                        fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+        fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                                fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+        const std::string asUser =
+            root ? "setpriv --reuid=65534 --regid=65534 --clear-groups env " : "";
+        const std::string command = "cd '" + dir.path().string() + "' && " + asUser +
+                                    "TMP=. '" GAMBIX_BINARY "' -f x.pgn " + c.output +
+                                    " ECO=B20 >stdout.txt 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        EXPECT_NE(testing::readFile(dir.file("stdout.txt"))
+                      .find("Error opening " + std::string(c.output) + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(testing::readFile(dir.file("stderr.txt")),
+                  "gambix: " + std::string(c.output) + ": Permission denied\n");
+        if (c.existed) {
+            EXPECT_EQ(testing::readFile(dir.file(c.output)), oldBytes);
+        } else {
+            EXPECT_FALSE(fs::exists(dir.file(c.output)));
+        }
         EXPECT_EQ(temporaries(dir), std::vector<std::string>());
     }
 }
