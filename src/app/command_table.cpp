@@ -20,7 +20,7 @@ bool runBreak(const std::string& workspace, Arguments a, const CommandRow&) {
 }
 
 bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
-    BufferedOutputFile output(a[1]);
+    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
     if (!output.isOpen()) {
         reportSystemError(a[1], output.error());
         printFailure("Could not open %s\n", a[1].c_str());
@@ -46,7 +46,7 @@ bool runFilter(const std::string& workspace, Arguments a, const CommandRow&) {
     std::vector<std::string> inputs = databaseInputs(a[0]);
     if (auto reference = criteriaReferencePath(a[2])) inputs.push_back(*reference);
     if (outputIsAnInput(a[1], inputs)) return true;
-    BufferedOutputFile output(a[1]);
+    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
     if (output.isOpen()) {
         filterFile(workspace, a[0], output, a[2], PathOrigin::commandLine);
     } else {
@@ -83,7 +83,7 @@ bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row)
     std::vector<std::string> inputs = databaseInputs(a[0]);
     inputs.push_back(a[2]);  // the ECO database
     if (outputIsAnInput(a[1], inputs)) return true;
-    BufferedOutputFile output(a[1]);
+    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
     if (output.isOpen()) {
         setEcoCodes(workspace, a[0], output, a[2], row.code == CommandCode::SETECOALL);
     } else {

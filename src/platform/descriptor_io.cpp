@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+
+#include "platform/interrupt_cleanup.h"
 
 namespace gambix::platform {
 
@@ -56,8 +59,12 @@ bool wroteAll(const Transfer& t, std::size_t n) {
 
 bool writeFully(int fd, const void* data, std::size_t n) {
     const auto* in = static_cast<const char*>(data);
-    return wroteAll(
-        transferAll(n, [&](std::size_t done) { return ::write(fd, in + done, n - done); }), n);
+    const Transfer t =
+        transferAll(n, [&](std::size_t done) { return ::write(fd, in + done, n - done); });
+    // The reader of the pipe has gone (SIGPIPE is blocked, so the write
+    // fails instead of ending the process): nobody wants the rest.
+    if (t.failed && errno == EPIPE) endRunBySignal(SIGPIPE);
+    return wroteAll(t, n);
 }
 
 bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) {

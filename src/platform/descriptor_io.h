@@ -27,7 +27,8 @@ bool keepReadable(int fd, int& error, bool* regular = nullptr);
 
 // Writes all n bytes at the current position; false when a write failed
 // or could make no progress (errno then holds the reason; EIO for a write
-// that made no progress without one).
+// that made no progress without one). A pipe without a reader ends the
+// run as SIGPIPE does, after the interrupt cleanup (interrupt_cleanup.h).
 bool writeFully(int fd, const void* data, std::size_t n);
 // Writes all n bytes at offset, leaving the position alone.
 bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset);

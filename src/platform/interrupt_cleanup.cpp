@@ -31,6 +31,8 @@ sigset_t stopSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGPIPE);
     return set;
 }
 
@@ -44,6 +46,12 @@ void* waitForStop(void*) {
     int signal = 0;
     while (sigwait(&set, &signal) != 0) {
     }
+    endRunBySignal(signal);
+}
+
+}  // namespace
+
+void endRunBySignal(int signal) {
     // The registry stays held to the end, so nothing new is registered.
     Registry& r = registry();
     r.lock.lock();
@@ -51,7 +59,8 @@ void* waitForStop(void*) {
         for (int round = 0; round < 100 && exists(path); ++round) removeTree(path);
     }
     // The default action, for this signal only, delivered to this thread,
-    // which alone has it unblocked.
+    // which alone has it unblocked (a SIGPIPE that a failed write left
+    // pending for it comes first).
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -63,8 +72,6 @@ void* waitForStop(void*) {
     raise(signal);
     _exit(128 + signal);
 }
-
-}  // namespace
 
 void installInterruptCleanup() {
     registry();

@@ -1,11 +1,14 @@
-// What a run stopped by SIGINT or SIGTERM leaves behind: nothing it made
-// for itself. Temporary folders and files are registered while they exist;
-// on either signal they are removed, with all they hold, and the process
-// then ends as the signal's default action ends it (status 128 + signal in
-// a shell).
+// What a run stopped by SIGINT, SIGTERM or SIGHUP leaves behind: nothing it
+// made for itself. Temporary folders and files are registered while they
+// exist; on any of these signals they are removed, with all they hold, and
+// the process then ends as the signal's default action ends it (status
+// 128 + signal in a shell). A write into a pipe whose reader has gone (the
+// output piped into head or less) ends the run the same way, by SIGPIPE.
 //
-// No signal handler runs: installInterruptCleanup blocks both signals and
-// leaves them to a thread of its own that waits for them (sigwait). That
+// No signal handler runs: installInterruptCleanup blocks these signals
+// (SIGPIPE too, so that such a write fails with EPIPE instead of ending
+// the process at once) and leaves them to a thread of its own that waits
+// for them (sigwait). That
 // thread removes the registered paths as ordinary code, free of the limits
 // of a handler (no allocation, no locks, no directory listing), while the
 // interrupted work goes on until the process ends; it goes over each tree
@@ -20,6 +23,11 @@ namespace gambix::platform {
 // Starts the waiting thread; called once, before any other thread exists
 // (threads made later inherit the blocked signals).
 void installInterruptCleanup();
+
+// Removes every registered path and ends the process by the signal's
+// default action, as the waiting thread does on a stop; for a run that
+// cannot go on, such as one whose output pipe has no reader any more.
+[[noreturn]] void endRunBySignal(int signal);
 
 // A path removed when the run is stopped, for as long as the object
 // lives. The object never removes the path itself.

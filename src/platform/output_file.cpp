@@ -16,11 +16,15 @@ void OutputFile::fail() {
     failed_ = true;
 }
 
-bool OutputFile::create(const std::string& path) {
+bool OutputFile::create(const std::string& path) { return open(path, O_TRUNC); }
+
+bool OutputFile::createNew(const std::string& path) { return open(path, O_EXCL); }
+
+bool OutputFile::open(const std::string& path, int flags) {
     close();
     failed_ = false;
     error_ = 0;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     // A file that could not be created is no failed write: failed() stays
     // false, error() tells why.
     if (fd_ < 0) error_ = errno;

@@ -17,6 +17,9 @@ class OutputFile {
 
     // Creates the file, or empties it when it exists. False on failure.
     bool create(const std::string& path);
+    // Creates a file that does not exist yet, never opening one that does
+    // (EEXIST then). False on failure.
+    bool createNew(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
 
     // Writes all n bytes; false (and remembered) when they could not all be
@@ -37,6 +40,7 @@ class OutputFile {
     bool close();
 
   private:
+    bool open(const std::string& path, int flags);
     void fail();
 
     int fd_ = -1;

@@ -1,5 +1,6 @@
 // The one layer of gambix that talks to the operating system: files,
-// directories, time, the environment, standard output and ZIP archives.
+// directories, outputs put in place at the end, time, the environment,
+// standard output and ZIP archives.
 // Nothing outside src/platform includes a system header for these services.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "platform/input_stream.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/output_file.h"
+#include "platform/replaced_file.h"
 #include "platform/standard_error.h"
 #include "platform/standard_output.h"
 #include "platform/zip_archive.h"

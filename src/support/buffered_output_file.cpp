@@ -49,9 +49,16 @@ const char* findByte(const char* p, const char* end, char c) {
 }
 }  // namespace
 
-BufferedOutputFile::BufferedOutputFile(std::string path)
+BufferedOutputFile::BufferedOutputFile(std::string path, OutputMode mode)
     : filePath_(std::move(path)), shownPath_(toUpper(filePath_)) {
-    file_.create(filePath_);
+    switch (mode) {
+        case OutputMode::direct:
+            placement_.createDirectly(filePath_, file_);
+            break;
+        case OutputMode::replaceWhenClosed:
+            placement_.create(filePath_, file_);
+            break;
+    }
     if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize + slack);
 }
 
@@ -221,6 +228,7 @@ void BufferedOutputFile::close() {
         reportSystemError(filePath_, file_.error());
         printFailure("Error writing %s\n", shownPath_.c_str());
     }
+    placement_.finish(filePath_, shownPath_);
 }
 
 }  // namespace gambix

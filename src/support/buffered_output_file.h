@@ -7,6 +7,10 @@
 // LF first (CR LF, and a lone CR, each become one LF, also when a CR LF pair
 // is split between two writes); `writeText` leaves CRs alone.
 //
+// A command's result goes under a temporary name and takes its place when
+// the command ends (see output_placement.h); BREAK's parts are written
+// directly.
+//
 // A write or close that fails is reported once, when the file is closed, as
 // "Error writing <PATH>", and makes the run fail.
 #pragma once
@@ -20,6 +24,7 @@
 
 #include "platform/platform.h"
 #include "support/game_counter.h"
+#include "support/output_placement.h"
 
 namespace gambix {
 
@@ -27,9 +32,13 @@ namespace gambix {
 // LF (and so CR LF in the file), or the bytes go out as they are.
 enum class LineEnds { convert, keep };
 
+// Where the bytes go: into the file named from the start, or under a
+// temporary name put in its place when the output is closed.
+enum class OutputMode { direct, replaceWhenClosed };
+
 class BufferedOutputFile {
   public:
-    explicit BufferedOutputFile(std::string path);
+    explicit BufferedOutputFile(std::string path, OutputMode mode = OutputMode::direct);
     ~BufferedOutputFile();
     BufferedOutputFile(const BufferedOutputFile&) = delete;
     BufferedOutputFile& operator=(const BufferedOutputFile&) = delete;
@@ -43,6 +52,9 @@ class BufferedOutputFile {
     const std::string& shownPath() const { return shownPath_; }
     // The path as given: the file's real name.
     const std::string& path() const { return filePath_; }
+    // The file the bytes go to until the output is closed: a temporary
+    // file, or the path itself.
+    const std::string& writtenPath() const { return placement_.writtenPath(); }
 
     // Appends bytes, converting CR LF and lone CR to LF.
     void write(std::string_view data);
@@ -73,8 +85,9 @@ class BufferedOutputFile {
     // before the first.
     std::optional<char> lastByte() const { return lastByte_; }
 
-    // Writes the pending bytes and closes the file; a second close does
-    // nothing.
+    // Writes the pending bytes and closes the file, and puts a temporary
+    // file in place (or removes it, see output_placement.h); the command
+    // ends with this call. A second close does nothing.
     void close();
 
   private:
@@ -85,6 +98,7 @@ class BufferedOutputFile {
     void put(const char* p, std::size_t n);
 
     platform::OutputFile file_;
+    OutputPlacement placement_;
     std::string filePath_;
     std::string shownPath_;
     std::unique_ptr<char[]> buffer_;  // left uninitialised: only bytes up to used_ count

@@ -38,6 +38,8 @@ class Console {
     int exitStatus() const {
         return static_cast<int>(outputFailed_ ? ExitStatus::failure : status_);
     }
+    // The run would end with status 1 now.
+    bool runFailed() const { return exitStatus() == static_cast<int>(ExitStatus::failure); }
 
     // Tests: collect output in a string instead of standard output, and
     // start again from a clean exit status.

@@ -8,5 +8,6 @@
 #include "support/buffered_output_file.h"
 #include "support/console.h"
 #include "support/game_counter.h"
+#include "support/output_placement.h"
 #include "support/system_error.h"
 #include "support/text_reader.h"

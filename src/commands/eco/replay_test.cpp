@@ -15,7 +15,7 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
     TextReader input;
     const bool inputOpen = input.open(inputPath);
     // The output file is only created; nothing is ever written to it.
-    BufferedOutputFile output(outputPath);
+    BufferedOutputFile output(outputPath, OutputMode::replaceWhenClosed);
     if (!inputOpen || !output.isOpen()) {
         if (!inputOpen) reportSystemError(inputPath, input.error());
         if (!output.isOpen()) reportSystemError(outputPath, output.error());

@@ -5,9 +5,12 @@
 namespace gambix {
 
 void countGames(const std::string& workspace, const std::string& path) {
-    const std::string shown = toUpper(path);
+    countGamesAs(workspace, path, toUpper(path));
+}
+
+void countGamesAs(const std::string& workspace, const std::string& path, const std::string& shown) {
     if (isArchivePath(shown)) {
-        walkArchive(workspace, path, countGames);
+        walkArchive(workspace, path, countGames, shown);
         return;
     }
     if (!checkAccess(path, shown)) return;
@@ -32,9 +35,12 @@ void countGames(const std::string& workspace, const std::string& path) {
 
 void countWrittenGames(const std::string& workspace, BufferedOutputFile& output) {
     const std::string& shown = output.shownPath();
+    // The bytes are still in the file written to (a temporary file until
+    // the output is closed).
+    const std::string& path = output.writtenPath();
     // A device or a FIFO keeps nothing to count, and reading one back might
     // never end (/dev/zero, /dev/full) or wait for a writer forever.
-    if (platform::fileKind(output.path()) == platform::FileKind::other) {
+    if (platform::fileKind(path) == platform::FileKind::other) {
         printMessage("Counting games in %s...", shown.c_str());
         printMessage("\rFound 0 games in %s\n    ", shown.c_str());
         return;
@@ -44,11 +50,11 @@ void countWrittenGames(const std::string& workspace, BufferedOutputFile& output)
     // written and could be read back; otherwise (a device such as /dev/null,
     // a file removed or changed meanwhile, one that cannot be read) the file
     // itself is counted, with countGames' messages.
-    const auto status = platform::fileStatus(output.path());
+    const auto status = platform::fileStatus(path);
     platform::InputFile readable;
     if (!count || isArchivePath(shown) || !status || status->size != output.bytesWritten() ||
-        !readable.open(output.path())) {
-        countGames(workspace, output.path());
+        !readable.open(path)) {
+        countGamesAs(workspace, path, shown);
         return;
     }
     printMessage("Counting games in %s...", shown.c_str());

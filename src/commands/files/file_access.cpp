@@ -44,8 +44,9 @@ bool checkAccess(const std::string& path, const std::string& shownPath) {
 }
 
 std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
-                                               const std::string& archivePath) {
-    const std::string shown = toUpper(archivePath);
+                                               const std::string& archivePath,
+                                               const std::string& shownPath) {
+    const std::string shown = shownPath.empty() ? toUpper(archivePath) : shownPath;
     if (!checkAccess(archivePath, shown)) return std::nullopt;
 
     ExtractedArchive extraction;
@@ -87,8 +88,8 @@ void removeExtraction(ExtractedArchive& extraction) {
 }
 
 void walkArchive(const std::string& workspace, const std::string& archivePath,
-                 const PerFileRoutine& perFile) {
-    auto extraction = extractArchive(workspace, archivePath);
+                 const PerFileRoutine& perFile, const std::string& shownPath) {
+    auto extraction = extractArchive(workspace, archivePath, shownPath);
     if (!extraction) return;
     for (const auto& entry : extraction->entries) {
         if (entry.isDirectory) continue;

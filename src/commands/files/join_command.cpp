@@ -23,8 +23,10 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
               const JoinOptions& options) {
     const std::string shown = toUpper(path);
     // The output may lie inside the walked tree (or be reached by a link):
-    // joining it into itself would never end.
-    if (platform::sameFile(path, output.path())) return;
+    // joining it into itself would never end. Neither the file it will
+    // replace nor the temporary file it is written to is joined.
+    if (platform::sameFile(path, output.path()) || platform::sameFile(path, output.writtenPath()))
+        return;
     // Only regular files are joined: reading a FIFO would wait for a
     // writer, and a device (a terminal, /dev/zero) may never end. A file
     // that vanished since the listing is left to the copy, which reports it.

@@ -274,7 +274,7 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
     }
     if (outputIsAnInput(outPath, databaseInputs(inPath))) return;
     if (refuseCompressed(inPath, toUpper(shownIn))) return;
-    BufferedOutputFile output(outPath);
+    BufferedOutputFile output(outPath, OutputMode::replaceWhenClosed);
     if (!output.isOpen()) {
         reportSystemError(outPath, output.error());
         printFailure("Error creating file %s.\n", outPath.c_str());

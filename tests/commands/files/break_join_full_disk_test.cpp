@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support_files/test_support.h"
 
@@ -54,12 +55,15 @@ struct ShellRun {
 
 // Runs gambix in dir with `full` (a folder of dir) on a filled-up disk:
 // a tmpfs mounted with the given options (64 KiB by default), or a 16 KiB
-// limit on every file. The files written to `full` are copied to `kept`
-// before a tmpfs goes away.
+// limit on every file. The shell commands of `prepare` run first, on that
+// disk. The files written to `full` are copied to `kept` before a tmpfs
+// goes away.
 ShellRun runOnFullDisk(Limit limit, const TempDir& dir, const std::string& arguments,
-                       const std::string& mountOptions = "size=64k") {
+                       const std::string& mountOptions = "size=64k",
+                       const std::string& prepare = "") {
     fs::create_directory(dir.file("full"));
-    const std::string gambix = "TMP=. \"$1\" " + arguments + " > stdout.txt";
+    const std::string gambix =
+        (prepare.empty() ? "" : prepare + "; ") + "TMP=. \"$1\" " + arguments + " > stdout.txt";
     std::string script;
     if (limit == Limit::tmpfs) {
         script =
@@ -167,6 +171,40 @@ TEST_F(FullDisk, FilterReportsTheOutputItCouldNotWrite) {
     EXPECT_EQ(run.status, 1) << run.stdoutText;
     EXPECT_TRUE(has(run.stdoutText, "Found 1000 games in GAMES.PGN")) << run.stdoutText;
     EXPECT_TRUE(has(run.stdoutText, "Error writing FULL/OUT.PGN\n")) << run.stdoutText;
+}
+
+// A result that could not get a single byte onto the full disk leaves the
+// file it was to replace. (A file size limit would hold for standard
+// output's file too, so only a tmpfs shows it.)
+TEST_F(FullDisk, AnOutputThatGotNoByteLeavesTheOldFile) {
+    if (limit_ != Limit::tmpfs)
+        GTEST_SKIP() << "no tmpfs mount possible: test of an output that got no byte skipped";
+    const std::string old = "echo old >full/out.pgn; ";
+    const std::string fill = "cat /dev/zero >full/fill 2>/dev/null";
+    const ShellRun run = runOnFullDisk(limit_, dir_, "-f games.pgn full/out.pgn player=Player",
+                                       "size=64k", old + fill);
+    EXPECT_EQ(run.status, 1) << run.stdoutText;
+    EXPECT_TRUE(has(run.stdoutText, "Error writing FULL/OUT.PGN\n")) << run.stdoutText;
+    EXPECT_EQ(testing::readFile(dir_.file("kept/out.pgn")), "old\n");
+    for (const auto& entry : fs::directory_iterator(dir_.file("kept")))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// A folder that cannot be written (read-only, so that not even root can):
+// the output there stays as it was, and nothing is made beside it.
+TEST_F(FullDisk, AReadOnlyFolderKeepsItsOutput) {
+    if (limit_ != Limit::tmpfs)
+        GTEST_SKIP() << "no tmpfs mount possible: read-only folder test skipped";
+    const ShellRun run =
+        runOnFullDisk(limit_, dir_, "-f games.pgn full/out.pgn player=Player", "size=64k",
+                      "echo old >full/out.pgn; mount -o remount,ro full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.stdoutText, "Error opening full/out.pgn\n")) << run.stdoutText;
+    EXPECT_EQ(testing::readFile(dir_.file("kept/out.pgn")), "old\n");
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(dir_.file("kept")))
+        kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept, std::vector<std::string>{"out.pgn"});
 }
 
 // An output directory that exists but cannot be written: nothing is made.
