@@ -67,15 +67,37 @@ bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t&
     }
 
     moveText.push_back('\n');
+    // Set when the game ended at an empty line before a read failed in the
+    // lines after it.
+    bool endedBeforeFailure = false;
     if (found) {
         // Whether a brace comment is open matters only at a line beginning
-        // with '[', which is rare: it is worked out from the move text read
+        // with '[', or after empty lines that a line other than a header
+        // line follows, both rare: it is worked out from the move text read
         // so far at that moment.
         do {
             moveText.append(line.text);
             moveText.push_back('\n');
             last = line;
-            if (!stream.nextLine(line) || line.text.empty()) break;
+            if (!stream.nextLine(line)) break;
+            if (line.text.empty()) {
+                // Annotators leave empty lines inside long comments: while
+                // one is open, the empty lines and the line after them are
+                // move text, unless that line begins with '[' (the next
+                // game, which an unclosed '{' must not swallow).
+                std::size_t empty = 0;
+                bool more = false;
+                do {
+                    ++empty;
+                } while ((more = stream.nextLine(line)) && line.text.empty());
+                if (more && !beginsWithBracket(line) && braceOpenAfter(moveText, false)) {
+                    moveText.append(empty, '\n');
+                    continue;
+                }
+                if (more) stream.unread();
+                endedBeforeFailure = !more && stream.failed() && !braceOpenAfter(moveText, false);
+                break;
+            }
             if (beginsWithBracket(line) && !braceOpenAfter(moveText, false)) {
                 stream.unread();
                 break;
@@ -85,7 +107,7 @@ bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t&
     end = last.endsInCrLf ? last.end - 1 : last.end;
     // A game cut short by a failed read is not a game: its moves may go on
     // in the bytes that could not be read.
-    return !stream.failed();
+    return !stream.failed() || endedBeforeFailure;
 }
 
 bool PGNGameReader::readNextGame(TextReader& stream) {
