@@ -21,6 +21,12 @@ namespace gambix::platform {
 // (threads made later inherit the blocked signals).
 void installInterruptCleanup();
 
+// Removes every registered path now, with all it holds, for a run that
+// must end at once for another reason (memory ran out). The paths stay
+// registered. Does nothing while the registry is held (a stop being
+// carried out, or a path being made when memory ran out).
+void removeTemporaryPathsNow();
+
 // A path removed when the run is stopped, for as long as the object
 // lives. The object never removes the path itself.
 class TemporaryPath {
