@@ -44,7 +44,8 @@ void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset
 // The block never holds more than lineLimit_ + 1 bytes, so a line that
 // begins after its first byte is within the limit by its place alone; only
 // the line at the front needs checkLineAt. The rest moved to the front is
-// one line that has passed that check, so it is at most lineLimit_ long.
+// one line that either passed that check or began after the first byte, so
+// it is at most lineLimit_ long and there is room for one more byte.
 bool TextReader::refill() {
     if (!fromFile_ || eof_) return false;
     const char* rest = data_ + pos_;
