@@ -85,6 +85,13 @@ class TextReader {
     // Makes the next nextLine deliver the line just read once more.
     void unread() { repeat_ = true; }
 
+    // True when the line after the one just read is in the block already
+    // and begins with c: a look ahead that reads nothing. False tells
+    // nothing either way.
+    bool nextLineSurelyBeginsWith(char c) const {
+        return !repeat_ && pos_ < size_ && data_[pos_] == c;
+    }
+
     // True when reading the input failed before its end: a read error,
     // compressed data that is damaged or cut short, or a line longer than
     // the limit.
