@@ -116,7 +116,16 @@ bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& e
         }
     }
     printMessage("\r\t%ld entries parsed\n", static_cast<long>(entryCount_));
-    if (pgnIn_.failed()) reportReadError(pgnPath_, pgnIn_.error());
+    if (pgnIn_.failed()) {
+        // An index of the games before the failure would pass for an index
+        // of the whole database: the previous one (or none) stays.
+        reportFailureReason(pgnPath_, pgnIn_.failureReason());
+        printFailure("Error reading %s\n", toUpper(pgnPath_).c_str());
+        pgnIn_ = TextReader();
+        pgnOpen_ = false;
+        discardTemporary();
+        return false;
+    }
     sortAndWrite(entries);
 
     if (entryCount_ > 0) writeHeader(HeaderPlace::overwrite);

@@ -55,7 +55,9 @@ class PGNIndexWriter {
 
     // Builds the whole PGI file with its progress messages. False when the
     // writer is not ready (nothing printed) or when the index could not be
-    // written ("Error writing <PGI>" printed; the previous index stays).
+    // written ("Error writing <PGI>" printed; the previous index stays) or
+    // the database could not be read to its end ("Error reading <PGN>"
+    // printed, nothing written; the previous index stays).
     // eachGame, when given, sees every game as it is read, in file order
     // (a caller that needs the games too is spared reading them again).
     bool generate(const std::function<void(const PGNGameReader&)>& eachGame = {});

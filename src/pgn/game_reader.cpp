@@ -24,6 +24,31 @@ bool braceOpenAfter(std::string_view text, bool open) {
     return open;
 }
 
+// Called at an empty line of the move text, which ends the game but for
+// one case: annotators leave empty lines inside long comments, so while one
+// is open, the empty lines and the line after them are move text unless
+// that line begins with '[' (the next game, which an unclosed '{' must not
+// swallow). True, with the empty lines appended and line holding the line
+// after them, when the move text goes on. Otherwise a line read beyond the
+// game is given back, and endedBeforeFailure tells whether the game was
+// whole before a read failed. Kept out of line, so that the reading loop
+// stays as small as it is without it.
+[[gnu::noinline]] bool movesGoOnAfterEmptyLines(TextReader& stream, TextLine& line,
+                                                std::string& moveText, bool& endedBeforeFailure) {
+    std::size_t empty = 0;
+    bool more = false;
+    do {
+        ++empty;
+    } while ((more = stream.nextLine(line)) && line.text.empty());
+    if (more && !beginsWithBracket(line) && braceOpenAfter(moveText, false)) {
+        moveText.append(empty, '\n');
+        return true;
+    }
+    if (more) stream.unread();
+    endedBeforeFailure = !more && stream.failed() && !braceOpenAfter(moveText, false);
+    return false;
+}
+
 }  // namespace
 
 bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t& start,
@@ -67,25 +92,35 @@ bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t&
     }
 
     moveText.push_back('\n');
+    // Set when the game ended at an empty line before a read failed in the
+    // lines after it.
+    bool endedBeforeFailure = false;
     if (found) {
         // Whether a brace comment is open matters only at a line beginning
-        // with '[', which is rare: it is worked out from the move text read
+        // with '[', or after empty lines that a line other than a header
+        // line follows, both rare: it is worked out from the move text read
         // so far at that moment.
         do {
-            moveText.append(line.text);
-            moveText.push_back('\n');
-            last = line;
-            if (!stream.nextLine(line) || line.text.empty()) break;
-            if (beginsWithBracket(line) && !braceOpenAfter(moveText, false)) {
-                stream.unread();
-                break;
-            }
-        } while (true);
+            do {
+                moveText.append(line.text);
+                moveText.push_back('\n');
+                last = line;
+                if (!stream.nextLine(line) || line.text.empty()) break;
+                if (beginsWithBracket(line) && !braceOpenAfter(moveText, false)) {
+                    stream.unread();
+                    break;
+                }
+            } while (true);
+            // The loop ends at the end of the input or at a header line with
+            // line still holding a non-empty line, otherwise at an empty line;
+            // a header line right after that ends the game without a look.
+        } while (line.text.empty() && !stream.nextLineSurelyBeginsWith('[') &&
+                 movesGoOnAfterEmptyLines(stream, line, moveText, endedBeforeFailure));
     }
     end = last.endsInCrLf ? last.end - 1 : last.end;
     // A game cut short by a failed read is not a game: its moves may go on
     // in the bytes that could not be read.
-    return !stream.failed();
+    return !stream.failed() || endedBeforeFailure;
 }
 
 bool PGNGameReader::readNextGame(TextReader& stream) {

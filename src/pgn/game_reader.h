@@ -15,7 +15,10 @@
 //    while looking for it begins the next game, and this one has no moves;
 //  - the move text ends at an empty line, at the end of the input, or at a
 //    line beginning with '[' that lies outside a brace comment (that line
-//    begins the next game);
+//    begins the next game); while a brace comment is open, empty lines and
+//    the line after them are move text when that line does not begin with
+//    '[' (after an empty line, a line beginning with '[' always begins the
+//    next game);
 //  - a game without a move line has the move text "\n".
 // gameStart is the offset of the game's first '['. gameEnd is the offset of
 // the LF that ends the game's last line when that line ends in CR LF, and

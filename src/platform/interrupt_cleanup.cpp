@@ -85,6 +85,13 @@ void installInterruptCleanup() {
     pthread_detach(thread);
 }
 
+void removeTemporaryPathsNow() {
+    Registry& r = registry();
+    std::unique_lock<std::mutex> held(r.lock, std::try_to_lock);
+    if (!held.owns_lock()) return;
+    for (const auto& [id, path] : r.paths) removeTree(path);
+}
+
 TemporaryPath TemporaryPath::create(std::string path, const std::function<bool()>& make) {
     Registry& r = registry();
     std::lock_guard<std::mutex> held(r.lock);

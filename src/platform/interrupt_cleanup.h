@@ -29,6 +29,12 @@ void installInterruptCleanup();
 // cannot go on, such as one whose output pipe has no reader any more.
 [[noreturn]] void endRunBySignal(int signal);
 
+// Removes every registered path now, with all it holds, for a run that
+// must end at once for another reason (memory ran out). The paths stay
+// registered. Does nothing while the registry is held (a stop being
+// carried out, or a path being made when memory ran out).
+void removeTemporaryPathsNow();
+
 // A path removed when the run is stopped, for as long as the object
 // lives. The object never removes the path itself.
 class TemporaryPath {

@@ -8,6 +8,7 @@
 #include "base/base.h"
 #include "support/console.h"
 #include "support/system_error.h"
+#include "support/text_reader.h"
 
 namespace gambix {
 
@@ -182,21 +183,50 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
         printFailure("Error opening %s.\n", shownPath.c_str());
         return false;
     }
+    // The line still open at the end of a piece is held back until its LF
+    // arrives, so that a line longer than a line may be (damaged data, as
+    // every reader of text takes it) is not written at all: the output
+    // ends with the lines before it. Its length counts its LF, not a CR
+    // before that LF.
+    std::string held;
+    auto tooLong = [](std::size_t bytes, bool endsInCr) {
+        return bytes - (endsInCr ? 1 : 0) + 1 > longestLine;
+    };
+    auto failRead = [&](const std::string& reason) {
+        reportFailureReason(openPath, reason);
+        printFailure("Error reading %s\n", shownPath.c_str());
+        return false;
+    };
     const ReadBlock chunk(pieceSize);
     for (bool first = true;; first = false) {
         const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
         if (got < 0) {
-            reportSystemError(openPath, in.error());
-            printFailure("Error reading %s\n", shownPath.c_str());
-            return false;
+            append(held, lineEnds);
+            return failRead(in.error() == 0 ? std::string() : platform::errorText(in.error()));
         }
         if (got == 0) break;
         std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
         // A byte order mark belongs to its file's start, not to the middle
         // of the output.
         if (first && piece.starts_with("\xEF\xBB\xBF")) piece.remove_prefix(3);
-        append(piece, lineEnds);
+        const std::size_t firstLf = piece.find('\n');
+        if (firstLf == std::string_view::npos) {
+            if (held.capacity() < longestLine) held.reserve(longestLine + pieceSize);
+            held.append(piece);
+            if (tooLong(held.size(), held.ends_with('\r'))) return failRead(lineTooLongText());
+            continue;
+        }
+        // Lines that begin and end within the piece are shorter than it.
+        const bool crBeforeLf = firstLf > 0 ? piece[firstLf - 1] == '\r' : held.ends_with('\r');
+        if (tooLong(held.size() + firstLf, crBeforeLf)) return failRead(lineTooLongText());
+        const std::size_t lastLf = piece.rfind('\n');
+        append(held, lineEnds);
+        append(piece.substr(0, lastLf + 1), lineEnds);
+        held.assign(piece.substr(lastLf + 1));
     }
+    if (!held.empty() && tooLong(held.size(), held.ends_with('\r')))
+        return failRead(lineTooLongText());
+    append(held, lineEnds);
     return true;
 }
 

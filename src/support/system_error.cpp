@@ -12,9 +12,13 @@ std::string* errorSink = nullptr;
 
 void reportSystemError(const std::string& path, int error) {
     if (error == 0) return;
+    reportFailureReason(path, platform::errorText(error));
+}
+
+void reportFailureReason(const std::string& path, std::string_view reason) {
+    if (reason.empty()) return;
     // The path keeps its case; its control bytes are shown as in messages.
-    const std::string line =
-        "gambix: " + printableName(path) + ": " + platform::errorText(error) + "\n";
+    const std::string line = "gambix: " + printableName(path) + ": " + std::string(reason) + "\n";
     if (errorSink != nullptr) {
         errorSink->append(line);
     } else {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace gambix {
 
@@ -12,6 +13,10 @@ namespace gambix {
 // given, its control bytes shown as '?' (printableName). An error number of 0 (the reason is not
 // known) tells nothing.
 void reportSystemError(const std::string& path, int error);
+
+// The same with the reason in words of the program's own (a line too long
+// to be text, say); an empty reason tells nothing.
+void reportFailureReason(const std::string& path, std::string_view reason);
 
 // A read inside a file failed: its reason is told and the run fails, even
 // though the command goes on with what it read.

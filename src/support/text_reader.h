@@ -12,6 +12,13 @@
 // game's byte range). Lines are handed out as views into the block; a view
 // stays valid until the next call of nextLine. Offsets count the bytes of
 // the text as read: for a compressed file, of the decompressed text.
+//
+// A file's line may be at most longestLine bytes long, its LF counted (a
+// CR LF pair counts as the LF alone). A longer line is damaged data, not
+// text: reading stops before it as at a failed read, with the lines before
+// it delivered, and memory never grows with it (/dev/zero, or a small
+// compressed file that expands to one endless line). Bytes in memory (a
+// game's range) have no such limit.
 #pragma once
 
 #include <bit>
@@ -26,6 +33,12 @@
 
 namespace gambix {
 
+inline constexpr std::size_t longestLine = std::size_t{64} << 20;
+
+// Why a file with a line longer than limit cannot be read, as standard
+// error tells it: "line longer than 64 MiB".
+std::string lineTooLongText(std::size_t limit = longestLine);
+
 struct TextLine {
     std::string_view text;   // the line without its line end
     std::int64_t start = 0;  // offset of the line's first byte
@@ -38,6 +51,9 @@ struct TextLine {
 class TextReader {
   public:
     TextReader();
+    // A reader whose files may hold lines of at most lineLimit bytes (for
+    // tests; the limit is longestLine otherwise).
+    explicit TextReader(std::size_t lineLimit);
 
     // Opens a file (standard input for "-") for reading as text. False
     // when it cannot be opened (a directory cannot).
@@ -69,11 +85,24 @@ class TextReader {
     // Makes the next nextLine deliver the line just read once more.
     void unread() { repeat_ = true; }
 
-    // True when reading the input failed before its end: a read error, or
-    // compressed data that is damaged or cut short.
+    // True when the line after the one just read is in the block already
+    // and begins with c: a look ahead that reads nothing. False tells
+    // nothing either way.
+    bool nextLineSurelyBeginsWith(char c) const {
+        return !repeat_ && pos_ < size_ && data_[pos_] == c;
+    }
+
+    // True when reading the input failed before its end: a read error,
+    // compressed data that is damaged or cut short, or a line longer than
+    // the limit.
     bool failed() const { return failed_; }
     // The system's error number of a failed open or read (0 when none).
     int error() const { return file_.error(); }
+    // Reading stopped at a line longer than the limit.
+    bool lineTooLong() const { return lineTooLong_; }
+    // Why reading failed, as standard error tells it: the system's text, or
+    // "line longer than 64 MiB"; empty when no reason is known.
+    std::string failureReason() const;
 
     // The offset just after the last line delivered.
     std::int64_t position() const { return last_.end; }
@@ -82,6 +111,11 @@ class TextReader {
     static constexpr std::size_t window = 64;
 
     bool refill();
+    // Stops reading when the line that begins at pos_ is already longer
+    // than the limit, or turns out so when its LF is in the block.
+    void checkLineAt();
+    // Stops reading for good: the line at pos_ and all after it are lost.
+    void stopAtLongLine();
     // Makes the LF mask start at the first unread byte.
     void restartWindow();
     // Hands out the line from pos_ up to textEnd, whose line end ends at
@@ -108,6 +142,8 @@ class TextReader {
     bool eof_ = false;
     bool failed_ = false;
     bool repeat_ = false;
+    bool lineTooLong_ = false;
+    std::size_t lineLimit_ = longestLine;
     std::size_t windowBase_ = 0;  // block index of the mask's bit 0
     std::uint64_t newlines_ = 0;  // LFs at or after pos_ in the window
     TextLine last_;

@@ -198,11 +198,6 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
         d.explanation = "reader: no move line";
         return d;
     }
-    if (testing::endsInsideComment(parser.moveText) && standard.size() == ply && ours == ply &&
-        theirs > ply) {
-        d.explanation = "reader: empty line in a comment";
-        return d;
-    }
     if (standard.empty() && ours == 0 && theirs > 0 && !textAfterResult(parser.moveText)) {
         d.explanation = "reader: the moves lie outside the move text";
         return d;
@@ -311,21 +306,14 @@ struct Pin {
 };
 
 const Pin pins[] = {
-    {"medium",
-     {81625,
-      78708,
-      1724,
-      {{"reader: empty line in a comment", 5},
-       {"text after the result (the oracle reads on)", 1188}},
-      0}},
+    {"medium", {81625, 78713, 1724, {{"text after the result (the oracle reads on)", 1188}}, 0}},
     {"tricky",
      {13432,
-      13091,
+      13117,
       74,
       {{"illegal move played", 4},
        {"null move (the oracle stops at it)", 4},
        {"pawn capture without x", 2},
-       {"reader: empty line in a comment", 26},
        {"reader: no move line", 3},
        {"reader: the moves lie outside the move text", 1},
        {"token that is no SAN move", 6},

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support_files/test_support.h"
 #include "support_files/zip_writer.h"
 
@@ -37,6 +38,21 @@ bool waitFor(const fs::path& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// What a run that must end at once (memory ran out) removes itself.
+TEST(TemporaryPaths, RemovedNowWithWhatTheyHold) {
+    testing::TempDir dir;
+    const std::string folder = dir.file("made");
+    platform::TemporaryPath made = platform::TemporaryPath::create(folder, [&] {
+        fs::create_directory(folder);
+        testing::writeFile(folder + "/inside.pgn", "[Event \"a\"]\n");
+        return true;
+    });
+    ASSERT_TRUE(made.registered());
+    platform::removeTemporaryPathsNow();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(made.registered());
 }
 
 class StoppedExtraction : public ::testing::TestWithParam<int> {};

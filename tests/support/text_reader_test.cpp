@@ -85,6 +85,64 @@ TEST(TextReader, FileSkipsByteOrderMarkAndHandlesLongLines) {
     EXPECT_EQ(expectedStart, static_cast<std::int64_t>(bytes.size()));
 }
 
+TEST(TextReader, LineLimitCountsTheLineFeed) {
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::string bytes;
+        std::vector<std::size_t> lengths;  // of the lines delivered, without line end
+        bool tooLong;
+    };
+    const std::string x999(999, 'x');
+    const std::string x1000(1000, 'x');
+    // Beyond the reader's first block, which must grow up to the limit.
+    const std::size_t large = 300'000;
+    const std::string bigExact(large - 1, 'x');
+    const std::string bigOver(large, 'x');
+    const std::vector<Case> cases = {
+        {"exactly the limit", 1000, "a\n" + x999 + "\nb\n", {1, 999, 1}, false},
+        {"one byte over", 1000, "a\n" + x1000 + "\nb\n", {1}, true},
+        {"the CR of CR LF is not counted", 1000, x999 + "\r\nb\n", {999, 1}, false},
+        {"CR LF one byte over", 1000, x1000 + "\r\nb\n", {}, true},
+        {"last line without line end", 1000, "a\n" + x999, {1, 999}, false},
+        {"last line without line end over", 1000, "a\n" + x1000, {1}, true},
+        {"CR as the last byte ends the line", 1000, x999 + "\r", {999}, false},
+        {"byte order mark not counted", 1000, "\xEF\xBB\xBF" + x999 + "\n", {999}, false},
+        {"no line end at all", 1000, x1000 + x1000 + x1000, {}, true},
+        {"grown block, exactly the limit",
+         large,
+         "a\n" + bigExact + "\nb\n",
+         {1, large - 1, 1},
+         false},
+        {"grown block, one byte over", large, "a\n" + bigOver + "\nb\n", {1}, true},
+    };
+    testing::TempDir dir;
+    for (const auto& c : cases) {
+        testing::writeFile(dir.file("f.pgn"), c.bytes);
+        TextReader reader(c.limit);
+        ASSERT_TRUE(reader.open(dir.file("f.pgn"))) << c.name;
+        std::vector<std::size_t> lengths;
+        TextLine line;
+        while (reader.nextLine(line)) lengths.push_back(line.text.size());
+        EXPECT_EQ(lengths, c.lengths) << c.name;
+        EXPECT_EQ(reader.lineTooLong(), c.tooLong) << c.name;
+        EXPECT_EQ(reader.failed(), c.tooLong) << c.name;
+        EXPECT_EQ(reader.failureReason(),
+                  c.tooLong ? "line longer than " + std::to_string(c.limit) + " bytes" : "")
+            << c.name;
+    }
+}
+
+TEST(TextReader, BytesInMemoryHaveNoLineLimit) {
+    const std::string bytes = std::string(5000, 'x') + "\n";
+    TextReader reader(1000);
+    reader.openMemory(std::span<const char>(bytes.data(), bytes.size()), 0);
+    TextLine line;
+    ASSERT_TRUE(reader.nextLine(line));
+    EXPECT_EQ(line.text.size(), 5000u);
+    EXPECT_FALSE(reader.failed());
+}
+
 TEST(TextReader, UnreadDeliversTheLineAgain) {
     TextReader reader;
     std::string bytes = "a\nb\n";

@@ -2,11 +2,6 @@
 
 namespace gambix::testing {
 
-bool endsInsideComment(std::string_view text) {
-    const std::size_t open = text.rfind('{');
-    return open != std::string_view::npos && text.find('}', open) == std::string_view::npos;
-}
-
 bool looksLikeSan(std::string_view move) {
     if (move == "O-O" || move == "O-O-O" || move == "0-0" || move == "0-0-0") return true;
     auto file = [](char c) { return c >= 'a' && c <= 'h'; };

@@ -7,10 +7,6 @@
 
 namespace gambix::testing {
 
-// True when the move text ends inside a brace comment: the game reader ends
-// a move text at an empty line, also inside a comment.
-bool endsInsideComment(std::string_view text);
-
 // A token of SAN move syntax (without its marks): piece letter, squares,
 // 'x', '-', and at the end the target square or a promotion to an
 // upper-case piece letter.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/files/files.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -19,6 +20,9 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
     PGNGameParser parser;
     std::size_t games = 0;
     while (parser.readNextGameText(file)) ++games;
+    // A database that cannot be read to its end gives the entries before
+    // the failure; the second pass stops there without telling it again.
+    reportReadFailure(file, path, path);
     if (games == 0) return std::nullopt;
 
     std::vector<FENEntry> entries;
@@ -28,7 +32,7 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
         printFailure("Error opening %s for reading.\n", path.c_str());
         return std::nullopt;
     }
-    while (parser.readNextGame(again)) {
+    for (std::size_t k = 0; k < games && parser.readNextGame(again); ++k) {
         // A line whose replay fails still ends where its last move left it.
         parser.playMoveText(false);
         const auto positions = parser.positions();

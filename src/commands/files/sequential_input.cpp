@@ -25,7 +25,7 @@ bool refuseCompressed(const std::string& path, const std::string& shownPath) {
 void reportReadFailure(const TextReader& in, const std::string& path,
                        const std::string& shownPath) {
     if (!in.failed()) return;
-    reportSystemError(path, in.error());
+    reportFailureReason(path, in.failureReason());
     printFailure("Error reading %s\n", shownPath.c_str());
 }
 

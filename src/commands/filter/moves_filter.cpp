@@ -21,7 +21,7 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
     PGNGameReader block;
     if (!block.readNextGame(blockFile)) {
         if (blockFile.failed()) {
-            printFailure("Error reading %s\n", shown.c_str());
+            reportReadFailure(blockFile, blockPath, shown);
             return 0;
         }
         printFailure("Unable to read a move block from %s.\n", shown.c_str());

@@ -22,6 +22,10 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
     }
     PGNGameParser reference;
     if (!reference.readNextGame(referenceFile)) {
+        if (referenceFile.failed()) {
+            reportReadFailure(referenceFile, referencePath, shown);
+            return 0;
+        }
         printFailure("Unable to read end-position from %s.\n", shown.c_str());
         return 0;
     }
