@@ -5,19 +5,20 @@
 namespace gambix {
 
 void countGames(const std::string& workspace, const std::string& path) {
-    countGamesAs(workspace, path, toUpper(path));
+    countGamesAs(workspace, path, path);
 }
 
-void countGamesAs(const std::string& workspace, const std::string& path, const std::string& shown) {
+void countGamesAs(const std::string& workspace, const std::string& path, const std::string& named) {
+    const std::string shown = toUpper(named);
     if (isArchivePath(shown)) {
-        walkArchive(workspace, path, countGames, shown);
+        walkArchive(workspace, path, countGames, named);
         return;
     }
     if (!checkAccess(path, shown)) return;
     printMessage("Counting games in %s...", shown.c_str());
     platform::InputFile in;
     if (!in.open(path)) {
-        reportSystemError(path, in.error());
+        reportSystemError(named, in.error());
         printFailure("Error opening %s for game count\n", shown.c_str());
         return;
     }
@@ -26,7 +27,7 @@ void countGamesAs(const std::string& workspace, const std::string& path, const s
     GameCounter counter;
     for (;;) {
         const std::ptrdiff_t got = in.read(block.data(), block.size());
-        if (got < 0) reportReadError(path, in.error());
+        if (got < 0) reportReadError(named, in.error());
         if (got <= 0) break;  // a read error ends the count where it stands
         counter.add(block.data(), static_cast<std::size_t>(got));
     }
@@ -54,7 +55,7 @@ void countWrittenGames(const std::string& workspace, BufferedOutputFile& output)
     platform::InputFile readable;
     if (!count || isArchivePath(shown) || !status || status->size != output.bytesWritten() ||
         !readable.open(path)) {
-        countGamesAs(workspace, path, shown);
+        countGamesAs(workspace, path, output.path());
         return;
     }
     printMessage("Counting games in %s...", shown.c_str());

@@ -45,8 +45,9 @@ bool checkAccess(const std::string& path, const std::string& shownPath) {
 
 std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
                                                const std::string& archivePath,
-                                               const std::string& shownPath) {
-    const std::string shown = shownPath.empty() ? toUpper(archivePath) : shownPath;
+                                               const std::string& namedPath) {
+    const std::string& named = namedPath.empty() ? archivePath : namedPath;
+    const std::string shown = toUpper(named);
     if (!checkAccess(archivePath, shown)) return std::nullopt;
 
     ExtractedArchive extraction;
@@ -76,7 +77,7 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
     // listings meets it.
     std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
     if (!complete) {
-        reportSystemError(archivePath, error);
+        reportSystemError(named, error);
         printFailure("Error extracting %s\n", shown.c_str());
     }
     return extraction;
@@ -88,8 +89,8 @@ void removeExtraction(ExtractedArchive& extraction) {
 }
 
 void walkArchive(const std::string& workspace, const std::string& archivePath,
-                 const PerFileRoutine& perFile, const std::string& shownPath) {
-    auto extraction = extractArchive(workspace, archivePath, shownPath);
+                 const PerFileRoutine& perFile, const std::string& namedPath) {
+    auto extraction = extractArchive(workspace, archivePath, namedPath);
     if (!extraction) return;
     for (const auto& entry : extraction->entries) {
         if (entry.isDirectory) continue;

@@ -53,11 +53,12 @@ struct ExtractedArchive {
 // the archive cannot be accessed ("Error accessing" printed). When the
 // archive cannot be extracted whole or the directory cannot be made, the
 // reason goes to standard error, "Error extracting <SHOWN>" is printed
-// (shownPath, or the path upper-cased) and what could be extracted is
-// returned.
+// and what could be extracted is returned. Messages and reasons name the
+// archive as namedPath (by default archivePath): an output still in its
+// temporary file is named by the path it will have.
 std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
                                                const std::string& archivePath,
-                                               const std::string& shownPath = {});
+                                               const std::string& namedPath = {});
 
 // Removes an extraction's directory with everything left in it.
 void removeExtraction(ExtractedArchive& extraction);
@@ -66,16 +67,16 @@ using PerFileRoutine = std::function<void(const std::string& workspace, const st
 
 // Runs a routine on every PGN file of an archive (in walk order, whatever
 // folder holds it), and deletes every produced file afterwards. Messages
-// show the archive as shownPath (by default the path upper-cased).
+// name the archive as namedPath (by default archivePath), upper-cased.
 void walkArchive(const std::string& workspace, const std::string& archivePath,
-                 const PerFileRoutine& perFile, const std::string& shownPath = {});
+                 const PerFileRoutine& perFile, const std::string& namedPath = {});
 
 // Counts and reports the games of a PGN file, or of each PGN file of an
 // archive. A game is a run of consecutive lines that begin with '['.
 void countGames(const std::string& workspace, const std::string& path);
-// The same, with the file shown under another name (an output still in its
-// temporary file shows the name it will have).
-void countGamesAs(const std::string& workspace, const std::string& path, const std::string& shown);
+// The same, with the file named by another path as typed (an output still
+// in its temporary file is named by the path it will have).
+void countGamesAs(const std::string& workspace, const std::string& path, const std::string& named);
 
 // The same report for an output file about to be closed, from the counter
 // that saw its bytes go out; the file is read again only where that count
