@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 
 #include "commands/indexing/bare_move_sort.h"
 
@@ -57,7 +59,7 @@ struct HeaderGroups {
     std::int32_t count = 0;
 };
 
-HeaderGroups headerGroups(std::span<const PGIEntry> entries) {
+HeaderGroups indexHeaderGroups(std::span<const PGIEntry> entries) {
     const auto games = static_cast<Slot>(entries.size());
     // Open addressing over the first member of each group.
     std::size_t width = 16;
@@ -87,6 +89,41 @@ HeaderGroups headerGroups(std::span<const PGIEntry> entries) {
             }
             at = (at + 1) & (width - 1);
         }
+    }
+    return groups;
+}
+
+// The members of a group of index headers with more than one member are
+// told apart by their whole headers: two share a group only when those are
+// equal too. A member without a whole header (one that cannot be read)
+// gets a group of its own.
+HeaderGroups headerGroups(std::span<const PGIEntry> entries, const WholeHeaders& whole) {
+    HeaderGroups groups = indexHeaderGroups(entries);
+    std::vector<std::int32_t> members(static_cast<std::size_t>(groups.count), 0);
+    for (std::int32_t group : groups.groupOf) ++members[group];
+    // Keyed by the index group and the seven values, each ended by a NUL
+    // (a tag value never holds one).
+    std::unordered_map<std::string, std::int32_t> wholeGroup;
+    std::string key;
+    const auto games = static_cast<Slot>(entries.size());
+    for (Slot slot = 0; slot < games; ++slot) {
+        std::int32_t& group = groups.groupOf[slot];
+        if (members[group] < 2) continue;
+        const auto found = whole.find(slot);
+        if (found == whole.end()) {
+            group = groups.count++;
+            continue;
+        }
+        const WholeHeader& h = found->second;
+        key.assign(reinterpret_cast<const char*>(&group), sizeof group);
+        for (const std::string* value : {&h.eco, &h.white, &h.black, &h.date, &h.site, &h.event,
+                                         &h.round}) {
+            key.append(*value);
+            key.push_back('\0');
+        }
+        const auto [at, added] = wholeGroup.try_emplace(key, groups.count);
+        if (added) ++groups.count;
+        group = at->second;
     }
     return groups;
 }
@@ -254,7 +291,8 @@ class DecisionWalk {
             if (moves_.readable(slot)) {
                 reference = firstMoveReference(slot, header);
             } else {
-                noteUnreadableCandidate(slot, header);
+                // Its group is its own: it is never left out.
+                noteUnreadableCandidate(slot);
             }
             if (reference != none) {
                 decisions_.removedBy[slot] = reference;
@@ -307,12 +345,11 @@ class DecisionWalk {
     }
 
     // The first survivor that would need to read a game that cannot be
-    // read stops the run, unless the game's header group left it out
-    // before then.
-    void noteUnreadableCandidate(Slot candidate, Slot header) {
+    // read stops the run: one whose index header agrees (its whole header
+    // is in the game's lines) or that passes the pre-test.
+    void noteUnreadableCandidate(Slot candidate) {
         for (Slot survivor : decisions_.survivors) {
-            if (survivor >= header) break;
-            if (!sameHeader(entries_[survivor], entries_[candidate]) &&
+            if (sameHeader(entries_[survivor], entries_[candidate]) ||
                 pretestPasses(survivor, candidate)) {
                 decisions_.stop.noteAt(survivor, candidate);
                 break;
@@ -420,8 +457,26 @@ bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate) {
            eitherContains(reference.black.view(), candidate.black.view());
 }
 
-std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves) {
-    const HeaderGroups groups = headerGroups(entries);
+WholeHeader wholeHeaderOf(const HeaderText& headers) {
+    return {headers.eco,  headers.white, headers.black, headers.date,
+            headers.site, headers.event, headers.round};
+}
+
+std::vector<std::int32_t> slotsSharingAnIndexHeader(std::span<const PGIEntry> entries) {
+    const HeaderGroups groups = indexHeaderGroups(entries);
+    std::vector<std::int32_t> members(static_cast<std::size_t>(groups.count), 0);
+    for (std::int32_t group : groups.groupOf) ++members[group];
+    std::vector<std::int32_t> slots;
+    const auto games = static_cast<Slot>(entries.size());
+    for (Slot slot = 0; slot < games; ++slot) {
+        if (members[groups.groupOf[slot]] > 1) slots.push_back(slot);
+    }
+    return slots;
+}
+
+std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,
+                                    const WholeHeaders& whole) {
+    const HeaderGroups groups = headerGroups(entries, whole);
     const SortedRanges ranges = sortedRanges(moves);
     return eventsOf(DecisionWalk(entries, moves, groups, ranges).run());
 }
