@@ -152,8 +152,7 @@ bool PGNIndexReader::endRecordsFit(const std::string& pgnPath) {
         if (entry.gameEnd > size) return false;
         if (entry.gameEnd == entry.gameStart) return true;
         char first = 0;
-        return entry.gameStart >= 0 && pgn.readAt(&first, 1, entry.gameStart) == 1 &&
-               first == '[';
+        return entry.gameStart >= 0 && pgn.readAt(&first, 1, entry.gameStart) == 1 && first == '[';
     };
     return fits(0) && fits(entryCount_ - 1);
 }

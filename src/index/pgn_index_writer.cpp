@@ -118,7 +118,8 @@ bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& e
     // bytes spares the copies of a growing list, and pages never used are
     // never touched.
     if (databaseStatus_) {
-        entries.reserve(static_cast<std::size_t>(std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
+        entries.reserve(
+            static_cast<std::size_t>(std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
     }
     {
         PGNGameReader reader;

@@ -1,8 +1,9 @@
 #include "platform/file_times.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 namespace gambix::platform {
 

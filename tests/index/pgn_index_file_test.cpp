@@ -394,8 +394,7 @@ TEST(OpenIndexFor, DistrustsAnIndexWhoseEndRecordsDoNotFitItsDatabase) {
         {"the first does not start with '['", {recordBytes(1, 40, {}), b, c}, false},
         {"the last starts inside a game", {a, b, recordBytes(90, 102, {})}, false},
         {"the last starts before the file", {a, recordBytes(0xFFFFFFFFu, 40, {})}, false},
-        {"an empty last range is not judged by its first byte", {a, recordBytes(50, 50, {})},
-         true},
+        {"an empty last range is not judged by its first byte", {a, recordBytes(50, 50, {})}, true},
         {"an empty range at the very end", {a, recordBytes(105, 105, {})}, true},
         {"a record between them is not looked at", {a, recordBytes(1, 40, {}), c}, true},
     };

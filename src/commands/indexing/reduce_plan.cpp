@@ -116,8 +116,8 @@ HeaderGroups headerGroups(std::span<const PGIEntry> entries, const WholeHeaders&
         }
         const WholeHeader& h = found->second;
         key.assign(reinterpret_cast<const char*>(&group), sizeof group);
-        for (const std::string* value : {&h.eco, &h.white, &h.black, &h.date, &h.site, &h.event,
-                                         &h.round}) {
+        for (const std::string* value :
+             {&h.eco, &h.white, &h.black, &h.date, &h.site, &h.event, &h.round}) {
             key.append(*value);
             key.push_back('\0');
         }

@@ -77,8 +77,7 @@ Database randomDatabase(std::mt19937& rng, int size, int variety, int unreadable
             moves = bare[rng() % static_cast<unsigned>(k)];
         }
         PGIEntry e;
-        e.setTags(h.white, h.black, h.eco, h.site, h.event, h.date, h.round,
-                  pick({"1-0", "0-1"}));
+        e.setTags(h.white, h.black, h.eco, h.site, h.event, h.date, h.round, pick({"1-0", "0-1"}));
         db.entries.push_back(e);
         db.whole.push_back(h);
         bare.push_back(moves);
@@ -138,8 +137,7 @@ TEST(ReducePlan, EntriesThatAgreeOnlyInTheirCutFieldsAreDifferentHeaders) {
     };
     const Case cases[] = {
         {"rounds 1.34 and 1.36", game("Ch", "1.34", "W"), game("Ch", "1.36", "W")},
-        {"events parting after 15 characters",
-         game("World Championship Match 2023", "1", "W"),
+        {"events parting after 15 characters", game("World Championship Match 2023", "1", "W"),
          game("World Championship Match 2023 Tiebreak", "1", "W")},
         {"names parting after 31 characters", game("Ch", "1", (longName + "a").c_str()),
          game("Ch", "1", (longName + "b").c_str())},
@@ -152,8 +150,7 @@ TEST(ReducePlan, EntriesThatAgreeOnlyInTheirCutFieldsAreDifferentHeaders) {
             BareMoveTable moves;
             moves.add("1.e4e5");
             moves.add(secondMoves);
-            const auto plan =
-                planReduce(entries, moves, neededWholeHeaders(entries, moves, whole));
+            const auto plan = planReduce(entries, moves, neededWholeHeaders(entries, moves, whole));
             EXPECT_EQ(plan, literalReduce(entries, moves, whole)) << c.name;
             const bool sameMoves = std::string_view(secondMoves) == "1.e4e5";
             const std::vector<ReduceEvent> expected =
