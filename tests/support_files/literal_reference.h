@@ -107,10 +107,10 @@ inline std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entri
 inline WholeHeaders neededWholeHeaders(const std::vector<PGIEntry>& entries,
                                        const BareMoveTable& moves,
                                        const std::vector<WholeHeader>& whole) {
-    WholeHeaders needed;
+    WholeHeaders needed(entries.size());
     for (std::int32_t slot : slotsSharingAnIndexHeader(entries)) {
         if (moves.readable(static_cast<std::size_t>(slot)))
-            needed.emplace(slot, whole[static_cast<std::size_t>(slot)]);
+            needed.set(slot, whole[static_cast<std::size_t>(slot)]);
     }
     return needed;
 }

@@ -159,7 +159,7 @@ void readRanges(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
         }
         if (needsWhole[slot]) {
             reader.headers.parseTags();
-            facts.whole.emplace(static_cast<std::int32_t>(slot), wholeHeaderOf(reader.headers));
+            facts.whole.set(static_cast<std::int32_t>(slot), reader.headers);
         }
     }
 }
@@ -188,6 +188,7 @@ GameFacts gameFacts(platform::InputFile& pgn, const std::vector<PGIEntry>& entri
     std::vector<bool> needsWhole(entries.size(), false);
     for (std::int32_t slot : slotsSharingAnIndexHeader(entries)) needsWhole[slot] = true;
     GameFacts facts;
+    facts.whole = WholeHeaders(entries.size());
     const bool fits = builtMovesFit(built, entries, fileOrder);
     if (fits) facts.moves = std::move(built.moves);
     built = BuildMoves();  // its ranges are of no further use
@@ -226,8 +227,8 @@ void passOverDamaged(UsableEntries& usable, GameFacts& facts) {
         } else {
             keptFacts.moves.addUnreadable();
         }
-        const auto whole = facts.whole.find(static_cast<std::int32_t>(place));
-        if (whole != facts.whole.end()) keptFacts.whole.emplace(now, std::move(whole->second));
+        if (facts.whole.has(static_cast<std::int32_t>(place)))
+            keptFacts.whole.copy(now, facts.whole, static_cast<std::int32_t>(place));
     }
     usable = std::move(kept);
     facts = std::move(keptFacts);
@@ -307,14 +308,17 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     UsableEntries usable = usableEntries(index.entryList(), std::max<std::int64_t>(pgn.size(), 0));
     index.freeEntryList();
     std::vector<std::uint32_t> fileOrder = slotsInFileOrder(usable.entries);
-    GameFacts facts = gameFacts(pgn, usable.entries, fileOrder, std::move(built));
-    if (!facts.damaged.empty()) {
-        passOverDamaged(usable, facts);
-        fileOrder = slotsInFileOrder(usable.entries);
+    std::vector<ReduceEvent> plan;
+    {
+        // The facts are let go before the games are fetched for writing.
+        GameFacts facts = gameFacts(pgn, usable.entries, fileOrder, std::move(built));
+        if (!facts.damaged.empty()) {
+            passOverDamaged(usable, facts);
+            fileOrder = slotsInFileOrder(usable.entries);
+        }
+        plan = planReduce(usable.entries, facts.moves, facts.whole);
     }
     const std::vector<PGIEntry>& entries = usable.entries;
-    const std::vector<ReduceEvent> plan = planReduce(entries, facts.moves, facts.whole);
-    facts = GameFacts();
     GameWindow window(pgn, entries, fileOrder, plan);
     const long duplicates = playPlan(plan, entries, usable.slotOf, window, output);
     printMessage("\n");

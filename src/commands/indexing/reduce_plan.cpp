@@ -5,7 +5,6 @@
 #include <limits>
 #include <numeric>
 #include <string>
-#include <unordered_map>
 
 #include "commands/indexing/bare_move_sort.h"
 
@@ -101,29 +100,45 @@ HeaderGroups headerGroups(std::span<const PGIEntry> entries, const WholeHeaders&
     HeaderGroups groups = indexHeaderGroups(entries);
     std::vector<std::int32_t> members(static_cast<std::size_t>(groups.count), 0);
     for (std::int32_t group : groups.groupOf) ++members[group];
-    // Keyed by the index group and the seven values, each ended by a NUL
-    // (a tag value never holds one).
-    std::unordered_map<std::string, std::int32_t> wholeGroup;
-    std::string key;
     const auto games = static_cast<Slot>(entries.size());
+    std::vector<Slot> shared;
     for (Slot slot = 0; slot < games; ++slot) {
-        std::int32_t& group = groups.groupOf[slot];
-        if (members[group] < 2) continue;
-        const auto found = whole.find(slot);
-        if (found == whole.end()) {
-            group = groups.count++;
+        if (members[groups.groupOf[slot]] > 1) shared.push_back(slot);
+    }
+    // Open addressing over the first member of each refined group, keyed
+    // by the index group and the whole header's text.
+    std::size_t width = 16;
+    while (width < 2 * shared.size()) width *= 2;
+    std::vector<Slot> firstMember(width, -1);
+    std::vector<std::int32_t> refined(entries.size(), -1);
+    const std::hash<std::string_view> hashText;
+    for (Slot slot : shared) {
+        const std::int32_t group = groups.groupOf[slot];
+        if (!whole.has(slot)) {
+            groups.groupOf[slot] = groups.count++;
             continue;
         }
-        const WholeHeader& h = found->second;
-        key.assign(reinterpret_cast<const char*>(&group), sizeof group);
-        for (const std::string* value :
-             {&h.eco, &h.white, &h.black, &h.date, &h.site, &h.event, &h.round}) {
-            key.append(*value);
-            key.push_back('\0');
+        const std::string_view text = whole.text(slot);
+        std::size_t at =
+            (hashText(text) ^ (static_cast<std::size_t>(group) * 0x9E3779B97F4A7C15ull)) &
+            (width - 1);
+        for (;;) {
+            const Slot member = firstMember[at];
+            if (member < 0) {
+                firstMember[at] = slot;
+                refined[slot] = groups.count++;
+                break;
+            }
+            if (groups.groupOf[member] == group && refined[member] >= 0 &&
+                whole.text(member) == text) {
+                refined[slot] = refined[member];
+                break;
+            }
+            at = (at + 1) & (width - 1);
         }
-        const auto [at, added] = wholeGroup.try_emplace(key, groups.count);
-        if (added) ++groups.count;
-        group = at->second;
+    }
+    for (Slot slot : shared) {
+        if (refined[slot] >= 0) groups.groupOf[slot] = refined[slot];
     }
     return groups;
 }
@@ -460,6 +475,38 @@ bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate) {
 WholeHeader wholeHeaderOf(const HeaderText& headers) {
     return {headers.eco,  headers.white, headers.black, headers.date,
             headers.site, headers.event, headers.round};
+}
+
+void WholeHeaders::append(std::int32_t slot, std::initializer_list<std::string_view> values) {
+    if (static_cast<std::size_t>(slot) >= start_.size()) {
+        start_.resize(static_cast<std::size_t>(slot) + 1, absent);
+        length_.resize(static_cast<std::size_t>(slot) + 1, 0);
+    }
+    const std::size_t start = arena_.size();
+    for (std::string_view value : values) {
+        arena_.append(value.substr(0, value.find('\0')));
+        arena_.push_back('\0');
+    }
+    start_[slot] = start;
+    length_[slot] = static_cast<std::uint32_t>(arena_.size() - start);
+}
+
+void WholeHeaders::copy(std::int32_t slot, const WholeHeaders& from, std::int32_t fromSlot) {
+    if (static_cast<std::size_t>(slot) >= start_.size()) {
+        start_.resize(static_cast<std::size_t>(slot) + 1, absent);
+        length_.resize(static_cast<std::size_t>(slot) + 1, 0);
+    }
+    start_[slot] = arena_.size();
+    arena_.append(from.text(fromSlot));
+    length_[slot] = static_cast<std::uint32_t>(arena_.size() - start_[slot]);
+}
+
+void WholeHeaders::set(std::int32_t slot, const WholeHeader& h) {
+    append(slot, {h.eco, h.white, h.black, h.date, h.site, h.event, h.round});
+}
+
+void WholeHeaders::set(std::int32_t slot, const HeaderText& h) {
+    append(slot, {h.eco, h.white, h.black, h.date, h.site, h.event, h.round});
 }
 
 std::vector<std::int32_t> slotsSharingAnIndexHeader(std::span<const PGIEntry> entries) {

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "commands/indexing/bare_move_table.h"
@@ -43,8 +43,37 @@ struct WholeHeader {
 // The whole header of a game whose tag values have been derived.
 WholeHeader wholeHeaderOf(const HeaderText& headers);
 
-// Whole headers by slot, of the games that need them.
-using WholeHeaders = std::unordered_map<std::int32_t, WholeHeader>;
+// The whole headers of some of the slots of an index, kept as one text per
+// slot in one arena (a hundred thousand games cost a few allocations): the
+// seven values in the order of WholeHeader, each ended by a NUL, which no
+// tag value holds. Two texts are equal exactly when the headers are.
+class WholeHeaders {
+  public:
+    explicit WholeHeaders(std::size_t slots = 0) : start_(slots, absent), length_(slots, 0) {}
+
+    // Sets a slot's whole header; from a HeaderText, its derived values.
+    void set(std::int32_t slot, const WholeHeader& header);
+    void set(std::int32_t slot, const HeaderText& headers);
+    // Sets a slot's whole header to that of another table's slot.
+    void copy(std::int32_t slot, const WholeHeaders& from, std::int32_t fromSlot);
+
+    std::size_t slots() const { return start_.size(); }
+    bool has(std::int32_t slot) const {
+        return static_cast<std::size_t>(slot) < start_.size() && start_[slot] != absent;
+    }
+    // The text of a slot that has a header.
+    std::string_view text(std::int32_t slot) const {
+        return std::string_view(arena_).substr(start_[slot], length_[slot]);
+    }
+
+  private:
+    static constexpr std::uint64_t absent = ~std::uint64_t{0};
+    void append(std::int32_t slot, std::initializer_list<std::string_view> values);
+
+    std::string arena_;
+    std::vector<std::uint64_t> start_;
+    std::vector<std::uint32_t> length_;
+};
 
 // The slots, ascending, whose entries share their header with another
 // entry's: the games whose whole headers planReduce needs.
