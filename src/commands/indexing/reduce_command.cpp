@@ -2,7 +2,9 @@
 // index order. Which games go and in what order they are reported is
 // decided by planReduce; this routine finds or builds the index, reads the
 // games' bare moves (or keeps them from the build, which reads every game
-// anyway), and plays the plan out on the console and the output.
+// anyway) and the whole headers of the games whose index header another
+// shares, passes over records whose range does not begin a game, and
+// plays the plan out on the console and the output.
 #include <algorithm>
 #include <numeric>
 #include <string_view>
