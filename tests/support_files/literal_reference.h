@@ -102,13 +102,13 @@ inline std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entri
     return events;
 }
 
-// The whole headers REDUCE reads for its plan: those of the readable games
-// whose index header another game shares.
+// The whole headers REDUCE reads for its plan (slotsNeedingWholeHeaders),
+// of the games that can be read.
 inline WholeHeaders neededWholeHeaders(const std::vector<PGIEntry>& entries,
                                        const BareMoveTable& moves,
                                        const std::vector<WholeHeader>& whole) {
     WholeHeaders needed(entries.size());
-    for (std::int32_t slot : slotsSharingAnIndexHeader(entries)) {
+    for (std::int32_t slot : slotsNeedingWholeHeaders(entries)) {
         if (moves.readable(static_cast<std::size_t>(slot)))
             needed.set(slot, whole[static_cast<std::size_t>(slot)]);
     }

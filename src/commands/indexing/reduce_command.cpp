@@ -3,7 +3,7 @@
 // decided by planReduce; this routine finds or builds the index, reads the
 // games' bare moves (or keeps them from the build, which reads every game
 // anyway) and the whole headers of the games whose index header another
-// shares, passes over records whose range does not begin a game, and
+// shares and may have been cut, passes over records whose range does not begin a game, and
 // plays the plan out on the console and the output.
 #include <algorithm>
 #include <numeric>
@@ -184,11 +184,12 @@ bool builtMovesFit(const BuildMoves& built, const std::vector<PGIEntry>& entries
 
 // The facts of the index's games: the bare moves the build kept when they
 // fit, otherwise those of the games read by their ranges; whole headers
-// are read only for the games whose index header another shares.
+// are read only for the games whose index header another shares and may
+// have been cut.
 GameFacts gameFacts(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
                     const std::vector<std::uint32_t>& fileOrder, BuildMoves built) {
     std::vector<bool> needsWhole(entries.size(), false);
-    for (std::int32_t slot : slotsSharingAnIndexHeader(entries)) needsWhole[slot] = true;
+    for (std::int32_t slot : slotsNeedingWholeHeaders(entries)) needsWhole[slot] = true;
     GameFacts facts;
     facts.whole = WholeHeaders(entries.size());
     const bool fits = builtMovesFit(built, entries, fileOrder);

@@ -92,19 +92,38 @@ HeaderGroups indexHeaderGroups(std::span<const PGIEntry> entries) {
     return groups;
 }
 
-// The members of a group of index headers with more than one member are
-// told apart by their whole headers: two share a group only when those are
-// equal too. A member without a whole header (one that cannot be read)
-// gets a group of its own.
-HeaderGroups headerGroups(std::span<const PGIEntry> entries, const WholeHeaders& whole) {
-    HeaderGroups groups = indexHeaderGroups(entries);
+template <std::size_t Width>
+bool fills(const PGIText<Width>& field) {
+    return field.bytes[Width - 2] != '\0';
+}
+
+// Whether one of the seven header fields of an entry fills its width: its
+// value may be longer than the index keeps.
+bool mayBeCut(const PGIEntry& e) {
+    return fills(e.eco) || fills(e.white) || fills(e.black) || fills(e.date) || fills(e.site) ||
+           fills(e.event) || fills(e.round);
+}
+
+// The slots whose whole headers tell their header group apart: members of
+// a group of more than one whose fields may have been cut (equal fields
+// fill their widths in every member or in none).
+std::vector<Slot> slotsNeedingWhole(const HeaderGroups& groups, std::span<const PGIEntry> entries) {
     std::vector<std::int32_t> members(static_cast<std::size_t>(groups.count), 0);
     for (std::int32_t group : groups.groupOf) ++members[group];
     const auto games = static_cast<Slot>(entries.size());
-    std::vector<Slot> shared;
+    std::vector<Slot> slots;
     for (Slot slot = 0; slot < games; ++slot) {
-        if (members[groups.groupOf[slot]] > 1) shared.push_back(slot);
+        if (members[groups.groupOf[slot]] > 1 && mayBeCut(entries[slot])) slots.push_back(slot);
     }
+    return slots;
+}
+
+// The members of a group of index headers that need whole headers are told
+// apart by them: two share a group only when those are equal too. A member
+// without a whole header (one that cannot be read) gets a group of its own.
+HeaderGroups headerGroups(std::span<const PGIEntry> entries, const WholeHeaders& whole) {
+    HeaderGroups groups = indexHeaderGroups(entries);
+    const std::vector<Slot> shared = slotsNeedingWhole(groups, entries);
     // Open addressing over the first member of each refined group, keyed
     // by the index group and the whole header's text.
     std::size_t width = 16;
@@ -509,16 +528,8 @@ void WholeHeaders::set(std::int32_t slot, const HeaderText& h) {
     append(slot, {h.eco, h.white, h.black, h.date, h.site, h.event, h.round});
 }
 
-std::vector<std::int32_t> slotsSharingAnIndexHeader(std::span<const PGIEntry> entries) {
-    const HeaderGroups groups = indexHeaderGroups(entries);
-    std::vector<std::int32_t> members(static_cast<std::size_t>(groups.count), 0);
-    for (std::int32_t group : groups.groupOf) ++members[group];
-    std::vector<std::int32_t> slots;
-    const auto games = static_cast<Slot>(entries.size());
-    for (Slot slot = 0; slot < games; ++slot) {
-        if (members[groups.groupOf[slot]] > 1) slots.push_back(slot);
-    }
-    return slots;
+std::vector<std::int32_t> slotsNeedingWholeHeaders(std::span<const PGIEntry> entries) {
+    return slotsNeedingWhole(indexHeaderGroups(entries), entries);
 }
 
 std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,

@@ -18,7 +18,8 @@
 // of its header group and the first survivor whose bare moves have j's as
 // a beginning (those form one range of the bare texts in sorted order) and
 // that passes the pre-test. Whole headers are needed only for the games
-// whose index header another game shares (slotsSharingAnIndexHeader).
+// whose index header another game shares and may have been cut to the
+// index's widths (slotsNeedingWholeHeaders).
 #pragma once
 
 #include <cstdint>
@@ -75,9 +76,12 @@ class WholeHeaders {
     std::vector<std::uint32_t> length_;
 };
 
-// The slots, ascending, whose entries share their header with another
-// entry's: the games whose whole headers planReduce needs.
-std::vector<std::int32_t> slotsSharingAnIndexHeader(std::span<const PGIEntry> entries);
+// The slots, ascending, whose whole headers planReduce needs: those whose
+// entries share their header with another entry's, where one of the seven
+// fields fills its width (the value may have been cut). Where none does,
+// the fields are the whole values of the header lines the index was built
+// from, and equal entries have equal whole headers.
+std::vector<std::int32_t> slotsNeedingWholeHeaders(std::span<const PGIEntry> entries);
 
 enum class ReduceEventKind {
     processing,          // "\rProcessing game <slot + 1>"
@@ -102,8 +106,8 @@ bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate);
 
 // The events of a REDUCE run over entries in index order, given each
 // game's bare moves (or that it cannot be read by its range) and the whole
-// header of each readable slot of slotsSharingAnIndexHeader (a slot
-// without one is taken as a header of its own).
+// header of each readable slot of slotsNeedingWholeHeaders (a slot of
+// those without one is taken as a header of its own).
 std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,
                                     const WholeHeaders& whole);
 

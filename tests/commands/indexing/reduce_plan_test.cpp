@@ -65,7 +65,7 @@ Database randomDatabase(std::mt19937& rng, int size, int variety, int unreadable
         h.event = pick({"Open", "World Championship Match 2023",
                         "World Championship Match 2023 Tiebreak", "", "Cup"});
         h.date = pick({"2001.01.01", "", "????.??.??", "1999.12.31", "2001"});
-        h.round = pick({"1", "1.34", "1.36", "", "2"});
+        h.round = pick({"1", "1.34", "1.36", "1.3", "", "2"});
         std::string moves =
             longTexts ? longMoves(rng)
                       : pick({"1.e4e5", "", "1.e4", "1.e4e52.Nf3", "1.d4", "1.e", "1.d4d5"});
