@@ -104,26 +104,29 @@ bool mayBeCut(const PGIEntry& e) {
            fills(e.event) || fills(e.round);
 }
 
-// The slots whose whole headers tell their header group apart: members of
-// a group of more than one whose fields may have been cut (equal fields
-// fill their widths in every member or in none).
-std::vector<Slot> slotsNeedingWhole(const HeaderGroups& groups, std::span<const PGIEntry> entries) {
+// The members of groups of more than one that meet a test, ascending.
+template <typename Test>
+std::vector<Slot> sharedSlots(const HeaderGroups& groups, Test test) {
     std::vector<std::int32_t> members(static_cast<std::size_t>(groups.count), 0);
     for (std::int32_t group : groups.groupOf) ++members[group];
-    const auto games = static_cast<Slot>(entries.size());
+    const auto games = static_cast<Slot>(groups.groupOf.size());
     std::vector<Slot> slots;
     for (Slot slot = 0; slot < games; ++slot) {
-        if (members[groups.groupOf[slot]] > 1 && mayBeCut(entries[slot])) slots.push_back(slot);
+        if (members[groups.groupOf[slot]] > 1 && test(slot)) slots.push_back(slot);
     }
     return slots;
 }
 
-// The members of a group of index headers that need whole headers are told
-// apart by them: two share a group only when those are equal too. A member
-// without a whole header (one that cannot be read) gets a group of its own.
-HeaderGroups headerGroups(std::span<const PGIEntry> entries, const WholeHeaders& whole) {
+// The whole headers tell apart the members of a group of index headers
+// whose fields may have been cut (equal fields fill their widths in every
+// member or in none): two share a group only when those are equal too. A
+// member that cannot be read gets a group of its own, in every group: its
+// header lines, which the header test reads, cannot be had.
+HeaderGroups headerGroups(std::span<const PGIEntry> entries, const BareMoveTable& moves,
+                          const WholeHeaders& whole) {
     HeaderGroups groups = indexHeaderGroups(entries);
-    const std::vector<Slot> shared = slotsNeedingWhole(groups, entries);
+    const std::vector<Slot> shared = sharedSlots(
+        groups, [&](Slot slot) { return !moves.readable(slot) || mayBeCut(entries[slot]); });
     // Open addressing over the first member of each refined group, keyed
     // by the index group and the whole header's text.
     std::size_t width = 16;
@@ -133,7 +136,7 @@ HeaderGroups headerGroups(std::span<const PGIEntry> entries, const WholeHeaders&
     const std::hash<std::string_view> hashText;
     for (Slot slot : shared) {
         const std::int32_t group = groups.groupOf[slot];
-        if (!whole.has(slot)) {
+        if (!moves.readable(slot) || !whole.has(slot)) {
             groups.groupOf[slot] = groups.count++;
             continue;
         }
@@ -529,12 +532,13 @@ void WholeHeaders::set(std::int32_t slot, const HeaderText& h) {
 }
 
 std::vector<std::int32_t> slotsNeedingWholeHeaders(std::span<const PGIEntry> entries) {
-    return slotsNeedingWhole(indexHeaderGroups(entries), entries);
+    return sharedSlots(indexHeaderGroups(entries),
+                       [&](Slot slot) { return mayBeCut(entries[slot]); });
 }
 
 std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,
                                     const WholeHeaders& whole) {
-    const HeaderGroups groups = headerGroups(entries, whole);
+    const HeaderGroups groups = headerGroups(entries, moves, whole);
     const SortedRanges ranges = sortedRanges(moves);
     return eventsOf(DecisionWalk(entries, moves, groups, ranges).run());
 }
