@@ -136,6 +136,27 @@ std::string indexPathToOpen(const std::string& pgnPath) {
     return path;
 }
 
+bool PGNIndexReader::endRecordsFit(const std::string& pgnPath) {
+    // A database that cannot be opened is no evidence against its index:
+    // the command reading it will meet that failure itself. Only a regular
+    // file is opened here (opening a FIFO would wait for a writer).
+    platform::InputFile pgn;
+    if (platform::fileKind(pgnPath) != platform::FileKind::regular || !pgn.open(pgnPath))
+        return true;
+    const std::int64_t size = pgn.size();
+    auto fits = [&](std::int64_t index) {
+        PGIEntry entry;
+        const std::int64_t offset = static_cast<std::int64_t>(pgiHeaderSize) +
+                                    static_cast<std::int64_t>(pgiRecordSize) * index;
+        if (!readRecord(offset, entry, Access::single)) return true;
+        if (entry.gameEnd > size) return false;
+        if (entry.gameEnd == entry.gameStart) return true;
+        char first = 0;
+        return entry.gameStart >= 0 && pgn.readAt(&first, 1, entry.gameStart) == 1 && first == '[';
+    };
+    return fits(0) && fits(entryCount_ - 1);
+}
+
 std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
     const std::string path = indexPathToOpen(pgnPath);
     auto index = std::make_unique<PGNIndexReader>(path);
@@ -143,7 +164,11 @@ std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
     if (index->ready()) {
         auto pgi = platform::fileStatus(path);
         auto pgn = platform::fileStatus(pgnPath);
-        if (pgi && pgn && pgi->modifiedNanoseconds < pgn->modifiedNanoseconds) {
+        // An index is older than its database, or its first or last game
+        // is not where it says: the database has been changed or replaced
+        // (a file copied over it keeps its own, older time).
+        const bool older = pgi && pgn && pgi->modifiedNanoseconds < pgn->modifiedNanoseconds;
+        if (older || !index->endRecordsFit(pgnPath)) {
             printMessage("%s is out of date; it will not be used.\n", index->shownPath().c_str());
             index->markUnusable();
         }

@@ -68,6 +68,13 @@ class PGNIndexReader {
     void freeEntryList();
     std::vector<PGIEntry>& entryList() { return entryList_; }
 
+    // Whether the first and the last record, in index order, fit the PGN
+    // database at pgnPath: each range ends within the file and, unless it
+    // is empty, starts with '['. True when the database or a record cannot
+    // be read. Reads two records and two bytes; the position for
+    // readNextEntry stays where it was.
+    bool endRecordsFit(const std::string& pgnPath);
+
     // Stops using the file (ready becomes false).
     void markUnusable() { ready_ = false; }
 
@@ -109,10 +116,11 @@ std::string indexPathToOpen(const std::string& pgnPath);
 
 // Opens the PGI file of a PGN database, trying the other spelling of the
 // extension when the first does not exist. The result is ready exactly
-// when that file exists, announces at least one entry, is not damaged and
-// is not older than the PGN file; an older one is announced and then
-// reported as "<PGI> is out of date; it will not be used." (a damaged one
-// only as damaged).
+// when that file exists, announces at least one entry, is not damaged, is
+// not older than the PGN file and its first and last records fit the PGN
+// file (endRecordsFit); an older one, or one whose end records do not fit,
+// is announced and then reported as "<PGI> is out of date; it will not be
+// used." (a damaged one only as damaged).
 std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath);
 
 }  // namespace gambix

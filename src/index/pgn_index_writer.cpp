@@ -1,5 +1,7 @@
 #include "index/pgn_index_writer.h"
 
+#include <algorithm>
+
 #include "base/base.h"
 #include "index/insertion_order.h"
 #include "index/pgn_index_reader.h"
@@ -21,8 +23,12 @@ std::string nextTemporaryPath(const std::string& finalPath) {
 
 PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
     : pgnPath_(pgnPath), pgiPath_(indexPathFor(pgnPath)), pgiShown_(toUpper(pgiPath_)) {
-    auto status = platform::fileStatus(pgnPath_);
-    if (status && !status->isDirectory && status->size > INT32_MAX) {
+    // The one look at the database before it is read: its size chooses
+    // whether it can be indexed at all, and its time becomes the index's,
+    // so that any change made from now on makes the database the newer.
+    // Taken before the file is opened, a change in between counts too.
+    databaseStatus_ = platform::fileStatus(pgnPath_);
+    if (databaseStatus_ && !databaseStatus_->isDirectory && databaseStatus_->size > INT32_MAX) {
         tooLarge_ = true;
         return;
     }
@@ -68,6 +74,15 @@ bool PGNIndexWriter::commit() {
         return false;
     }
     int error = 0;
+    // The index carries the database's time from before it was read: a
+    // database changed while it was read is then newer than its index.
+    if (databaseStatus_ &&
+        !platform::setModifiedTime(temporaryPath_, databaseStatus_->modifiedNanoseconds, &error)) {
+        reportSystemError(temporaryPath_, error);
+        printFailure("Error writing %s\n", pgiShown_.c_str());
+        discardTemporary();
+        return false;
+    }
     if (!platform::renameFile(temporaryPath_, pgiPath_, &error)) {
         reportSystemError(pgiPath_, error);
         printFailure("Error writing %s\n", pgiShown_.c_str());
@@ -102,8 +117,9 @@ bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& e
     // Real games take some 500 to 1000 bytes each; room for one per 512
     // bytes spares the copies of a growing list, and pages never used are
     // never touched.
-    if (auto status = platform::fileStatus(pgnPath_)) {
-        entries.reserve(static_cast<std::size_t>(status->size / 512 + 16));
+    if (databaseStatus_) {
+        entries.reserve(
+            static_cast<std::size_t>(std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
     }
     {
         PGNGameReader reader;

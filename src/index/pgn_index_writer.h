@@ -8,13 +8,16 @@
 // name. Until then the previous index (or none) stays in place, so neither
 // a failed or interrupted build nor a reader at the same moment ever meets
 // a half-written index. A file never finished is removed by the
-// destructor.
+// destructor. The finished index carries the modification time the
+// database had when the writer was made, before it was read, so that a
+// database changed while it was being read is newer than its index.
 //
 // Paths are opened as given; messages show them upper-cased.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,7 @@ class PGNIndexWriter {
     void discardTemporary();
 
     std::string pgnPath_;
+    std::optional<platform::FileStatus> databaseStatus_;  // as reading began
     std::string pgiPath_;
     std::string pgiShown_;
     std::string temporaryPath_;

@@ -30,10 +30,12 @@ TEST_P(LiteralAgreement, FastSortAndPlanMatchTheLiteralRulesOnRealGames) {
     TextReader in;
     ASSERT_TRUE(in.open(files[0].string())) << files[0];
     std::vector<PGIEntry> entries;
+    std::vector<WholeHeader> whole;
     BareMoveTable moves;
     PGNGameReader reader;
     while (entries.size() < sortGames && reader.readNextGame(in)) {
         entries.emplace_back().fillFromGame(reader);
+        whole.push_back(wholeHeaderOf(reader.headers));
         moves.add(normalizeMoves(reader.moveText));
     }
     ASSERT_GE(entries.size(), planGames);
@@ -44,13 +46,16 @@ TEST_P(LiteralAgreement, FastSortAndPlanMatchTheLiteralRulesOnRealGames) {
     std::vector<PGIEntry> part(entries.begin(),
                                entries.begin() + static_cast<std::ptrdiff_t>(planGames));
     std::vector<PGIEntry> sorted;
+    std::vector<WholeHeader> sortedWhole;
     BareMoveTable sortedMoves;
     for (auto k : binaryInsertionOrder(part)) {
         sorted.push_back(part[k]);
+        sortedWhole.push_back(whole[k]);
         sortedMoves.add(moves.at(k));
     }
-    const auto plan = planReduce(sorted, sortedMoves);
-    EXPECT_EQ(plan, testing::literalReduce(sorted, sortedMoves));
+    const auto plan = planReduce(sorted, sortedMoves,
+                                 testing::neededWholeHeaders(sorted, sortedMoves, sortedWhole));
+    EXPECT_EQ(plan, testing::literalReduce(sorted, sortedMoves, sortedWhole));
     const auto removed = std::count_if(plan.begin(), plan.end(), [](const ReduceEvent& e) {
         return e.kind == ReduceEventKind::headerDuplicate ||
                e.kind == ReduceEventKind::moveDuplicate;

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "index/index.h"
+#include "pgn/pgn.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -239,6 +241,40 @@ TEST(PGNIndexBuild, AWriterNeverRunLeavesNoFile) {
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"db.pgi", "db.pgn"}));
 }
 
+// The index takes the database's time from before the build read it: a
+// game appended while the build runs leaves the database newer than its
+// index, which is then out of date; an index of an unchanged database has
+// its database's time, and equal times are not stale.
+TEST(PGNIndexBuild, TheIndexCarriesTheDatabaseTimeFromBeforeItWasRead) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    writeFile(pgn, threeGames);
+    const auto before = std::filesystem::last_write_time(pgn) - std::chrono::hours(1);
+    std::filesystem::last_write_time(pgn, before);
+    {
+        ConsoleCapture capture;
+        EXPECT_EQ(buildIndex(pgn).size(), 76u + 3 * 142);
+        EXPECT_EQ(std::filesystem::last_write_time(indexPathFor(pgn)), before);
+        EXPECT_TRUE(openIndexFor(pgn)->ready()) << capture.text();
+    }
+    ConsoleCapture capture;
+    {
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        bool appended = false;
+        EXPECT_TRUE(index.generate([&](const PGNGameReader&) {
+            if (appended) return;
+            std::ofstream(pgn, std::ios::binary | std::ios::app) << "[White \"Late\"]\r\n\r\n*\r\n";
+            appended = true;
+        }));
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(indexPathFor(pgn)), before);
+    EXPECT_GT(std::filesystem::last_write_time(pgn), before);
+    EXPECT_FALSE(openIndexFor(pgn)->ready());
+    EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI is out of date; it will not be used.\n"))
+        << capture.text();
+}
+
 class PGNIndexRead : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -333,6 +369,55 @@ TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
     EXPECT_NE(capture.text().find("/TEN.PGI has 10 entries.\n"), std::string::npos);
     EXPECT_TRUE(capture.text().ends_with("/TEN.PGI is out of date; it will not be used.\n"));
     EXPECT_EQ(capture.exitStatus(), 0);
+}
+
+// The first and the last record in index order must fit the database (a
+// range that ends within it and starts with '[', unless it is empty);
+// records between them are not looked at when the index is opened.
+TEST(OpenIndexFor, DistrustsAnIndexWhoseEndRecordsDoNotFitItsDatabase) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    const std::string pgi = dir.file("games.pgi");
+    writeFile(pgn, threeGames);  // 105 bytes, games at 0, 43 and 85
+    const std::string a = recordBytes(0, 40, {}), b = recordBytes(43, 82, {}),
+                      c = recordBytes(85, 102, {});
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        bool used;
+    };
+    const Case cases[] = {
+        {"both ends fit", {a, b, c}, true},
+        {"one record that fits", {b}, true},
+        {"the last ends past the end", {a, b, recordBytes(85, 106, {})}, false},
+        {"the last ends far past the end", {a, recordBytes(85, 0x7FFFFFFF, {})}, false},
+        {"the first does not start with '['", {recordBytes(1, 40, {}), b, c}, false},
+        {"the last starts inside a game", {a, b, recordBytes(90, 102, {})}, false},
+        {"the last starts before the file", {a, recordBytes(0xFFFFFFFFu, 40, {})}, false},
+        {"an empty last range is not judged by its first byte", {a, recordBytes(50, 50, {})}, true},
+        {"an empty range at the very end", {a, recordBytes(105, 105, {})}, true},
+        {"a record between them is not looked at", {a, recordBytes(1, 40, {}), c}, true},
+    };
+    for (const Case& k : cases) {
+        std::string bytes = headerBytes(static_cast<std::uint32_t>(k.records.size()));
+        for (const std::string& r : k.records) bytes += r;
+        writeFile(pgi, bytes);
+        std::filesystem::last_write_time(
+            pgi, std::filesystem::last_write_time(pgn) + std::chrono::seconds(10));
+        ConsoleCapture capture;
+        auto index = openIndexFor(pgn);
+        EXPECT_EQ(index->ready(), k.used) << k.name;
+        EXPECT_EQ(capture.text().ends_with("/GAMES.PGI is out of date; it will not be used.\n"),
+                  !k.used)
+            << k.name << ": " << capture.text();
+        // A reader in use reads from its first record on.
+        PGIEntry first;
+        if (k.used) {
+            EXPECT_TRUE(index->readNextEntry(first)) << k.name;
+            EXPECT_EQ(bytes.substr(76, 4), le32(static_cast<std::uint32_t>(first.gameStart)))
+                << k.name;
+        }
+    }
 }
 
 TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {

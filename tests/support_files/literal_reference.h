@@ -62,9 +62,12 @@ inline bool literalPretest(const PGIEntry& a, const PGIEntry& c) {
     return false;
 }
 
-// Every game against every later one, emptying slots as it goes.
+// Every game against every later one, emptying slots as it goes. whole
+// holds every game's whole header; it is looked at only where the index
+// headers agree, after the later game has been read.
 inline std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entries,
-                                              const BareMoveTable& moves) {
+                                              const BareMoveTable& moves,
+                                              const std::vector<WholeHeader>& whole) {
     std::vector<ReduceEvent> events;
     const auto n = static_cast<std::int32_t>(entries.size());
     std::vector<bool> present(entries.size(), true);
@@ -78,24 +81,38 @@ inline std::vector<ReduceEvent> literalReduce(const std::vector<PGIEntry>& entri
         events.push_back({ReduceEventKind::processing, i});
         for (std::int32_t j = i + 1; j < n && !stop; ++j) {
             if (!present[j]) continue;
-            if (sameHeader(entries[i], entries[j])) {
+            const bool sameIndexHeader = sameHeader(entries[i], entries[j]);
+            const bool pretest = literalPretest(entries[i], entries[j]);
+            if (!sameIndexHeader && !pretest) continue;
+            if (!moves.readable(j)) {
+                events.push_back({ReduceEventKind::candidateReadError, j});
+                stop = true;
+                break;
+            }
+            if (sameIndexHeader && whole[i] == whole[j]) {
                 events.push_back({ReduceEventKind::headerDuplicate, j, i});
                 present[j] = false;
-            } else if (literalPretest(entries[i], entries[j])) {
-                if (!moves.readable(j)) {
-                    events.push_back({ReduceEventKind::candidateReadError, j});
-                    stop = true;
-                    break;
-                }
-                if (compareBareMoves(moves.at(i), moves.at(j)) == 0) {
-                    events.push_back({ReduceEventKind::moveDuplicate, j, i});
-                    present[j] = false;
-                }
+            } else if (pretest && compareBareMoves(moves.at(i), moves.at(j)) == 0) {
+                events.push_back({ReduceEventKind::moveDuplicate, j, i});
+                present[j] = false;
             }
         }
         if (!stop) events.push_back({ReduceEventKind::write, i});
     }
     return events;
+}
+
+// The whole headers REDUCE reads for its plan (slotsNeedingWholeHeaders),
+// of the games that can be read.
+inline WholeHeaders neededWholeHeaders(const std::vector<PGIEntry>& entries,
+                                       const BareMoveTable& moves,
+                                       const std::vector<WholeHeader>& whole) {
+    WholeHeaders needed(entries.size());
+    for (std::int32_t slot : slotsNeedingWholeHeaders(entries)) {
+        if (moves.readable(static_cast<std::size_t>(slot)))
+            needed.set(slot, whole[static_cast<std::size_t>(slot)]);
+    }
+    return needed;
 }
 
 }  // namespace gambix::testing

@@ -27,6 +27,9 @@ bool copyGameFromIndex(const PGIEntry& entry, FilterDatabase& database,
     const std::ptrdiff_t got =
         database.binary.readAt(database.gameBytes.data(), database.gameBytes.size(), start);
     if (got != static_cast<std::ptrdiff_t>(n)) return false;
+    // A game begins with '['; a range that does not is a damaged record
+    // (the file changed under its index), and no part of a game is copied.
+    if (database.gameBytes[0] != '[') return false;
     output.write(std::string_view(database.gameBytes.data(), database.gameBytes.size()));
     output.writeText("\n");
     return true;

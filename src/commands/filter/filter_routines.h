@@ -82,7 +82,8 @@ void copyGameFromReader(const PGNGameReader& reader, BufferedOutputFile& output)
 
 // Copies the bytes [gameStart, gameEnd) of the database to the output with
 // line ends converted, then one LF. False, with nothing written, when the
-// range is empty or cannot be read whole (it is then passed over).
+// range is empty, cannot be read whole or does not begin with '[' (it is
+// then passed over).
 bool copyGameFromIndex(const PGIEntry& entry, FilterDatabase& database, BufferedOutputFile& output);
 
 }  // namespace gambix

@@ -2,6 +2,7 @@
 // writes a sorted copy without duplicates (REDUCE).
 #include "commands/files/files.h"
 #include "commands/indexing/indexing.h"
+#include "commands/indexing/regular_database.h"
 #include "index/index.h"
 #include "support/support.h"
 
@@ -15,6 +16,7 @@ void indexCommand(const std::string& workspace, const std::string& path,
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
+    if (refuseIrregularDatabase(path)) return;
     if (refuseCompressed(path, shown)) return;
     // The sorted copy must not replace the database or its index, which
     // the build reads and rewrites.

@@ -2,7 +2,9 @@
 // index order. Which games go and in what order they are reported is
 // decided by planReduce; this routine finds or builds the index, reads the
 // games' bare moves (or keeps them from the build, which reads every game
-// anyway), and plays the plan out on the console and the output.
+// anyway) and the whole headers of the games whose index header another
+// shares and may have been cut, passes over records whose range does not begin a game, and
+// plays the plan out on the console and the output.
 #include <algorithm>
 #include <numeric>
 #include <string_view>
@@ -11,7 +13,9 @@
 #include "commands/files/files.h"
 #include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
+#include "commands/indexing/range_bytes.h"
 #include "commands/indexing/reduce_plan.h"
+#include "commands/indexing/regular_database.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"
@@ -99,25 +103,65 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     return build.path();
 }
 
-// The bare moves of every game by its byte range, read in file order.
-void readBareMoves(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
-                   const std::vector<std::uint32_t>& fileOrder, BareMoveTable& moves) {
-    // Bare moves are never longer than their range: reserving the ranges'
-    // total (at most the file's size) spares copies of a growing arena.
-    std::int64_t total = 0;
-    for (const PGIEntry& e : entries) {
-        total += std::max<std::int64_t>(std::int64_t{e.gameEnd} - std::int64_t{e.gameStart}, 0);
+// The entries whose ranges can be games of the file, and for each its slot
+// in the index. A damaged record's slot is empty from the start: it is
+// never read, compared or written, and the others keep their numbers.
+struct UsableEntries {
+    std::vector<PGIEntry> entries;
+    std::vector<std::int32_t> slotOf;
+};
+
+UsableEntries usableEntries(const std::vector<PGIEntry>& all, std::int64_t fileSize) {
+    UsableEntries usable;
+    usable.entries.reserve(all.size());
+    usable.slotOf.reserve(all.size());
+    for (std::size_t slot = 0; slot < all.size(); ++slot) {
+        if (!all[slot].rangeLiesWithin(fileSize)) continue;
+        usable.entries.push_back(all[slot]);
+        usable.slotOf.push_back(static_cast<std::int32_t>(slot));
     }
-    moves.reserve(static_cast<std::size_t>(std::min(total, std::max<std::int64_t>(pgn.size(), 0))));
-    BlockRangeReader ranges(pgn);
+    return usable;
+}
+
+// What the plan needs to know of the games, by place in the usable
+// entries: their bare moves, the whole headers of those whose index header
+// another shares, and the places whose range, read, does not begin with
+// '[' (damaged records, which are then passed over).
+struct GameFacts {
+    BareMoveTable moves;
+    WholeHeaders whole;
+    std::vector<std::uint32_t> damaged;
+};
+
+// Reads games by their ranges, in file order: every game when `moves` is
+// given (its bare moves go there), otherwise only those whose whole header
+// is needed.
+void readRanges(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
+                const std::vector<std::uint32_t>& fileOrder, const std::vector<bool>& needsWhole,
+                BareMoveTable* moves, GameFacts& facts) {
+    RangeBytes ranges(pgn);
     PGNGameReader reader;
     std::string bare;
     for (std::uint32_t slot : fileOrder) {
-        if (ranges.read(reader, entries[slot].gameStart, entries[slot].gameEnd)) {
+        if (moves == nullptr && !needsWhole[slot]) continue;
+        const PGIEntry& entry = entries[slot];
+        const auto bytes = ranges.read(entry.gameStart, entry.gameEnd);
+        if (bytes && bytes->front() != '[') {
+            facts.damaged.push_back(slot);
+            if (moves != nullptr) moves->setUnreadable(slot);
+            continue;
+        }
+        if (!bytes || !reader.readGameBytes(*bytes, entry.gameStart)) {
+            if (moves != nullptr) moves->setUnreadable(slot);
+            continue;
+        }
+        if (moves != nullptr) {
             normalizeMovesInto(reader.moveText, bare);
-            moves.set(slot, bare);
-        } else {
-            moves.setUnreadable(slot);
+            moves->set(slot, bare);
+        }
+        if (needsWhole[slot]) {
+            reader.headers.parseTags();
+            facts.whole.set(static_cast<std::int32_t>(slot), reader.headers);
         }
     }
 }
@@ -138,41 +182,59 @@ bool builtMovesFit(const BuildMoves& built, const std::vector<PGIEntry>& entries
     return true;
 }
 
-// The plan for the index's entries, from the bare moves the build kept
-// when they fit, otherwise from the games read by their ranges.
-std::vector<ReduceEvent> planFor(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
-                                 const std::vector<std::uint32_t>& fileOrder, BuildMoves built) {
-    BareMoveTable moves;
+// The facts of the index's games: the bare moves the build kept when they
+// fit, otherwise those of the games read by their ranges; whole headers
+// are read only for the games whose index header another shares and may
+// have been cut.
+GameFacts gameFacts(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
+                    const std::vector<std::uint32_t>& fileOrder, BuildMoves built) {
+    std::vector<bool> needsWhole(entries.size(), false);
+    for (std::int32_t slot : slotsNeedingWholeHeaders(entries)) needsWhole[slot] = true;
+    GameFacts facts;
+    facts.whole = WholeHeaders(entries.size());
     const bool fits = builtMovesFit(built, entries, fileOrder);
-    if (fits) moves = std::move(built.moves);
+    if (fits) facts.moves = std::move(built.moves);
     built = BuildMoves();  // its ranges are of no further use
     if (fits) {
-        moves.renumber(fileOrder);
-    } else {
-        moves.resize(entries.size());
-        readBareMoves(pgn, entries, fileOrder, moves);
+        facts.moves.renumber(fileOrder);
+        readRanges(pgn, entries, fileOrder, needsWhole, nullptr, facts);
+        return facts;
     }
-    return planReduce(entries, moves);
+    // Bare moves are never longer than their range: reserving the ranges'
+    // total (at most the file's size) spares copies of a growing arena.
+    std::int64_t total = 0;
+    for (const PGIEntry& e : entries) {
+        total += std::max<std::int64_t>(std::int64_t{e.gameEnd} - std::int64_t{e.gameStart}, 0);
+    }
+    facts.moves.reserve(
+        static_cast<std::size_t>(std::min(total, std::max<std::int64_t>(pgn.size(), 0))));
+    facts.moves.resize(entries.size());
+    readRanges(pgn, entries, fileOrder, needsWhole, &facts.moves, facts);
+    return facts;
 }
 
-// The entries whose ranges can be games of the file, and for each its slot
-// in the index. A damaged record's slot is empty from the start: it is
-// never read, compared or written, and the others keep their numbers.
-struct UsableEntries {
-    std::vector<PGIEntry> entries;
-    std::vector<std::int32_t> slotOf;
-};
-
-UsableEntries usableEntries(const std::vector<PGIEntry>& all, std::int64_t fileSize) {
-    UsableEntries usable;
-    usable.entries.reserve(all.size());
-    usable.slotOf.reserve(all.size());
-    for (std::size_t slot = 0; slot < all.size(); ++slot) {
-        if (!all[slot].rangeLiesWithin(fileSize)) continue;
-        usable.entries.push_back(all[slot]);
-        usable.slotOf.push_back(static_cast<std::int32_t>(slot));
+// Takes the damaged places out of the usable entries, and their facts
+// with them; the others keep their order and their slots.
+void passOverDamaged(UsableEntries& usable, GameFacts& facts) {
+    std::vector<bool> damaged(usable.entries.size(), false);
+    for (std::uint32_t place : facts.damaged) damaged[place] = true;
+    UsableEntries kept;
+    GameFacts keptFacts;
+    for (std::size_t place = 0; place < usable.entries.size(); ++place) {
+        if (damaged[place]) continue;
+        const auto now = static_cast<std::int32_t>(kept.entries.size());
+        kept.entries.push_back(usable.entries[place]);
+        kept.slotOf.push_back(usable.slotOf[place]);
+        if (facts.moves.readable(place)) {
+            keptFacts.moves.add(facts.moves.at(place));
+        } else {
+            keptFacts.moves.addUnreadable();
+        }
+        if (facts.whole.has(static_cast<std::int32_t>(place)))
+            keptFacts.whole.copy(now, facts.whole, static_cast<std::int32_t>(place));
     }
-    return usable;
+    usable = std::move(kept);
+    facts = std::move(keptFacts);
 }
 
 // Plays the plan out on the console and the output; the number of games
@@ -227,6 +289,8 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     }
     PGNIndexReader index(*pgiFile);
     if (!index.ready()) {
+        // An index of no game is a valid index: the output stays empty.
+        if (index.announced() && !index.damaged() && index.entryCount() == 0) return;
         if (!index.announced()) reportSystemError(*pgiFile, index.error());
         Console::instance().markFailure();
         return;
@@ -244,13 +308,20 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     printMessage("\nRead %ld index entries.\n", static_cast<long>(index.entryList().size()));
     if (index.entryList().empty()) return;
     // Ranges are checked against the file before anything is sized by them.
-    const UsableEntries usable =
-        usableEntries(index.entryList(), std::max<std::int64_t>(pgn.size(), 0));
+    UsableEntries usable = usableEntries(index.entryList(), std::max<std::int64_t>(pgn.size(), 0));
     index.freeEntryList();
+    std::vector<std::uint32_t> fileOrder = slotsInFileOrder(usable.entries);
+    std::vector<ReduceEvent> plan;
+    {
+        // The facts are let go before the games are fetched for writing.
+        GameFacts facts = gameFacts(pgn, usable.entries, fileOrder, std::move(built));
+        if (!facts.damaged.empty()) {
+            passOverDamaged(usable, facts);
+            fileOrder = slotsInFileOrder(usable.entries);
+        }
+        plan = planReduce(usable.entries, facts.moves, facts.whole);
+    }
     const std::vector<PGIEntry>& entries = usable.entries;
-
-    const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(entries);
-    const std::vector<ReduceEvent> plan = planFor(pgn, entries, fileOrder, std::move(built));
     GameWindow window(pgn, entries, fileOrder, plan);
     const long duplicates = playPlan(plan, entries, usable.slotOf, window, output);
     printMessage("\n");
@@ -272,6 +343,7 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
+    if (refuseIrregularDatabase(inPath)) return;
     if (outputIsAnInput(outPath, databaseInputs(inPath))) return;
     if (refuseCompressed(inPath, toUpper(shownIn))) return;
     BufferedOutputFile output(outPath, OutputMode::replaceWhenClosed);

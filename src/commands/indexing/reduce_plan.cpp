@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <string>
 
 #include "commands/indexing/bare_move_sort.h"
 
@@ -57,7 +58,7 @@ struct HeaderGroups {
     std::int32_t count = 0;
 };
 
-HeaderGroups headerGroups(std::span<const PGIEntry> entries) {
+HeaderGroups indexHeaderGroups(std::span<const PGIEntry> entries) {
     const auto games = static_cast<Slot>(entries.size());
     // Open addressing over the first member of each group.
     std::size_t width = 16;
@@ -87,6 +88,79 @@ HeaderGroups headerGroups(std::span<const PGIEntry> entries) {
             }
             at = (at + 1) & (width - 1);
         }
+    }
+    return groups;
+}
+
+template <std::size_t Width>
+bool fills(const PGIText<Width>& field) {
+    return field.bytes[Width - 2] != '\0';
+}
+
+// Whether one of the seven header fields of an entry fills its width: its
+// value may be longer than the index keeps.
+bool mayBeCut(const PGIEntry& e) {
+    return fills(e.eco) || fills(e.white) || fills(e.black) || fills(e.date) || fills(e.site) ||
+           fills(e.event) || fills(e.round);
+}
+
+// The members of groups of more than one that meet a test, ascending.
+template <typename Test>
+std::vector<Slot> sharedSlots(const HeaderGroups& groups, Test test) {
+    std::vector<std::int32_t> members(static_cast<std::size_t>(groups.count), 0);
+    for (std::int32_t group : groups.groupOf) ++members[group];
+    const auto games = static_cast<Slot>(groups.groupOf.size());
+    std::vector<Slot> slots;
+    for (Slot slot = 0; slot < games; ++slot) {
+        if (members[groups.groupOf[slot]] > 1 && test(slot)) slots.push_back(slot);
+    }
+    return slots;
+}
+
+// The whole headers tell apart the members of a group of index headers
+// whose fields may have been cut (equal fields fill their widths in every
+// member or in none): two share a group only when those are equal too. A
+// member that cannot be read gets a group of its own, in every group: its
+// header lines, which the header test reads, cannot be had.
+HeaderGroups headerGroups(std::span<const PGIEntry> entries, const BareMoveTable& moves,
+                          const WholeHeaders& whole) {
+    HeaderGroups groups = indexHeaderGroups(entries);
+    const std::vector<Slot> shared = sharedSlots(
+        groups, [&](Slot slot) { return !moves.readable(slot) || mayBeCut(entries[slot]); });
+    // Open addressing over the first member of each refined group, keyed
+    // by the index group and the whole header's text.
+    std::size_t width = 16;
+    while (width < 2 * shared.size()) width *= 2;
+    std::vector<Slot> firstMember(width, -1);
+    std::vector<std::int32_t> refined(entries.size(), -1);
+    const std::hash<std::string_view> hashText;
+    for (Slot slot : shared) {
+        const std::int32_t group = groups.groupOf[slot];
+        if (!moves.readable(slot) || !whole.has(slot)) {
+            groups.groupOf[slot] = groups.count++;
+            continue;
+        }
+        const std::string_view text = whole.text(slot);
+        std::size_t at =
+            (hashText(text) ^ (static_cast<std::size_t>(group) * 0x9E3779B97F4A7C15ull)) &
+            (width - 1);
+        for (;;) {
+            const Slot member = firstMember[at];
+            if (member < 0) {
+                firstMember[at] = slot;
+                refined[slot] = groups.count++;
+                break;
+            }
+            if (groups.groupOf[member] == group && refined[member] >= 0 &&
+                whole.text(member) == text) {
+                refined[slot] = refined[member];
+                break;
+            }
+            at = (at + 1) & (width - 1);
+        }
+    }
+    for (Slot slot : shared) {
+        if (refined[slot] >= 0) groups.groupOf[slot] = refined[slot];
     }
     return groups;
 }
@@ -254,7 +328,8 @@ class DecisionWalk {
             if (moves_.readable(slot)) {
                 reference = firstMoveReference(slot, header);
             } else {
-                noteUnreadableCandidate(slot, header);
+                // Its group is its own: it is never left out.
+                noteUnreadableCandidate(slot);
             }
             if (reference != none) {
                 decisions_.removedBy[slot] = reference;
@@ -307,12 +382,11 @@ class DecisionWalk {
     }
 
     // The first survivor that would need to read a game that cannot be
-    // read stops the run, unless the game's header group left it out
-    // before then.
-    void noteUnreadableCandidate(Slot candidate, Slot header) {
+    // read stops the run: one whose index header agrees (its whole header
+    // is in the game's lines) or that passes the pre-test.
+    void noteUnreadableCandidate(Slot candidate) {
         for (Slot survivor : decisions_.survivors) {
-            if (survivor >= header) break;
-            if (!sameHeader(entries_[survivor], entries_[candidate]) &&
+            if (sameHeader(entries_[survivor], entries_[candidate]) ||
                 pretestPasses(survivor, candidate)) {
                 decisions_.stop.noteAt(survivor, candidate);
                 break;
@@ -420,8 +494,51 @@ bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate) {
            eitherContains(reference.black.view(), candidate.black.view());
 }
 
-std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves) {
-    const HeaderGroups groups = headerGroups(entries);
+WholeHeader wholeHeaderOf(const HeaderText& headers) {
+    return {headers.eco,  headers.white, headers.black, headers.date,
+            headers.site, headers.event, headers.round};
+}
+
+void WholeHeaders::append(std::int32_t slot, std::initializer_list<std::string_view> values) {
+    if (static_cast<std::size_t>(slot) >= start_.size()) {
+        start_.resize(static_cast<std::size_t>(slot) + 1, absent);
+        length_.resize(static_cast<std::size_t>(slot) + 1, 0);
+    }
+    const std::size_t start = arena_.size();
+    for (std::string_view value : values) {
+        arena_.append(value.substr(0, value.find('\0')));
+        arena_.push_back('\0');
+    }
+    start_[slot] = start;
+    length_[slot] = static_cast<std::uint32_t>(arena_.size() - start);
+}
+
+void WholeHeaders::copy(std::int32_t slot, const WholeHeaders& from, std::int32_t fromSlot) {
+    if (static_cast<std::size_t>(slot) >= start_.size()) {
+        start_.resize(static_cast<std::size_t>(slot) + 1, absent);
+        length_.resize(static_cast<std::size_t>(slot) + 1, 0);
+    }
+    start_[slot] = arena_.size();
+    arena_.append(from.text(fromSlot));
+    length_[slot] = static_cast<std::uint32_t>(arena_.size() - start_[slot]);
+}
+
+void WholeHeaders::set(std::int32_t slot, const WholeHeader& h) {
+    append(slot, {h.eco, h.white, h.black, h.date, h.site, h.event, h.round});
+}
+
+void WholeHeaders::set(std::int32_t slot, const HeaderText& h) {
+    append(slot, {h.eco, h.white, h.black, h.date, h.site, h.event, h.round});
+}
+
+std::vector<std::int32_t> slotsNeedingWholeHeaders(std::span<const PGIEntry> entries) {
+    return sharedSlots(indexHeaderGroups(entries),
+                       [&](Slot slot) { return mayBeCut(entries[slot]); });
+}
+
+std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,
+                                    const WholeHeaders& whole) {
+    const HeaderGroups groups = headerGroups(entries, moves, whole);
     const SortedRanges ranges = sortedRanges(moves);
     return eventsOf(DecisionWalk(entries, moves, groups, ranges).run());
 }

@@ -2,29 +2,86 @@
 //
 // REDUCE visits the games in index order. Game i, unless it was left out
 // already, is read, announced ("Processing game"), compared with every
-// later game j still present, and then written. j is left out as a header
-// duplicate of i when their entries have the same header; otherwise, when
-// the pair passes a cheap pre-test on dates and names, j is read and left
-// out as a move duplicate when its bare moves equal, or are a beginning of,
-// i's. A game that cannot be read by its byte range stops the run: as i
-// before it is announced, as j when the move test needs it.
+// later game j still present, and then written. When their entries have
+// the same header (the seven fields as the index holds them, cut to its
+// widths), j is read and left out as a header duplicate of i when the
+// whole values of those seven tags in the two games' header lines are
+// equal too. Otherwise, when the pair passes a cheap pre-test on dates and
+// names, j is read and left out as a move duplicate when its bare moves
+// equal, or are a beginning of, i's. A game that cannot be read by its
+// byte range stops the run: as i before it is announced, as j when the
+// header or the move test needs it.
 //
 // Done literally that is a comparison of every pair. planReduce gives the
 // same events in about O(n log n): j is left out by the first survivor i
 // before it that matches, so j's fate is the earlier of the first survivor
 // of its header group and the first survivor whose bare moves have j's as
 // a beginning (those form one range of the bare texts in sorted order) and
-// that passes the pre-test.
+// that passes the pre-test. Whole headers are needed only for the games
+// whose index header another game shares and may have been cut to the
+// index's widths (slotsNeedingWholeHeaders).
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/indexing/bare_move_table.h"
 #include "index/index.h"
+#include "pgn/pgn.h"
 
 namespace gambix {
+
+// The seven tags a header duplicate is told by, with their whole values as
+// a game's header lines give them (a missing tag is empty).
+struct WholeHeader {
+    std::string eco, white, black, date, site, event, round;
+    bool operator==(const WholeHeader&) const = default;
+};
+
+// The whole header of a game whose tag values have been derived.
+WholeHeader wholeHeaderOf(const HeaderText& headers);
+
+// The whole headers of some of the slots of an index, kept as one text per
+// slot in one arena (a hundred thousand games cost a few allocations): the
+// seven values in the order of WholeHeader, each ended by a NUL, which no
+// tag value holds. Two texts are equal exactly when the headers are.
+class WholeHeaders {
+  public:
+    explicit WholeHeaders(std::size_t slots = 0) : start_(slots, absent), length_(slots, 0) {}
+
+    // Sets a slot's whole header; from a HeaderText, its derived values.
+    void set(std::int32_t slot, const WholeHeader& header);
+    void set(std::int32_t slot, const HeaderText& headers);
+    // Sets a slot's whole header to that of another table's slot.
+    void copy(std::int32_t slot, const WholeHeaders& from, std::int32_t fromSlot);
+
+    std::size_t slots() const { return start_.size(); }
+    bool has(std::int32_t slot) const {
+        return static_cast<std::size_t>(slot) < start_.size() && start_[slot] != absent;
+    }
+    // The text of a slot that has a header.
+    std::string_view text(std::int32_t slot) const {
+        return std::string_view(arena_).substr(start_[slot], length_[slot]);
+    }
+
+  private:
+    static constexpr std::uint64_t absent = ~std::uint64_t{0};
+    void append(std::int32_t slot, std::initializer_list<std::string_view> values);
+
+    std::string arena_;
+    std::vector<std::uint64_t> start_;
+    std::vector<std::uint32_t> length_;
+};
+
+// The slots, ascending, whose whole headers planReduce needs: those whose
+// entries share their header with another entry's, where one of the seven
+// fields fills its width (the value may have been cut). Where none does,
+// the fields are the whole values of the header lines the index was built
+// from, and equal entries have equal whole headers.
+std::vector<std::int32_t> slotsNeedingWholeHeaders(std::span<const PGIEntry> entries);
 
 enum class ReduceEventKind {
     processing,          // "\rProcessing game <slot + 1>"
@@ -48,7 +105,10 @@ struct ReduceEvent {
 bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate);
 
 // The events of a REDUCE run over entries in index order, given each
-// game's bare moves (or that it cannot be read by its range).
-std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves);
+// game's bare moves (or that it cannot be read by its range) and the whole
+// header of each readable slot of slotsNeedingWholeHeaders (a slot of
+// those without one is taken as a header of its own).
+std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,
+                                    const WholeHeaders& whole);
 
 }  // namespace gambix

@@ -322,16 +322,19 @@ TEST(IndexCommandsOnCorpora, FastRulesMatchTheLiteralOnesOnRealGames) {
         const std::string pgn = dir.file("db.pgn");
         writeFile(pgn, sampleOf(file, 1 << 20));
         std::vector<PGIEntry> entries;
+        std::vector<WholeHeader> whole;
         BareMoveTable moves;
         TextReader in;
         ASSERT_TRUE(in.open(pgn));
         PGNGameReader reader;
         while (reader.readNextGame(in) && entries.size() < 3000) {
             entries.emplace_back().fillFromGame(reader);
+            whole.push_back(wholeHeaderOf(reader.headers));
             moves.add(normalizeMoves(reader.moveText));
         }
         EXPECT_EQ(binaryInsertionOrder(entries), testing::literalInsertionOrder(entries));
-        EXPECT_EQ(planReduce(entries, moves), testing::literalReduce(entries, moves));
+        EXPECT_EQ(planReduce(entries, moves, testing::neededWholeHeaders(entries, moves, whole)),
+                  testing::literalReduce(entries, moves, whole));
         ++checked;
     }
     EXPECT_GT(checked, 5);

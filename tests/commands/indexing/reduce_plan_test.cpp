@@ -16,9 +16,11 @@ namespace {
 
 using testing::literalPretest;
 using testing::literalReduce;
+using testing::neededWholeHeaders;
 
 struct Database {
     std::vector<PGIEntry> entries;
+    std::vector<WholeHeader> whole;
     BareMoveTable moves;
 };
 
@@ -40,6 +42,10 @@ std::string longMoves(std::mt19937& rng) {
     return text;
 }
 
+// Tag values are picked whole and cut into the entry as the index cuts
+// them, so that some pairs agree in the index but not in their header
+// lines: rounds "1.34" and "1.36" (both "1.3"), events and names longer
+// than their fields that part after the cut.
 Database randomDatabase(std::mt19937& rng, int size, int variety, int unreadableEvery,
                         bool longTexts = false) {
     auto pick = [&](std::initializer_list<const char*> values) {
@@ -50,23 +56,30 @@ Database randomDatabase(std::mt19937& rng, int size, int variety, int unreadable
     Database db;
     std::vector<std::string> bare;
     for (int k = 0; k < size; ++k) {
-        PGIEntry e;
-        e.setTags(pick({"Anna", "", "An", "Bob", "Annabel", "anna"}),
-                  pick({"Carl", "", "Ca", "Dora", "Carla"}), pick({"B20", "", "A00"}),
-                  pick({"Here", "", "There"}), pick({"Open", "", "Cup"}),
-                  pick({"2001.01.01", "", "????.??.??", "1999.12.31", "2001"}),
-                  pick({"1", "", "2"}), pick({"1-0", "0-1"}));
+        WholeHeader h;
+        h.white = pick({"Anna", "Alexandrovich-Petrosyan, Tigran V", "", "An",
+                        "Alexandrovich-Petrosyan, Tigran W", "Bob", "Annabel", "anna"});
+        h.black = pick({"Carl", "", "Ca", "Dora", "Carla"});
+        h.eco = pick({"B20", "", "A00"});
+        h.site = pick({"Here", "Wijk aan Zee NED 2023 A", "", "Wijk aan Zee NED 2023 B", "There"});
+        h.event = pick({"Open", "World Championship Match 2023",
+                        "World Championship Match 2023 Tiebreak", "", "Cup"});
+        h.date = pick({"2001.01.01", "", "????.??.??", "1999.12.31", "2001"});
+        h.round = pick({"1", "1.34", "1.36", "1.3", "", "2"});
         std::string moves =
             longTexts ? longMoves(rng)
                       : pick({"1.e4e5", "", "1.e4", "1.e4e52.Nf3", "1.d4", "1.e", "1.d4d5"});
         if (k > 0 && rng() % 5 == 0) {  // plant an exact copy of an earlier game
             const auto from = rng() % static_cast<unsigned>(k);
-            e = db.entries[from];
+            h = db.whole[from];
             moves = bare[from];
         } else if (k > 0 && rng() % 5 == 0) {  // or its moves under another header
             moves = bare[rng() % static_cast<unsigned>(k)];
         }
+        PGIEntry e;
+        e.setTags(h.white, h.black, h.eco, h.site, h.event, h.date, h.round, pick({"1-0", "0-1"}));
         db.entries.push_back(e);
+        db.whole.push_back(h);
         bare.push_back(moves);
     }
     for (int k = 0; k < size; ++k) {
@@ -79,6 +92,10 @@ Database randomDatabase(std::mt19937& rng, int size, int variety, int unreadable
     return db;
 }
 
+std::vector<ReduceEvent> fastPlan(const Database& db) {
+    return planReduce(db.entries, db.moves, neededWholeHeaders(db.entries, db.moves, db.whole));
+}
+
 TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnRandomDatabases) {
     std::mt19937 rng(77);
     for (int variety = 1; variety <= 6; ++variety) {
@@ -86,7 +103,7 @@ TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnRandomDatabases) {
             const int unreadableEvery = round % 4 == 0 ? 15 + round % 40 : 0;
             std::uniform_int_distribution<int> size(0, round % 25 == 0 ? 500 : 60);
             Database db = randomDatabase(rng, size(rng), variety, unreadableEvery);
-            ASSERT_EQ(planReduce(db.entries, db.moves), literalReduce(db.entries, db.moves))
+            ASSERT_EQ(fastPlan(db), literalReduce(db.entries, db.moves, db.whole))
                 << "variety " << variety << " round " << round << " size " << db.entries.size();
         }
     }
@@ -98,8 +115,54 @@ TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnLongBareMoves) {
         const int unreadableEvery = round % 4 == 0 ? 15 + round % 40 : 0;
         std::uniform_int_distribution<int> size(0, round % 25 == 0 ? 400 : 80);
         Database db = randomDatabase(rng, size(rng), 1 + round % 6, unreadableEvery, true);
-        ASSERT_EQ(planReduce(db.entries, db.moves), literalReduce(db.entries, db.moves))
+        ASSERT_EQ(fastPlan(db), literalReduce(db.entries, db.moves, db.whole))
             << "round " << round << " size " << db.entries.size();
+    }
+}
+
+// Pairs whose entries agree (the cut fields) but whose header lines do not:
+// the pair is tested by its moves like any other, so different moves keep
+// both games and equal moves leave the second out as a move duplicate.
+TEST(ReducePlan, EntriesThatAgreeOnlyInTheirCutFieldsAreDifferentHeaders) {
+    auto game = [](const char* event, const char* round, const char* white) {
+        WholeHeader h{"B20", white, "Black", "2023.04.09", "Astana", event, round};
+        PGIEntry e;
+        e.setTags(h.white, h.black, h.eco, h.site, h.event, h.date, h.round, "1-0");
+        return std::pair{e, h};
+    };
+    const std::string longName(40, 'N');
+    struct Case {
+        const char* name;
+        std::pair<PGIEntry, WholeHeader> a, b;
+    };
+    const Case cases[] = {
+        {"rounds 1.34 and 1.36", game("Ch", "1.34", "W"), game("Ch", "1.36", "W")},
+        {"events parting after 15 characters", game("World Championship Match 2023", "1", "W"),
+         game("World Championship Match 2023 Tiebreak", "1", "W")},
+        {"names parting after 31 characters", game("Ch", "1", (longName + "a").c_str()),
+         game("Ch", "1", (longName + "b").c_str())},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sameHeader(c.a.first, c.b.first)) << c.name;
+        const std::vector<PGIEntry> entries{c.a.first, c.b.first};
+        const std::vector<WholeHeader> whole{c.a.second, c.b.second};
+        for (const char* secondMoves : {"1.e4e5", "1.d4d5"}) {
+            BareMoveTable moves;
+            moves.add("1.e4e5");
+            moves.add(secondMoves);
+            const auto plan = planReduce(entries, moves, neededWholeHeaders(entries, moves, whole));
+            EXPECT_EQ(plan, literalReduce(entries, moves, whole)) << c.name;
+            const bool sameMoves = std::string_view(secondMoves) == "1.e4e5";
+            const std::vector<ReduceEvent> expected =
+                sameMoves ? std::vector<ReduceEvent>{{ReduceEventKind::processing, 0},
+                                                     {ReduceEventKind::moveDuplicate, 1, 0},
+                                                     {ReduceEventKind::write, 0}}
+                          : std::vector<ReduceEvent>{{ReduceEventKind::processing, 0},
+                                                     {ReduceEventKind::write, 0},
+                                                     {ReduceEventKind::processing, 1},
+                                                     {ReduceEventKind::write, 1}};
+            EXPECT_EQ(plan, expected) << c.name << " / " << secondMoves;
+        }
     }
 }
 

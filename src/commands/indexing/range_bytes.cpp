@@ -1,0 +1,24 @@
+#include "commands/indexing/range_bytes.h"
+
+#include <algorithm>
+
+namespace gambix {
+
+namespace {
+constexpr std::int64_t blockSize = 8 << 20;
+}
+
+std::optional<std::span<const char>> RangeBytes::read(std::int64_t start, std::int64_t end) {
+    if (end <= start || start < 0) return std::nullopt;
+    if (start < blockStart_ || end > blockEnd_) {
+        block_.resize(static_cast<std::size_t>(std::max(blockSize, end - start)));
+        const std::ptrdiff_t got = file_.readAt(block_.data(), block_.size(), start);
+        blockStart_ = start;
+        blockEnd_ = start + std::max<std::ptrdiff_t>(got, 0);
+    }
+    if (end > blockEnd_) return std::nullopt;
+    return std::span<const char>(block_.data() + (start - blockStart_),
+                                 static_cast<std::size_t>(end - start));
+}
+
+}  // namespace gambix

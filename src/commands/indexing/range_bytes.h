@@ -1,0 +1,31 @@
+// The bytes of many byte ranges of a file, read in ascending order through
+// large blocks: for REDUCE, which reads every game of its index once and
+// needs to see where each range begins as well as the game it holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace gambix {
+
+class RangeBytes {
+  public:
+    explicit RangeBytes(platform::InputFile& file) : file_(file) {}
+
+    // The bytes [start, end) of the file, valid until the next call;
+    // nothing when the range is empty, starts before the file or cannot
+    // be read whole. Cheapest when ranges come in ascending order of start.
+    std::optional<std::span<const char>> read(std::int64_t start, std::int64_t end);
+
+  private:
+    platform::InputFile& file_;
+    std::vector<char> block_;
+    std::int64_t blockStart_ = 0;
+    std::int64_t blockEnd_ = 0;  // the block holds [blockStart_, blockEnd_)
+};
+
+}  // namespace gambix
