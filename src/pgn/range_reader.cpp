@@ -1,25 +1,10 @@
 #include "pgn/range_reader.h"
 
-#include <algorithm>
-
 namespace gambix {
 
-namespace {
-constexpr std::int64_t blockSize = 8 << 20;
-}
-
 bool BlockRangeReader::read(PGNGameReader& reader, std::int64_t start, std::int64_t end) {
-    if (end <= start || start < 0) return false;
-    if (start < blockStart_ || end > blockEnd_) {
-        block_.resize(static_cast<std::size_t>(std::max(blockSize, end - start)));
-        const std::ptrdiff_t got = file_.readAt(block_.data(), block_.size(), start);
-        blockStart_ = start;
-        blockEnd_ = start + std::max<std::ptrdiff_t>(got, 0);
-    }
-    if (end > blockEnd_) return false;
-    return reader.readGameBytes(std::span<const char>(block_.data() + (start - blockStart_),
-                                                      static_cast<std::size_t>(end - start)),
-                                start);
+    const auto bytes = bytes_.read(start, end);
+    return bytes && reader.readGameBytes(*bytes, start);
 }
 
 }  // namespace gambix

@@ -4,16 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "pgn/game_reader.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 
 class BlockRangeReader {
   public:
-    explicit BlockRangeReader(platform::InputFile& file) : file_(file) {}
+    explicit BlockRangeReader(platform::InputFile& file) : bytes_(file) {}
 
     // Reads the game in [start, end) into reader; false exactly where
     // readGameRange would be (an empty range, one beyond the end of the
@@ -22,10 +22,7 @@ class BlockRangeReader {
     bool read(PGNGameReader& reader, std::int64_t start, std::int64_t end);
 
   private:
-    platform::InputFile& file_;
-    std::vector<char> block_;
-    std::int64_t blockStart_ = 0;
-    std::int64_t blockEnd_ = 0;  // the block holds [blockStart_, blockEnd_)
+    RangeBytes bytes_;
 };
 
 }  // namespace gambix

@@ -1,7 +1,7 @@
 // Support: the console through which every message goes, text-mode reading
 // of PGN files, the buffered output file through which all PGN output is
-// written, the game counter that watches it, and the reasons of failed
-// system calls on standard error.
+// written, the game counter that watches it, block reads of byte ranges,
+// and the reasons of failed system calls on standard error.
 #pragma once
 
 #include "base/base.h"
@@ -9,5 +9,6 @@
 #include "support/console.h"
 #include "support/game_counter.h"
 #include "support/output_placement.h"
+#include "support/range_bytes.h"
 #include "support/system_error.h"
 #include "support/text_reader.h"

@@ -13,7 +13,6 @@
 #include "commands/files/files.h"
 #include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
-#include "commands/indexing/range_bytes.h"
 #include "commands/indexing/reduce_plan.h"
 #include "commands/indexing/regular_database.h"
 #include "index/index.h"

@@ -1,6 +1,7 @@
 // The bytes of many byte ranges of a file, read in ascending order through
-// large blocks: for REDUCE, which reads every game of its index once and
-// needs to see where each range begins as well as the game it holds.
+// large blocks of 8 MiB (or one range, when it is larger): for readers that
+// go through every game of an index once, such as REDUCE, which also needs
+// to see where each range begins.
 #pragma once
 
 #include <cstdint>

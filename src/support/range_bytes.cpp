@@ -1,4 +1,4 @@
-#include "commands/indexing/range_bytes.h"
+#include "support/range_bytes.h"
 
 #include <algorithm>
 
