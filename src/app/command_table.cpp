@@ -20,40 +20,34 @@ bool runBreak(const std::string& workspace, Arguments a, const CommandRow&) {
 }
 
 bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
-    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
-    if (!output.isOpen()) {
-        reportSystemError(a[1], output.error());
-        printFailure("Could not open %s\n", a[1].c_str());
-        return false;
-    }
-    output.startGameCount();
+    const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Could not open ", "\n"});
+    if (!output) return false;
+    output->startGameCount();
     JoinOptions options;
     options.recurse = row.code == CommandCode::JOINRECURSE;
     if (a.size() > 2) {
-        // Each file is filtered with the whole criteria text.
-        options.filter = [criteria = a[2]](const std::string& ws, const std::string& path,
-                                           BufferedOutputFile& out) {
+        // Each file is filtered with the whole criteria.
+        options.filter = [criteria = parseCriteria(a[2])](const std::string& ws,
+                                                          const std::string& path,
+                                                          BufferedOutputFile& out) {
             filterFile(ws, path, out, criteria, PathOrigin::found);
         };
     }
-    joinDirectory(workspace, a[0], output, options);
-    countWrittenGames(workspace, output);
-    output.close();
+    joinDirectory(workspace, a[0], *output, options);
+    countWrittenGames(workspace, *output);
+    output->close();
     return true;
 }
 
 bool runFilter(const std::string& workspace, Arguments a, const CommandRow&) {
+    const FilterCriteria criteria = parseCriteria(a[2]);
     std::vector<std::string> inputs = databaseInputs(a[0]);
-    if (auto reference = criteriaReferencePath(a[2])) inputs.push_back(*reference);
+    if (criteria.referencePath) inputs.push_back(*criteria.referencePath);
     if (outputIsAnInput(a[1], inputs)) return true;
-    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
-    if (output.isOpen()) {
-        filterFile(workspace, a[0], output, a[2], PathOrigin::commandLine);
-    } else {
-        reportSystemError(a[1], output.error());
-        printFailure("Error opening %s\n", a[1].c_str());
-    }
-    output.close();
+    const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
+    if (!output) return true;
+    filterFile(workspace, a[0], *output, criteria, PathOrigin::commandLine);
+    output->close();
     return true;
 }
 
@@ -83,14 +77,10 @@ bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row)
     std::vector<std::string> inputs = databaseInputs(a[0]);
     inputs.push_back(a[2]);  // the ECO database
     if (outputIsAnInput(a[1], inputs)) return true;
-    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
-    if (output.isOpen()) {
-        setEcoCodes(workspace, a[0], output, a[2], row.code == CommandCode::SETECOALL);
-    } else {
-        reportSystemError(a[1], output.error());
-        printFailure("Error opening %s\n", a[1].c_str());
-    }
-    output.close();
+    const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
+    if (!output) return true;
+    setEcoCodes(workspace, a[0], *output, a[2], row.code == CommandCode::SETECOALL);
+    output->close();
     return true;
 }
 

@@ -10,12 +10,6 @@
 
 namespace gambix {
 
-void copyGameFromReader(const PGNGameReader& reader, BufferedOutputFile& output) {
-    output.writeText(reader.headers.allLines());
-    output.writeText(reader.moveText);
-    output.writeText("\n");
-}
-
 bool copyGameFromIndex(const PGIEntry& entry, FilterDatabase& database,
                        BufferedOutputFile& output) {
     const std::int64_t start = entry.gameStart;

@@ -5,11 +5,9 @@
 
 namespace gambix {
 
-long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                   const std::string& criteria) {
-    const std::size_t equals = criteria.find('=');
-    const std::string blockPath =
-        equals == std::string::npos ? std::string() : criteria.substr(equals + 1);
+long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
+                   const FilterCriteria& criteria) {
+    const std::string& blockPath = *criteria.referencePath;
     if (!checkAccess(blockPath, blockPath)) return 0;
     const std::string shown = toUpper(blockPath);
     TextReader blockFile;
@@ -41,7 +39,7 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
         normalizeMovesInto(reader.moveText, gameMoves);
         if (compareBareMoves(gameMoves, blockMoves) != 0) continue;
         ++written;
-        copyGameFromReader(reader, output);
+        writeGame(reader, output);
         const HeaderText& tags = reader.headers;
         printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
     }

@@ -8,11 +8,9 @@
 
 namespace gambix {
 
-long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                      const std::string& criteria) {
-    const std::size_t equals = criteria.find('=');
-    const std::string referencePath =
-        equals == std::string::npos ? std::string() : criteria.substr(equals + 1);
+long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
+                      const FilterCriteria& criteria) {
+    const std::string& referencePath = *criteria.referencePath;
     if (!checkAccess(referencePath, referencePath)) return 0;
     const std::string shown = toUpper(referencePath);
     TextReader referenceFile;
@@ -45,7 +43,7 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
         ++read;
         if (!replayReachesEndPosition(game, end)) continue;
         ++found;
-        copyGameFromReader(game, output);
+        writeGame(game, output);
         const HeaderText& tags = game.headers;
         printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
     }
