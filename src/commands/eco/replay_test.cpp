@@ -14,11 +14,11 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
     if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
     const bool inputOpen = input.open(inputPath);
-    // The output file is only created; nothing is ever written to it.
-    BufferedOutputFile output(outputPath, OutputMode::replaceWhenClosed);
-    if (!inputOpen || !output.isOpen()) {
-        if (!inputOpen) reportSystemError(inputPath, input.error());
-        if (!output.isOpen()) reportSystemError(outputPath, output.error());
+    if (!inputOpen) reportSystemError(inputPath, input.error());
+    // The output file is only created, also when the input cannot be
+    // read; nothing is ever written to it.
+    const auto output = openOutput(outputPath, OutputMode::replaceWhenClosed, {});
+    if (!inputOpen || !output) {
         Console::instance().markFailure();
         return;
     }
@@ -38,7 +38,7 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
         break;
     }
     reportReadFailure(input, inputPath, toUpper(inputPath));
-    output.close();
+    output->close();
 }
 
 }  // namespace gambix

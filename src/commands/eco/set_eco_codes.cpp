@@ -45,24 +45,21 @@ void replayOpening(PGNGameParser& game, std::size_t needed, std::string& whole) 
     game.playMoveText(false);
 }
 
-void writeTagLine(BufferedOutputFile& output, std::string_view name, std::string_view value) {
-    std::string line;
-    line.reserve(name.size() + value.size() + 6);
-    line.append("[").append(name).append(" \"").append(value).append("\"]\n");
-    output.writeText(line);
+void appendTagLine(std::string& lines, std::string_view name, std::string_view value) {
+    lines.append("[").append(name).append(" \"").append(value).append("\"]\n");
 }
 
 // The game's header lines less its own ECO, Opening and Variation lines,
-// then the entry's.
-void writeClassifiedHeader(BufferedOutputFile& output, const HeaderText& game,
-                           const HeaderText& entry) {
+// then the entry's, into `lines` (its room kept from game to game).
+void classifiedHeader(const HeaderText& game, const HeaderText& entry, std::string& lines) {
+    lines.clear();
     for (int i = 0; i < game.lineCount(); ++i) {
         const std::string_view line = *game.lineAt(i);
-        if (!isClassificationLine(line)) output.writeText(line);
+        if (!isClassificationLine(line)) lines.append(line);
     }
-    writeTagLine(output, "ECO", entry.eco);
-    if (!entry.opening.empty()) writeTagLine(output, "Opening", entry.opening);
-    if (!entry.variation.empty()) writeTagLine(output, "Variation", entry.variation);
+    appendTagLine(lines, "ECO", entry.eco);
+    if (!entry.opening.empty()) appendTagLine(lines, "Opening", entry.opening);
+    if (!entry.variation.empty()) appendTagLine(lines, "Variation", entry.variation);
 }
 
 }  // namespace
@@ -90,6 +87,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
     EcoClassifier classifier(*database);
     PGNGameParser parser;
     std::string moveTextKept;
+    std::string header;
     long games = 0;
     long verified = 0;
     long modified = 0;
@@ -104,7 +102,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
             best = classifier.bestEntry(parser.positions());
         }
         if (best < 0) {
-            output.writeText(tags.allLines());
+            writeGame(parser, output);
         } else {
             const HeaderText& matched = (*database)[static_cast<std::size_t>(best)].header;
             const std::string& code = matched.eco;
@@ -113,7 +111,8 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
             } else {
                 ++modified;
             }
-            writeClassifiedHeader(output, tags, matched);
+            classifiedHeader(tags, matched, header);
+            writeGame(header, parser.moveText, output);
             if (classifyAll) {
                 printMessage("%.7ld> Setting ECO code for:\n   %s vs. %s, %s %s [ECO=%s => %s]\n",
                              games, tags.white.c_str(), tags.black.c_str(), tags.event.c_str(),
@@ -124,8 +123,6 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
                              tags.date.c_str(), code.c_str());
             }
         }
-        output.writeText(parser.moveText);
-        output.writeText("\n");
     }
     printMessage("ECO classification complete\n");
     printMessage("\tGames verified:   %ld\n", verified);

@@ -40,13 +40,7 @@ std::unique_ptr<BufferedOutputFile> createPart(const std::string& name,
         printFailure("Error opening output file %s\n", name.c_str());
         return nullptr;
     }
-    auto part = std::make_unique<BufferedOutputFile>(name);
-    if (!part->isOpen()) {
-        reportSystemError(name, part->error());
-        printFailure("Error opening output file %s\n", name.c_str());
-        return nullptr;
-    }
-    return part;
+    return openOutput(name, OutputMode::direct, {"Error opening output file ", "\n"});
 }
 
 }  // namespace
@@ -98,9 +92,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
                          gamesPerFile);
         }
         ++gamesInFile;
-        part->writeText(reader.headers.allLines());
-        part->writeText(reader.moveText);
-        part->writeText("\n");
+        writeGame(reader, *part);
     }
     part->close();
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),

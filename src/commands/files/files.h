@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,22 @@ bool refuseCompressed(const std::string& path, const std::string& shownPath);
 // reader stopped at a read error or at damaged compressed data; the
 // reason goes to standard error with the path as it was opened.
 void reportReadFailure(const TextReader& in, const std::string& path, const std::string& shownPath);
+
+// --- Command outputs -----------------------------------------------------------
+
+// How a command says that its output cannot be created: the text before
+// and after the output's path as typed ("Error opening " and "\n"). With
+// no text, the reason on standard error is all that is said.
+struct OutputFailureText {
+    std::string_view before;
+    std::string_view after;
+};
+
+// Creates (or empties) a command's output file. Nothing when it cannot be
+// created: the reason goes to standard error with the path as typed, then
+// the failure text is printed, and the run is marked as failed.
+std::unique_ptr<BufferedOutputFile> openOutput(const std::string& path, OutputMode mode,
+                                               OutputFailureText failure);
 
 // --- Outputs that would overwrite inputs ------------------------------------
 

@@ -260,9 +260,9 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
                 printDuplicate("move", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
                 break;
             case ReduceEventKind::write:
-                output.writeText(game.headers);
-                output.write(game.moves);
-                output.writeText("\n");
+                // The move text of a game fetched by its range has its
+                // lone CRs made line ends, as a range copy has.
+                writeGame(game.headers, game.moves, output, LineEnds::convert);
                 break;
             case ReduceEventKind::referenceReadError:
                 printFailure("Error reading PGN entry #%ld from database.\n",
@@ -345,14 +345,11 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
     if (refuseIrregularDatabase(inPath)) return;
     if (outputIsAnInput(outPath, databaseInputs(inPath))) return;
     if (refuseCompressed(inPath, toUpper(shownIn))) return;
-    BufferedOutputFile output(outPath, OutputMode::replaceWhenClosed);
-    if (!output.isOpen()) {
-        reportSystemError(outPath, output.error());
-        printFailure("Error creating file %s.\n", outPath.c_str());
-        return;
-    }
-    reduceInto(output, inPath, shownIn);
-    output.close();
+    const auto output =
+        openOutput(outPath, OutputMode::replaceWhenClosed, {"Error creating file ", ".\n"});
+    if (!output) return;
+    reduceInto(*output, inPath, shownIn);
+    output->close();
 }
 
 }  // namespace gambix
