@@ -14,12 +14,12 @@ namespace gambix {
 
 namespace {
 
-bool runBreak(const std::string& workspace, Arguments a, const CommandRow&) {
-    breakCommand(workspace, a[0], a[1], parseDecimal(a[2]));
+bool runBreak(const CommandContext& context, Arguments a, const CommandRow&) {
+    breakCommand(context.workspace, a[0], a[1], parseDecimal(a[2]));
     return true;
 }
 
-bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
+bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) {
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Could not open ", "\n"});
     if (!output) return false;
     output->startGameCount();
@@ -27,70 +27,69 @@ bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
     options.recurse = row.code == CommandCode::JOINRECURSE;
     if (a.size() > 2) {
         // Each file is filtered with the whole criteria.
-        options.filter = [criteria = parseCriteria(a[2])](const std::string& ws,
-                                                          const std::string& path,
-                                                          BufferedOutputFile& out) {
-            filterFile(ws, path, out, criteria, PathOrigin::found);
+        options.filter = [&context, criteria = parseCriteria(a[2])](
+                             const std::string&, const std::string& path, BufferedOutputFile& out) {
+            filterFile(context, path, out, criteria, PathOrigin::found);
         };
     }
-    joinDirectory(workspace, a[0], *output, options);
-    countWrittenGames(workspace, *output);
+    joinDirectory(context.workspace, a[0], *output, options);
+    countWrittenGames(context.workspace, *output);
     output->close();
     return true;
 }
 
-bool runFilter(const std::string& workspace, Arguments a, const CommandRow&) {
+bool runFilter(const CommandContext& context, Arguments a, const CommandRow&) {
     const FilterCriteria criteria = parseCriteria(a[2]);
     std::vector<std::string> inputs = databaseInputs(a[0]);
     if (criteria.referencePath) inputs.push_back(*criteria.referencePath);
     if (outputIsAnInput(a[1], inputs)) return true;
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
     if (!output) return true;
-    filterFile(workspace, a[0], *output, criteria, PathOrigin::commandLine);
+    filterFile(context, a[0], *output, criteria, PathOrigin::commandLine);
     output->close();
     return true;
 }
 
-bool runStats(const std::string& workspace, Arguments a, const CommandRow&) {
-    statsCommand(workspace, a[0]);
+bool runStats(const CommandContext& context, Arguments a, const CommandRow&) {
+    statsCommand(context.workspace, a[0]);
     return true;
 }
 
-bool runIndex(const std::string& workspace, Arguments a, const CommandRow&) {
+bool runIndex(const CommandContext&, Arguments a, const CommandRow&) {
     std::optional<std::string> sorted;
     if (a.size() > 1) sorted = a[1];
-    indexCommand(workspace, a[0], sorted);
+    indexCommand(a[0], sorted);
     return true;
 }
 
-bool runReduce(const std::string& workspace, Arguments a, const CommandRow&) {
-    reduceCommand(workspace, a[0], a[1]);
+bool runReduce(const CommandContext&, Arguments a, const CommandRow&) {
+    reduceCommand(a[0], a[1]);
     return true;
 }
 
-bool runList(const std::string& workspace, Arguments a, const CommandRow&) {
-    listCommand(workspace, a[0]);
+bool runList(const CommandContext& context, Arguments a, const CommandRow&) {
+    listCommand(context, a[0]);
     return true;
 }
 
-bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row) {
+bool runSetEco(const CommandContext&, Arguments a, const CommandRow& row) {
     std::vector<std::string> inputs = databaseInputs(a[0]);
     inputs.push_back(a[2]);  // the ECO database
     if (outputIsAnInput(a[1], inputs)) return true;
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
     if (!output) return true;
-    setEcoCodes(workspace, a[0], *output, a[2], row.code == CommandCode::SETECOALL);
+    setEcoCodes(a[0], *output, a[2], row.code == CommandCode::SETECOALL);
     output->close();
     return true;
 }
 
-bool runTest(const std::string& workspace, Arguments a, const CommandRow&) {
-    testMoveReplay(workspace, a[0], a[1]);
+bool runTest(const CommandContext&, Arguments a, const CommandRow&) {
+    testMoveReplay(a[0], a[1]);
     return true;
 }
 
-bool runHelp(const std::string& workspace, Arguments, const CommandRow&) {
-    showUsage(workspace);
+bool runHelp(const CommandContext&, Arguments, const CommandRow&) {
+    showUsage();
     return false;
 }
 

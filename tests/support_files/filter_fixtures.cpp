@@ -34,7 +34,7 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
     {
         ConsoleCapture console;
         BufferedOutputFile output(outPath);
-        filterFile(dir.path().string(), database, output, parseCriteria(criteria),
+        filterFile(commandContext(dir.path().string()), database, output, parseCriteria(criteria),
                    PathOrigin::commandLine);
         output.close();
         run.console = console.text();

@@ -9,10 +9,9 @@
 
 namespace gambix {
 
-void setEcoCodes(const std::string& workspace, const std::string& inputPath,
-                 BufferedOutputFile& output, const std::string& ecoDatabasePath, bool classifyAll);
+void setEcoCodes(const std::string& inputPath, BufferedOutputFile& output,
+                 const std::string& ecoDatabasePath, bool classifyAll);
 
-void testMoveReplay(const std::string& workspace, const std::string& inputPath,
-                    const std::string& outputPath);
+void testMoveReplay(const std::string& inputPath, const std::string& outputPath);
 
 }  // namespace gambix

@@ -9,8 +9,7 @@
 
 namespace gambix {
 
-void testMoveReplay(const std::string&, const std::string& inputPath,
-                    const std::string& outputPath) {
+void testMoveReplay(const std::string& inputPath, const std::string& outputPath) {
     if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
     const bool inputOpen = input.open(inputPath);

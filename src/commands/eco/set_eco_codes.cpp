@@ -64,7 +64,7 @@ void classifiedHeader(const HeaderText& game, const HeaderText& entry, std::stri
 
 }  // namespace
 
-void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutputFile& output,
+void setEcoCodes(const std::string& inputPath, BufferedOutputFile& output,
                  const std::string& ecoDatabasePath, bool classifyAll) {
     if (!checkDatabaseAccess(inputPath, inputPath) ||
         !checkAccess(ecoDatabasePath, ecoDatabasePath))

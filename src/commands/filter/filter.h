@@ -52,7 +52,7 @@ FilterCriteria parseCriteria(std::string text);
 std::optional<SearchValues> splitCriteria(std::string_view criteria);
 
 // Filters one database (or each PGN file of an archive) into the output.
-void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
+void filterFile(const CommandContext& context, const std::string& path, BufferedOutputFile& output,
                 const FilterCriteria& criteria, PathOrigin origin);
 
 }  // namespace gambix

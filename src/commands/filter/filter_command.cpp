@@ -15,8 +15,8 @@ namespace gambix {
 namespace {
 
 // -1 for unrecognised criteria, otherwise the games written.
-long runFilter(const std::string& workspace, FilterDatabase& database, BufferedOutputFile& output,
-               const FilterCriteria& criteria, PGNIndexReader* index) {
+long runFilter(FilterDatabase& database, BufferedOutputFile& output, const FilterCriteria& criteria,
+               PGNIndexReader* index) {
     switch (criteria.key) {
         case FilterKey::eco:
             return filterByEco(database, output, criteria, index);
@@ -30,20 +30,20 @@ long runFilter(const std::string& workspace, FilterDatabase& database, BufferedO
             break;
     }
     printFailure("Unrecognized filter criteria [%s].\n", criteria.text.c_str());
-    filterHelp(workspace);
+    filterHelp();
     return -1;
 }
 
 }  // namespace
 
-void filterFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
+void filterFile(const CommandContext& context, const std::string& path, BufferedOutputFile& output,
                 const FilterCriteria& criteria, PathOrigin origin) {
     const std::string shown = toUpper(path);
     if (!checkDatabaseAccess(path, origin == PathOrigin::commandLine ? path : shown)) return;
     if (isArchivePath(shown)) {
-        walkArchive(workspace, path,
-                    [&output, &criteria](const std::string& ws, const std::string& file) {
-                        filterFile(ws, file, output, criteria, PathOrigin::found);
+        walkArchive(context.workspace, path,
+                    [&](const std::string&, const std::string& file) {
+                        filterFile(context, file, output, criteria, PathOrigin::found);
                     });
         return;
     }
@@ -70,7 +70,7 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     printMessage("Filtering file %s (%ld bytes)...\n", shown.c_str(),
                  static_cast<long>(database.size));
 
-    const long found = runFilter(workspace, database, output, criteria, usable);
+    const long found = runFilter(database, output, criteria, usable);
     if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
     reportReadFailure(database.text, path, shown);
     output.flush();

@@ -8,8 +8,7 @@
 
 namespace gambix {
 
-void indexCommand(const std::string& workspace, const std::string& path,
-                  const std::optional<std::string>& sortedOutputPath) {
+void indexCommand(const std::string& path, const std::optional<std::string>& sortedOutputPath) {
     if (!checkAccess(path, path)) return;
     const std::string shown = toUpper(path);
     if (isArchivePath(shown)) {
@@ -37,7 +36,7 @@ void indexCommand(const std::string& workspace, const std::string& path,
             printFailure("Error generating PGI file for %s\n", shown.c_str());
         }
     }
-    if (sortedOutputPath) reduceCommand(workspace, path, shown, *sortedOutputPath);
+    if (sortedOutputPath) reduceCommand(path, shown, *sortedOutputPath);
 }
 
 }  // namespace gambix

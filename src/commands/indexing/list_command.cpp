@@ -9,11 +9,13 @@
 
 namespace gambix {
 
-void listCommand(const std::string& workspace, const std::string& path) {
+void listCommand(const CommandContext& context, const std::string& path) {
     if (!checkDatabaseAccess(path, path)) return;
     const std::string shown = toUpper(path);
     if (isArchivePath(shown)) {
-        walkArchive(workspace, path, listCommand);
+        walkArchive(context.workspace, path, [&context](const std::string&, const std::string& file) {
+            listCommand(context, file);
+        });
         return;
     }
     // Standard input has no index beside it: it is listed in file order.

@@ -329,12 +329,11 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
 
 }  // namespace
 
-void reduceCommand(const std::string& workspace, const std::string& inPath,
-                   const std::string& outPath) {
-    reduceCommand(workspace, inPath, inPath, outPath);
+void reduceCommand(const std::string& inPath, const std::string& outPath) {
+    reduceCommand(inPath, inPath, outPath);
 }
 
-void reduceCommand(const std::string&, const std::string& inPath, const std::string& shownInPath,
+void reduceCommand(const std::string& inPath, const std::string& shownInPath,
                    const std::string& outPath) {
     std::string shownIn = shownInPath;
     if (!checkAccess(inPath, shownIn)) return;

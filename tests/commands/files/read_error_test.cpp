@@ -22,9 +22,9 @@ TEST(ReadErrors, AReadErrorInsideAFileFailsTheRunWithItsReason) {
     const std::string ws = dir.path().string();
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"STATS", [&] { statsCommand(ws, path); }},
-        {"LIST", [&] { listCommand(ws, path); }},
+        {"LIST", [&] { listCommand(testing::commandContext(ws), path); }},
         {"count", [&] { countGames(ws, path); }},
-        {"test", [&] { testMoveReplay(ws, path, dir.file("out.txt")); }},
+        {"test", [&] { testMoveReplay(path, dir.file("out.txt")); }},
     };
     for (const auto& [name, run] : commands) {
         testing::ConsoleCapture capture;
