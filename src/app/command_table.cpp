@@ -16,8 +16,9 @@ namespace gambix {
 
 namespace {
 
-bool runBreak(const CommandContext& context, Arguments a, const CommandRow&) {
-    breakCommand(context.workspace, a[0], a[1], parseDecimal(a[2]));
+// Every database path enters here, as typed.
+bool runBreak(const CommandContext&, Arguments a, const CommandRow&) {
+    breakCommand(DatabasePath(a[0]), a[1], parseDecimal(a[2]));
     return true;
 }
 
@@ -29,13 +30,14 @@ bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) 
     options.recurse = row.code == CommandCode::JOINRECURSE;
     if (a.size() > 2) {
         // Each file is filtered with the whole criteria.
-        options.filter = [&context, criteria = parseCriteria(a[2])](
-                             const std::string&, const std::string& path, BufferedOutputFile& out) {
-            filterFile(context, path, out, criteria, PathOrigin::found);
+        options.filter = [criteria = parseCriteria(a[2])](const CommandContext& ctx,
+                                                          const DatabasePath& path,
+                                                          BufferedOutputFile& out) {
+            filterFile(ctx, path, out, criteria, PathOrigin::found);
         };
     }
-    joinDirectory(context.workspace, a[0], *output, options);
-    countWrittenGames(context.workspace, *output);
+    joinDirectory(context, a[0], *output, options);
+    countWrittenGames(context, *output);
     output->close();
     return true;
 }
@@ -43,34 +45,34 @@ bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) 
 bool runFilter(const CommandContext& context, Arguments a, const CommandRow&) {
     const FilterCriteria criteria = parseCriteria(a[2]);
     std::vector<std::string> inputs = databaseInputs(a[0]);
-    if (criteria.referencePath) inputs.push_back(*criteria.referencePath);
+    if (criteria.referencePath) inputs.push_back(criteria.referencePath->opened);
     if (outputIsAnInput(a[1], inputs)) return true;
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
     if (!output) return true;
-    filterFile(context, a[0], *output, criteria, PathOrigin::commandLine);
+    filterFile(context, DatabasePath(a[0]), *output, criteria, PathOrigin::commandLine);
     output->close();
     return true;
 }
 
 bool runStats(const CommandContext& context, Arguments a, const CommandRow&) {
-    statsCommand(context.workspace, a[0]);
+    statsCommand(context, DatabasePath(a[0]));
     return true;
 }
 
 bool runIndex(const CommandContext&, Arguments a, const CommandRow&) {
     std::optional<std::string> sorted;
     if (a.size() > 1) sorted = a[1];
-    indexCommand(a[0], sorted);
+    indexCommand(DatabasePath(a[0]), sorted);
     return true;
 }
 
 bool runReduce(const CommandContext&, Arguments a, const CommandRow&) {
-    reduceCommand(a[0], a[1]);
+    reduceCommand(DatabasePath(a[0]), a[1]);
     return true;
 }
 
 bool runList(const CommandContext& context, Arguments a, const CommandRow&) {
-    listCommand(context, a[0]);
+    listCommand(context, DatabasePath(a[0]));
     return true;
 }
 
@@ -80,13 +82,14 @@ bool runSetEco(const CommandContext&, Arguments a, const CommandRow& row) {
     if (outputIsAnInput(a[1], inputs)) return true;
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
     if (!output) return true;
-    setEcoCodes(a[0], *output, a[2], row.code == CommandCode::SETECOALL);
+    setEcoCodes(DatabasePath(a[0]), *output, DatabasePath(a[2]),
+                row.code == CommandCode::SETECOALL);
     output->close();
     return true;
 }
 
 bool runTest(const CommandContext&, Arguments a, const CommandRow&) {
-    testMoveReplay(a[0], a[1]);
+    testMoveReplay(DatabasePath(a[0]), a[1]);
     return true;
 }
 

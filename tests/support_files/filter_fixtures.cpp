@@ -34,8 +34,8 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
     {
         ConsoleCapture console;
         BufferedOutputFile output(outPath);
-        filterFile(commandContext(dir.path().string()), database, output, parseCriteria(criteria),
-                   PathOrigin::commandLine);
+        filterFile(commandContext(dir.path().string()), DatabasePath(database), output,
+                   parseCriteria(criteria), PathOrigin::commandLine);
         output.close();
         run.console = console.text();
         run.status = console.exitStatus();

@@ -35,25 +35,23 @@ bool isArchivePath(const std::string& shownPath) { return contains(shownPath, ".
 
 bool isPgnPath(const std::string& shownPath) { return contains(shownPath, ".PGN"); }
 
-bool checkAccess(const std::string& path, const std::string& shownPath) {
+bool checkAccess(const DatabasePath& path, PathName printed) {
     int error = 0;
-    if (platform::fileStatus(path, error)) return true;
-    reportSystemError(path, error);
-    printFailure("Error accessing %s\n", shownPath.c_str());
+    if (platform::fileStatus(path.opened, error)) return true;
+    reportSystemError(path.opened, error);
+    printFailure("Error accessing %s\n", nameOf(path, printed).c_str());
     return false;
 }
 
-std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
-                                               const std::string& archivePath,
-                                               const std::string& namedPath) {
-    const std::string& named = namedPath.empty() ? archivePath : namedPath;
-    const std::string shown = toUpper(named);
-    if (!checkAccess(archivePath, shown)) return std::nullopt;
+std::optional<ExtractedArchive> extractArchive(const CommandContext& context,
+                                               const DatabasePath& archive) {
+    const std::string& shown = archive.shown;
+    if (!checkAccess(archive, PathName::shown)) return std::nullopt;
 
     ExtractedArchive extraction;
     int error = 0;
     for (int n = 0; n < 100000 && !extraction.folder.registered(); ++n) {
-        extraction.directory = platform::joinPath(workspace, "UNZIP" + std::to_string(n));
+        extraction.directory = platform::joinPath(context.workspace, "UNZIP" + std::to_string(n));
         bool taken = false;
         extraction.folder = platform::TemporaryPath::create(extraction.directory, [&] {
             const auto made = platform::makeFreshDirectory(extraction.directory, &error);
@@ -71,13 +69,13 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
         printFailure("Error extracting %s\n", shown.c_str());
         return extraction;
     }
-    const bool complete =
-        platform::extractZipArchive(archivePath, extraction.directory, extraction.entries, error);
+    const bool complete = platform::extractZipArchive(archive.opened, extraction.directory,
+                                                      extraction.entries, error);
     // The extracted tree in the order a recursive walk of its folder
     // listings meets it.
     std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
     if (!complete) {
-        reportSystemError(named, error);
+        reportSystemError(archive.named, error);
         printFailure("Error extracting %s\n", shown.c_str());
     }
     return extraction;
@@ -88,15 +86,15 @@ void removeExtraction(ExtractedArchive& extraction) {
     extraction.folder.forget();
 }
 
-void walkArchive(const std::string& workspace, const std::string& archivePath,
-                 const PerFileRoutine& perFile, const std::string& namedPath) {
-    auto extraction = extractArchive(workspace, archivePath, namedPath);
+void walkArchive(const CommandContext& context, const DatabasePath& archive,
+                 const PerFileRoutine& perFile) {
+    auto extraction = extractArchive(context, archive);
     if (!extraction) return;
     for (const auto& entry : extraction->entries) {
         if (entry.isDirectory) continue;
-        std::string path = platform::joinPath(extraction->directory, entry.path);
-        if (isPgnPath(toUpper(path))) perFile(workspace, path);
-        platform::removeFile(path);
+        const DatabasePath path(platform::joinPath(extraction->directory, entry.path));
+        if (isPgnPath(path.shown)) perFile(context, path);
+        platform::removeFile(path.opened);
     }
     removeExtraction(*extraction);
 }

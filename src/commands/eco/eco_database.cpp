@@ -22,7 +22,7 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
     while (parser.readNextGameText(file)) ++games;
     // A database that cannot be read to its end gives the entries before
     // the failure; the second pass stops there without telling it again.
-    reportReadFailure(file, path, path);
+    reportReadFailure(file, DatabasePath(path), PathName::named);
     if (games == 0) return std::nullopt;
 
     std::vector<FENEntry> entries;

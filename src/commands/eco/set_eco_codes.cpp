@@ -64,23 +64,23 @@ void classifiedHeader(const HeaderText& game, const HeaderText& entry, std::stri
 
 }  // namespace
 
-void setEcoCodes(const std::string& inputPath, BufferedOutputFile& output,
-                 const std::string& ecoDatabasePath, bool classifyAll) {
-    if (!checkDatabaseAccess(inputPath, inputPath) ||
-        !checkAccess(ecoDatabasePath, ecoDatabasePath))
+void setEcoCodes(const DatabasePath& input, BufferedOutputFile& output,
+                 const DatabasePath& ecoDatabase, bool classifyAll) {
+    if (!checkDatabaseAccess(input, PathName::named) || !checkAccess(ecoDatabase, PathName::named))
         return;
-    TextReader input;
-    if (!input.open(inputPath)) {
+    const std::string& inputPath = input.named;
+    TextReader in;
+    if (!in.open(input.opened)) {
         printFailure("Error opening %s for reading.\n", inputPath.c_str());
         return;
     }
-    const std::optional<std::vector<FENEntry>> database = loadEcoDatabase(ecoDatabasePath);
+    const std::optional<std::vector<FENEntry>> database = loadEcoDatabase(ecoDatabase.opened);
     if (!database || database->empty()) {
         // An ECO database that gives no entry has printed what it could.
         Console::instance().markFailure();
         return;
     }
-    const auto status = platform::fileStatus(inputPath);
+    const auto status = platform::fileStatus(input.opened);
     printMessage("Setting ECO codes in file %s (%ld bytes)...\n", inputPath.c_str(),
                  static_cast<long>(status ? status->size : 0));
 
@@ -91,7 +91,7 @@ void setEcoCodes(const std::string& inputPath, BufferedOutputFile& output,
     long games = 0;
     long verified = 0;
     long modified = 0;
-    while (parser.readNextGame(input)) {
+    while (parser.readNextGame(in)) {
         ++games;
         const HeaderText& tags = parser.headers;
         int best = -1;
@@ -128,7 +128,7 @@ void setEcoCodes(const std::string& inputPath, BufferedOutputFile& output,
     printMessage("\tGames verified:   %ld\n", verified);
     printMessage("\tGames modified:   %ld\n", modified);
     printMessage("\tTotal # of games: %ld\n", games);
-    reportReadFailure(input, inputPath, inputPath);
+    reportReadFailure(in, input, PathName::named);
 }
 
 }  // namespace gambix

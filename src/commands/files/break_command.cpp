@@ -46,14 +46,15 @@ std::unique_ptr<BufferedOutputFile> createPart(const std::string& name,
 
 }  // namespace
 
-void breakCommand(const std::string&, const std::string& inputPath,
-                  const std::string& outputDirectory, long gamesPerFile) {
+void breakCommand(const DatabasePath& input, const std::string& outputDirectory,
+                  long gamesPerFile) {
     if (gamesPerFile < 1) {
         printFailure("The number of games per file must be at least 1.\n");
         return;
     }
-    if (!checkDatabaseAccess(inputPath, inputPath)) return;
-    const std::string shown = toUpper(inputPath);
+    if (!checkDatabaseAccess(input, PathName::named)) return;
+    const std::string& inputPath = input.opened;
+    const std::string& shown = input.shown;
     if (isArchivePath(shown)) {
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
@@ -98,7 +99,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
     part->close();
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),
                  gamesInFile, gamesPerFile);
-    reportReadFailure(in, inputPath, shown);
+    reportReadFailure(in, input, PathName::shown);
 }
 
 }  // namespace gambix

@@ -17,12 +17,13 @@ void announceDirectory(const std::string& path) {
 
 // An archive's tree, walked as a recursive walk of its folders would meet
 // it, each file deleted once joined.
-void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
+void joinExtraction(const CommandContext& context, const ExtractedArchive& extraction,
                     BufferedOutputFile& output, const JoinOptions& options);
 
-void joinFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
+void joinFile(const CommandContext& context, const DatabasePath& file, BufferedOutputFile& output,
               const JoinOptions& options) {
-    const std::string shown = toUpper(path);
+    const std::string& path = file.opened;
+    const std::string& shown = file.shown;
     // The output may lie inside the walked tree (or be reached by a link):
     // joining it into itself would never end. Neither the file it will
     // replace nor the temporary file it is written to is joined.
@@ -35,19 +36,19 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     if (kind != platform::FileKind::regular && kind != platform::FileKind::none) return;
 
     if (isArchivePath(shown)) {
-        auto extraction = extractArchive(workspace, path);
+        auto extraction = extractArchive(context, file);
         if (!extraction) {
             printFailure("Unable to unzip %s.\n", shown.c_str());
             return;
         }
-        if (!extraction->directory.empty()) joinExtraction(workspace, *extraction, output, options);
+        if (!extraction->directory.empty()) joinExtraction(context, *extraction, output, options);
         removeExtraction(*extraction);
         return;
     }
     if (!isPgnPath(shown)) return;
 
     if (options.filter) {
-        options.filter(workspace, path, output);
+        options.filter(context, file, output);
         return;
     }
     // A file that vanished since the listing shows 0 bytes; appendFile
@@ -58,27 +59,27 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     // A file whose last line has no line end must not run into the first
     // line of the next one.
     if (const auto last = output.lastByte(); last && *last != '\n') output.write("\n");
-    output.appendFile(path, shown, LineEnds::convert);
+    output.appendFile(file.opened, file.shown, LineEnds::convert);
 }
 
-void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
+void joinExtraction(const CommandContext& context, const ExtractedArchive& extraction,
                     BufferedOutputFile& output, const JoinOptions& options) {
     announceDirectory(extraction.directory);
     for (const auto& entry : extraction.entries) {
-        const std::string path = platform::joinPath(extraction.directory, entry.path);
+        const DatabasePath path(platform::joinPath(extraction.directory, entry.path));
         if (entry.isDirectory) {
-            announceDirectory(path);
+            announceDirectory(path.opened);
             continue;
         }
-        joinFile(workspace, path, output, options);
-        platform::removeFile(path);
+        joinFile(context, path, output, options);
+        platform::removeFile(path.opened);
     }
     output.flush();
 }
 
 }  // namespace
 
-void joinDirectory(const std::string& workspace, const std::string& directory,
+void joinDirectory(const CommandContext& context, const std::string& directory,
                    BufferedOutputFile& output, const JoinOptions& options) {
     const std::string path = directory == "." ? platform::currentDirectory() : directory;
     announceDirectory(path);
@@ -89,18 +90,18 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
     const auto entries = listDirectoryInOrder(path, &error);
     if (!entries) {
         reportSystemError(path, error);
-        Console::instance().markFailure();
+        context.console.markFailure();
     } else {
         for (const auto& entry : *entries) {
             const std::string entryPath = platform::joinPath(path, entry.name);
             if (entry.isDirectory) {
                 if (options.recurse) {
-                    joinDirectory(workspace, entryPath, output,
+                    joinDirectory(context, entryPath, output,
                                   JoinOptions{.recurse = true, .filter = options.filter});
                 }
                 continue;
             }
-            joinFile(workspace, entryPath, output, options);
+            joinFile(context, DatabasePath(entryPath), output, options);
         }
     }
     output.flush();

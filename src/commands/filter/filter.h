@@ -41,7 +41,7 @@ struct FilterCriteria {
     std::optional<SearchValues> search;
     // moves and position: the file the criterion reads besides the
     // database (the text after the '='); nothing for the other keys.
-    std::optional<std::string> referencePath;
+    std::optional<DatabasePath> referencePath;
 };
 
 FilterCriteria parseCriteria(std::string text);
@@ -52,7 +52,7 @@ FilterCriteria parseCriteria(std::string text);
 std::optional<SearchValues> splitCriteria(std::string_view criteria);
 
 // Filters one database (or each PGN file of an archive) into the output.
-void filterFile(const CommandContext& context, const std::string& path, BufferedOutputFile& output,
+void filterFile(const CommandContext& context, const DatabasePath& path, BufferedOutputFile& output,
                 const FilterCriteria& criteria, PathOrigin origin);
 
 }  // namespace gambix

@@ -36,15 +36,17 @@ long runFilter(FilterDatabase& database, BufferedOutputFile& output, const Filte
 
 }  // namespace
 
-void filterFile(const CommandContext& context, const std::string& path, BufferedOutputFile& output,
+void filterFile(const CommandContext& context, const DatabasePath& file, BufferedOutputFile& output,
                 const FilterCriteria& criteria, PathOrigin origin) {
-    const std::string shown = toUpper(path);
-    if (!checkDatabaseAccess(path, origin == PathOrigin::commandLine ? path : shown)) return;
+    const std::string& path = file.opened;
+    const std::string& shown = file.shown;
+    if (!checkDatabaseAccess(file,
+                             origin == PathOrigin::commandLine ? PathName::named : PathName::shown))
+        return;
     if (isArchivePath(shown)) {
-        walkArchive(context.workspace, path,
-                    [&](const std::string&, const std::string& file) {
-                        filterFile(context, file, output, criteria, PathOrigin::found);
-                    });
+        walkArchive(context, file, [&](const CommandContext& ctx, const DatabasePath& entry) {
+            filterFile(ctx, entry, output, criteria, PathOrigin::found);
+        });
         return;
     }
 
@@ -72,7 +74,7 @@ void filterFile(const CommandContext& context, const std::string& path, Buffered
 
     const long found = runFilter(database, output, criteria, usable);
     if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
-    reportReadFailure(database.text, path, shown);
+    reportReadFailure(database.text, file, PathName::shown);
     output.flush();
 }
 

@@ -66,7 +66,7 @@ FilterCriteria parseCriteria(std::string text) {
         case FilterKey::moves:
         case FilterKey::position:
             // The key itself ends in the '='.
-            criteria.referencePath = text.substr(text.find('=') + 1);
+            criteria.referencePath.emplace(text.substr(text.find('=') + 1));
             break;
         case FilterKey::unrecognised:
             break;

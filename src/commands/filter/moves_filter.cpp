@@ -7,19 +7,20 @@ namespace gambix {
 
 long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
                    const FilterCriteria& criteria) {
-    const std::string& blockPath = *criteria.referencePath;
-    if (!checkAccess(blockPath, blockPath)) return 0;
-    const std::string shown = toUpper(blockPath);
+    const DatabasePath& block = *criteria.referencePath;
+    const std::string& blockPath = block.opened;
+    const std::string& shown = block.shown;
+    if (!checkAccess(block, PathName::named)) return 0;
     TextReader blockFile;
     if (!blockFile.open(blockPath)) {
         reportSystemError(blockPath, blockFile.error());
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }
-    PGNGameReader block;
-    if (!block.readNextGame(blockFile)) {
+    PGNGameReader blockGame;
+    if (!blockGame.readNextGame(blockFile)) {
         if (blockFile.failed()) {
-            reportReadFailure(blockFile, blockPath, shown);
+            reportReadFailure(blockFile, block, PathName::shown);
             return 0;
         }
         printFailure("Unable to read a move block from %s.\n", shown.c_str());
@@ -29,7 +30,7 @@ long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
 
     // The block's bare moves are computed once; each game's are computed
     // into one reused buffer. The comparison is the reader's sameMoves.
-    const std::string blockMoves = normalizeMoves(block.moveText);
+    const std::string blockMoves = normalizeMoves(blockGame.moveText);
     std::string gameMoves;
     long read = 0;
     long written = 0;

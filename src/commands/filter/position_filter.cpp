@@ -10,18 +10,18 @@ namespace gambix {
 
 long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
                       const FilterCriteria& criteria) {
-    const std::string& referencePath = *criteria.referencePath;
-    if (!checkAccess(referencePath, referencePath)) return 0;
-    const std::string shown = toUpper(referencePath);
+    const DatabasePath& referencePath = *criteria.referencePath;
+    const std::string& shown = referencePath.shown;
+    if (!checkAccess(referencePath, PathName::named)) return 0;
     TextReader referenceFile;
-    if (!referenceFile.open(referencePath)) {
+    if (!referenceFile.open(referencePath.opened)) {
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }
     PGNGameParser reference;
     if (!reference.readNextGame(referenceFile)) {
         if (referenceFile.failed()) {
-            reportReadFailure(referenceFile, referencePath, shown);
+            reportReadFailure(referenceFile, referencePath, PathName::shown);
             return 0;
         }
         printFailure("Unable to read end-position from %s.\n", shown.c_str());

@@ -8,15 +8,17 @@
 
 namespace gambix {
 
-void indexCommand(const std::string& path, const std::optional<std::string>& sortedOutputPath) {
-    if (!checkAccess(path, path)) return;
-    const std::string shown = toUpper(path);
+void indexCommand(const DatabasePath& database,
+                  const std::optional<std::string>& sortedOutputPath) {
+    const std::string& path = database.opened;
+    const std::string& shown = database.shown;
+    if (!checkAccess(database, PathName::named)) return;
     if (isArchivePath(shown)) {
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
-    if (refuseIrregularDatabase(path)) return;
-    if (refuseCompressed(path, shown)) return;
+    if (refuseIrregularDatabase(database)) return;
+    if (refuseCompressed(database)) return;
     // The sorted copy must not replace the database or its index, which
     // the build reads and rewrites.
     if (sortedOutputPath && outputIsAnInput(*sortedOutputPath, databaseInputs(path))) return;
@@ -36,7 +38,7 @@ void indexCommand(const std::string& path, const std::optional<std::string>& sor
             printFailure("Error generating PGI file for %s\n", shown.c_str());
         }
     }
-    if (sortedOutputPath) reduceCommand(path, shown, *sortedOutputPath);
+    if (sortedOutputPath) reduceCommand(database, *sortedOutputPath, PathName::shown);
 }
 
 }  // namespace gambix

@@ -9,7 +9,8 @@
 
 namespace gambix {
 
-void testMoveReplay(const std::string& inputPath, const std::string& outputPath) {
+void testMoveReplay(const DatabasePath& database, const std::string& outputPath) {
+    const std::string& inputPath = database.opened;
     if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
     const bool inputOpen = input.open(inputPath);
@@ -36,7 +37,7 @@ void testMoveReplay(const std::string& inputPath, const std::string& outputPath)
         parser.playMoveText(true);
         break;
     }
-    reportReadFailure(input, inputPath, toUpper(inputPath));
+    reportReadFailure(input, database, PathName::shown);
     output->close();
 }
 

@@ -43,7 +43,8 @@ EcoRun runSetEco(const std::string& games, const std::string& eco, bool classify
     {
         ConsoleCapture capture;
         BufferedOutputFile output(dir.file("out.pgn"));
-        setEcoCodes(dir.file("in.pgn"), output, dir.file("eco.pgn"), classifyAll);
+        setEcoCodes(DatabasePath(dir.file("in.pgn")), output, DatabasePath(dir.file("eco.pgn")),
+                    classifyAll);
         output.close();
         run.console = capture.text();
         run.status = capture.exitStatus();
@@ -217,7 +218,8 @@ TEST(SetEcoCodesTest, RunsThatStopEarlyWriteNothing) {
         {
             ConsoleCapture capture;
             BufferedOutputFile output(dir.file("out.pgn"));
-            setEcoCodes(dir.file(c.input), output, dir.file(c.database), false);
+            setEcoCodes(DatabasePath(dir.file(c.input)), output, DatabasePath(dir.file(c.database)),
+                        false);
             output.close();
             console = capture.text();
             status = capture.exitStatus();

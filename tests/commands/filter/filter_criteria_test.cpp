@@ -98,7 +98,7 @@ TEST(ParseCriteria, KeyValuesAndReferenceFile) {
         }
         ASSERT_EQ(criteria.referencePath.has_value(), c.referencePath != nullptr) << c.text;
         if (c.referencePath != nullptr) {
-            EXPECT_EQ(*criteria.referencePath, c.referencePath);
+            EXPECT_EQ(criteria.referencePath->opened, c.referencePath) << c.text;
         }
         EXPECT_EQ(console.text(), "") << c.text;
     }
