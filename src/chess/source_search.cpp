@@ -121,9 +121,10 @@ const ChessMan* Board::findPieceSource(ManKind kind, ManColour colour, std::int3
     if (rankHinted | fileHinted) {
         SlotSet hinted = 0;
         for (SlotSet set = candidates; set != 0; set &= set - 1) {
-            const ChessMan& man = manIn(firstSlot(set));
-            if ((rankHinted & (man.square.rank() == rankHint)) |
-                (fileHinted & (man.square.file() == fileHint))) {
+            const Square on = manIn(firstSlot(set)).square;
+            const bool onRank = on.rank() == rankHint;
+            const bool onFile = on.file() == fileHint;
+            if ((rankHinted & onRank) | (fileHinted & onFile)) {
                 hinted |= slotBit(firstSlot(set));
             }
         }
