@@ -141,6 +141,27 @@ TEST(MoveScannerTest, EachReplayStartsFromTheInitialPosition) {
     EXPECT_EQ(lastPlacement(board), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/");
 }
 
+TEST(MoveScannerTest, AReplayReadsOnlyTheTextItIsGiven) {
+    // A beginning of a longer text, cut inside a token and after one: the
+    // replay ends at the cut, as at the end of a text of that length.
+    const std::string whole = "1. e4 e5 2. Nf3 Nc6\n";
+    const struct {
+        std::size_t length;
+        bool complete;
+        std::size_t positions;
+    } cases[] = {{5, true, 1}, {7, false, 1}, {8, true, 2}, {14, false, 2}, {15, true, 3}};
+    for (const auto& c : cases) {
+        Board board;
+        TextTrace trace;
+        const std::string_view beginning = std::string_view(whole).substr(0, c.length);
+        EXPECT_EQ(board.replay(beginning, Setup::initial(), &trace), c.complete) << c.length;
+        EXPECT_EQ(board.positions().size(), c.positions) << c.length;
+        EXPECT_NE(trace.text().find("Moves:\n" + std::string(beginning) + "\nExecute move #1 ="),
+                  std::string::npos)
+            << c.length;
+    }
+}
+
 TEST(MoveScannerTest, TraceCountsPositionsAndShowsOnlyMoves) {
     // A null move, a move number, a glyph and the result print no
     // "Execute move" line; the null move's position is counted all the same.
