@@ -2,7 +2,7 @@
 
 namespace gambix {
 
-void writeGame(const PGNGameReader& game, BufferedOutputFile& output) {
+void writeGame(const Game& game, BufferedOutputFile& output) {
     writeGame(game.headers.allLines(), game.moveText, output);
 }
 

@@ -3,6 +3,7 @@
 // writing a game back.
 #pragma once
 
+#include "pgn/game.h"
 #include "pgn/game_reader.h"
 #include "pgn/game_writer.h"
 #include "pgn/header_text.h"

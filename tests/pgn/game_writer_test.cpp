@@ -16,8 +16,9 @@ TEST(WriteGame, WritesTheGameAsReadAndKeepsOrConvertsMoveTextCrs) {
     const std::string text = "[Event \"a\"]\n[White \"W\"]\n\n1. e4 e5\r 2. Nf3 1-0\n\n";
     TextReader in;
     in.openMemory(std::span<const char>(text.data(), text.size()), 0);
-    PGNGameReader game;
-    ASSERT_TRUE(game.readNextGame(in));
+    PGNGameReader reader;
+    Game game;
+    ASSERT_TRUE(reader.readNextGame(in, game));
 
     const std::string header = "[Event \"a\"]\r\n[White \"W\"]\r\n";
     struct Case {
@@ -38,7 +39,7 @@ TEST(WriteGame, WritesTheGameAsReadAndKeepsOrConvertsMoveTextCrs) {
         EXPECT_EQ(testing::readFile(dir.file("out.pgn")), c.disk) << c.name;
     }
 
-    // The reader's own form is the kept one.
+    // A game as read is written with its CRs kept.
     testing::TempDir dir;
     {
         BufferedOutputFile out(dir.file("out.pgn"));

@@ -78,7 +78,8 @@ void breakCommand(const DatabasePath& input, const std::string& outputDirectory,
 
     long gamesInFile = 0;
     PGNGameReader reader;
-    while (reader.readNextGameText(in)) {
+    Game game;
+    while (reader.readNextGameText(in, game)) {
         if (gamesInFile == gamesPerFile) {
             printMessage("\rFinished writing all games written to %s (%ld of %ld)\n",
                          partName.c_str(), gamesInFile, gamesPerFile);
@@ -94,7 +95,7 @@ void breakCommand(const DatabasePath& input, const std::string& outputDirectory,
                          gamesPerFile);
         }
         ++gamesInFile;
-        writeGame(reader, *part);
+        writeGame(game, *part);
     }
     part->close();
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),

@@ -26,8 +26,9 @@ void statsCommand(const CommandContext& context, const DatabasePath& database) {
         return;
     }
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
-        const std::string& result = reader.headers.result;
+    Game game;
+    while (reader.readNextGame(in, game)) {
+        const std::string& result = game.headers.result;
         if (result == "1-0") {
             ++white;
         } else if (result == "0-1") {
