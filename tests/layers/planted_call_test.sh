@@ -32,7 +32,8 @@ plant() {
         echo "$target linked with a call from $layer to $symbol planted"
         exit 1
     fi
-    if ! grep -q "undefined reference to \`gambix::$symbol" <<<"$out"; then
+    # GNU ld and lld word it differently.
+    if ! grep -Eq "(undefined reference to \`|undefined symbol: )gambix::$symbol" <<<"$out"; then
         echo "$target failed, but not on $symbol:"
         echo "$out" | tail -20
         exit 1
