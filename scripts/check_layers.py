@@ -13,6 +13,11 @@ standard C++ headers (and the compiler's vector intrinsics) may be
 included in angle brackets: system and library headers belong to the
 platform alone.
 
+The libraries the build makes of the layers (the gambix_layer lines of the
+CMakeLists.txt beside src/) must agree: one per layer, of the same rank,
+linking PUBLIC the layers its headers include, PRIVATE the further ones
+its sources include, and no layer it does not include at all.
+
 Usage: check_layers.py [SRC_DIR]   (default: the src/ beside this script)
 """
 import os
@@ -56,6 +61,7 @@ STANDARD_HEADERS = frozenset("""
 COMPILER_HEADERS = frozenset({"emmintrin.h"})
 
 INCLUDE = re.compile(r'^\s*#\s*include\b\s*(?:([<"])([^>"]+)[>"]|([A-Za-z_]\w*))')
+LAYER_LIBRARY = re.compile(r"^gambix_layer\(([^)]*)\)", re.M)
 DEFINE = re.compile(r'^\s*#\s*define\s+([A-Za-z_]\w*)\s+([<"])([^>"]+)[>"]')
 
 
@@ -63,8 +69,15 @@ def umbrella(layer):
     return f"{layer}/{os.path.basename(layer)}.h"
 
 
+def library(layer):
+    return "gambix_" + layer.replace("/", "_")
+
+
 def check(src):
+    """Problems of the includes, and which lower layers each layer's headers
+    and sources include: {layer: {".h": {layer, ...}, ".cpp": {...}}}."""
     problems = []
+    uses = {layer: {".h": set(), ".cpp": set()} for layer in RANKS}
     for root, _, names in os.walk(src):
         for name in sorted(names):
             if not name.endswith((".h", ".cpp")):
@@ -96,6 +109,70 @@ def check(src):
                     problem = check_include(src, layer, kind, target)
                     if problem:
                         problems.append(where + problem)
+                    elif kind == '"' or os.path.isfile(os.path.join(src, target)):
+                        target_layer = os.path.dirname(target)
+                        if target_layer != layer:
+                            uses[layer][os.path.splitext(name)[1]].add((target_layer, where))
+    return problems, uses
+
+
+def read_libraries(cmakelists):
+    """The layer libraries the build declares, {layer: (rank, public, private)},
+    and the layers declared more than once."""
+    with open(cmakelists, encoding="utf-8") as f:
+        text = f.read()
+    libraries = {}
+    twice = []
+    for m in LAYER_LIBRARY.finditer(text):
+        layer, rank, *links = m.group(1).split()
+        if layer in libraries:
+            twice.append(layer)
+        kinds = {"PUBLIC": set(), "PRIVATE": set()}
+        kind = None
+        for word in links:
+            if word in kinds:
+                kind = word
+            elif kind:
+                kinds[kind].add(word)
+        libraries[layer] = (int(rank), kinds["PUBLIC"], kinds["PRIVATE"])
+    return libraries, twice
+
+
+def check_libraries(cmakelists, uses):
+    """Where the libraries of the build disagree with the layers and their includes."""
+    where = "CMakeLists.txt: "
+    if not os.path.isfile(cmakelists):
+        return [where + "not found beside src/"]
+    problems = []
+    libraries, twice = read_libraries(cmakelists)
+    for layer in twice:
+        problems.append(where + f"more than one library for layer {layer}")
+    for layer in RANKS.keys() - libraries.keys():
+        problems.append(where + f"no library for layer {layer}")
+    for layer in sorted(libraries):
+        rank, public, private = libraries[layer]
+        if layer not in RANKS:
+            problems.append(where + f"{library(layer)} is the library of no known layer")
+            continue
+        if rank != RANKS[layer]:
+            problems.append(where + f"{library(layer)} has rank {rank}, the layer {RANKS[layer]}")
+        for target_layer, at in sorted(uses[layer][".h"]):
+            if library(target_layer) not in public:
+                problems.append(at + f"a header includes {target_layer}: "
+                                f"{library(layer)} must link {library(target_layer)} PUBLIC")
+        for target_layer, at in sorted(uses[layer][".cpp"]):
+            if library(target_layer) not in public | private:
+                problems.append(at + f"{library(layer)} does not link {library(target_layer)}")
+        if layer == "platform":
+            continue  # the third-party libraries are its own
+        in_headers = {library(t) for t, _ in uses[layer][".h"]}
+        in_sources = {library(t) for t, _ in uses[layer][".cpp"]}
+        for linked in sorted(public - in_headers):
+            problems.append(where + f"{library(layer)} links {linked} PUBLIC, "
+                            "but none of its headers includes it")
+        for linked in sorted(private - in_headers - in_sources):
+            problems.append(where + f"{library(layer)} links {linked}, "
+                            "but includes none of its headers")
     return problems
 
 
@@ -121,13 +198,15 @@ def check_include(src, layer, kind, target):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src")
-    problems = check(src)
+    problems, uses = check(src)
+    problems += check_libraries(os.path.join(src, "..", "CMakeLists.txt"), uses)
     for p in problems:
         print(p)
     if problems:
         print(f"layer check: {len(problems)} problem(s)")
         return 1
-    print("layer check: every include points down or within its folder")
+    print("layer check: every include points down or within its folder, "
+          "and every layer's library links what its includes use")
     return 0
 
 

@@ -4,17 +4,27 @@
 # in angle brackets or through a macro), on a macro include it cannot
 # resolve and on a header outside the standard library outside platform;
 # and it must pass the includes that are allowed, whatever their spelling.
+# It must also fail where the layer libraries of CMakeLists.txt disagree
+# with the layers and what their files include.
 set -euo pipefail
 check="$1"
 src="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# planted FILE TEXT: a copy of src with TEXT (lines) added to FILE, checked.
+# planted FILE TEXT: a copy of src and of the CMakeLists.txt beside it, with
+# TEXT (lines) added to FILE of src, or with TEXT a sed command run on
+# CMakeLists.txt; then checked.
 planted() {
     rm -rf "$work/src"
     cp -r "$src" "$work/src"
-    printf '%b\n' "$2" >>"$work/src/$1"
+    cp "$src/../CMakeLists.txt" "$work/CMakeLists.txt"
+    if [ "$1" = CMakeLists.txt ]; then
+        sed -i "$2" "$work/CMakeLists.txt"
+        cmp -s "$src/../CMakeLists.txt" "$work/CMakeLists.txt" && { echo "no change: $2"; exit 1; }
+    else
+        printf '%b\n' "$2" >>"$work/src/$1"
+    fi
     python3 "$check" "$work/src"
 }
 
@@ -52,6 +62,13 @@ caught support/console.cpp '#include GAMBIX_SOME_HEADER'
 caught support/console.cpp '#include <unistd.h>'
 caught base/text.cpp '#include <zlib.h>'
 caught commands/eco/eco.h '#include <csignal>'
+caught chess/game_parser.h '#include "base/base.h"'
+caught commands/help/help_pages.cpp '#include "pgn/pgn.h"'
+caught CMakeLists.txt 's|^gambix_layer(commands/files 6|gambix_layer(commands/files 5|'
+caught CMakeLists.txt 's|^gambix_layer(commands/replay 6|gambix_layer(commands/filter 6)\n&|'
+caught CMakeLists.txt 's|^gambix_layer(base 1)|gambix_layer(base 1 PRIVATE gambix_platform)|'
+caught CMakeLists.txt 's|^gambix_layer(commands/help 5 PRIVATE|gambix_layer(commands/help 5 PUBLIC|'
+caught CMakeLists.txt 's|^gambix_layer(commands/help .*||'
 
 passed chess/board.cpp '#include <pgn/pgn.h>'
 passed chess/board.cpp '#define DOWNWARD "pgn/pgn.h"\n#include DOWNWARD'
