@@ -74,8 +74,9 @@ def library(layer):
 
 
 def check(src):
-    """Problems of the includes, and which lower layers each layer's headers
-    and sources include: {layer: {".h": {layer, ...}, ".cpp": {...}}}."""
+    """Problems of the includes, and the lower layers each layer's headers
+    and sources include, with where: {layer: {".h": {(lower, "file:line: "),
+    ...}, ".cpp": {...}}}."""
     problems = []
     uses = {layer: {".h": set(), ".cpp": set()} for layer in RANKS}
     for root, _, names in os.walk(src):
