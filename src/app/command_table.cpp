@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include <optional>
+#include <utility>
 
 #include "app/usage.h"
 #include "commands/databases/databases.h"
@@ -22,20 +23,23 @@ bool runBreak(const CommandContext&, Arguments a, const CommandRow&) {
     return true;
 }
 
+// JOIN with criteria: each PGN file the walk meets is filtered into the
+// output with the criteria, read once for the whole walk. FILTER and JOIN
+// stand side by side; only here, above both, is the one handed to the other.
+JoinFileRoutine filterForJoin(FilterCriteria criteria) {
+    return [criteria = std::move(criteria)](const CommandContext& context, const DatabasePath& path,
+                                            BufferedOutputFile& output) {
+        filterFile(context, path, output, criteria, PathOrigin::found);
+    };
+}
+
 bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) {
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Could not open ", "\n"});
     if (!output) return false;
     output->startGameCount();
     JoinOptions options;
     options.recurse = row.code == CommandCode::JOINRECURSE;
-    if (a.size() > 2) {
-        // Each file is filtered with the whole criteria.
-        options.filter = [criteria = parseCriteria(a[2])](const CommandContext& ctx,
-                                                          const DatabasePath& path,
-                                                          BufferedOutputFile& out) {
-            filterFile(ctx, path, out, criteria, PathOrigin::found);
-        };
-    }
+    if (a.size() > 2) options.perFile = filterForJoin(parseCriteria(a[2]));
     joinDirectory(context, a[0], *output, options);
     countWrittenGames(context, *output);
     output->close();
