@@ -12,9 +12,9 @@ std::optional<std::span<const char>> RangeBytes::read(std::int64_t start, std::i
     if (end <= start || start < 0) return std::nullopt;
     if (start < blockStart_ || end > blockEnd_) {
         block_.resize(static_cast<std::size_t>(std::max(blockSize, end - start)));
-        const std::ptrdiff_t got = file_.readAt(block_.data(), block_.size(), start);
+        const platform::Result<std::size_t> got = file_.readAt(block_.data(), block_.size(), start);
         blockStart_ = start;
-        blockEnd_ = start + std::max<std::ptrdiff_t>(got, 0);
+        blockEnd_ = start + (got ? static_cast<std::int64_t>(*got) : 0);
     }
     if (end > blockEnd_) return std::nullopt;
     return std::span<const char>(block_.data() + (start - blockStart_),

@@ -2,7 +2,6 @@
 
 #include "base/base.h"
 #include "platform/platform.h"
-#include "support/console.h"
 
 namespace gambix {
 
@@ -26,9 +25,14 @@ void reportFailureReason(const std::string& path, std::string_view reason) {
     }
 }
 
-void reportReadError(const std::string& path, int error) {
-    reportSystemError(path, error);
-    Console::instance().markFailure();
+void reportFailure(const platform::Failure& failure) { reportFailure(failure.path, failure); }
+
+void reportFailure(const std::string& path, const platform::Failure& failure) {
+    reportFailureReason(path, failure.text());
+}
+
+void reportFailure(const std::string& path, const std::optional<platform::Failure>& failure) {
+    if (failure) reportFailure(path, *failure);
 }
 
 void captureSystemErrorsInto(std::string* sink) { errorSink = sink; }

@@ -17,6 +17,7 @@
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_classifier.h"
 #include "commands/eco/eco_database.h"
+#include "commands/files/files.h"
 #include "corpus/corpus_groups.h"
 #include "support_files/eco_reference.h"
 #include "support_files/test_support.h"
@@ -72,9 +73,12 @@ std::string cutLine(const std::string& line, std::size_t keep) {
 
 std::vector<FENEntry> loadQuietly(const std::string& path) {
     testing::ConsoleCapture quiet;
-    auto entries = loadEcoDatabase(path);
-    EXPECT_TRUE(entries.has_value());
-    return entries ? std::move(*entries) : std::vector<FENEntry>{};
+    TextReader file;
+    EXPECT_TRUE(file.open(path).ok()) << path;
+    EcoDatabaseLoad load = loadEcoDatabase(file, path);
+    EXPECT_GT(load.games, 0u);
+    EXPECT_FALSE(load.readFailure || load.reopenFailure);
+    return std::move(load.entries);
 }
 
 class EcoCorpusTest : public ::testing::TestWithParam<std::string> {};
@@ -99,7 +103,7 @@ TEST_P(EcoCorpusTest, SetEcoMatchesTheLiteralScan) {
                 testing::ConsoleCapture capture;
                 BufferedOutputFile output(dir.file("out.pgn"));
                 setEcoCodes("", input, output, ecoPath, all);
-                output.close();
+                closeOutput(output);
                 console = capture.text();
             }
             const std::size_t scan = console.find("Setting ECO codes in file");

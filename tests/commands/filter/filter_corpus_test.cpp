@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "commands/files/files.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"
@@ -103,7 +104,7 @@ TEST(FilterCorpus, IndexedAndSequentialSearchesSelectTheSameGames) {
         {
             testing::ConsoleCapture quiet;
             PGNIndexWriter builder(indexedPath);
-            ASSERT_TRUE(builder.generate());
+            ASSERT_TRUE(generateIndex(builder));
         }
         for (const auto& c : criteria) {
             SCOPED_TRACE(c);
