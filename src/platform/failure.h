@@ -57,6 +57,10 @@ class [[nodiscard]] Result {
         if (!ok()) return std::nullopt;
         return std::move(std::get<0>(state_));
     }
+    // The value when it is there, fallback otherwise.
+    T value_or(T fallback) && {
+        return ok() ? std::move(std::get<0>(state_)) : std::move(fallback);
+    }
 
   private:
     std::variant<T, Failure> state_;

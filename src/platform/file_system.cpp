@@ -101,10 +101,10 @@ Done makeDirectory(const std::string& path) {
     return systemFailure(errno, "make directory", path);
 }
 
-std::string currentDirectory() {
+Result<std::string> currentDirectory() {
     std::string buffer(4096, '\0');
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return {};
+        if (errno != ERANGE) return systemFailure(errno, "getcwd", ".");
         buffer.resize(buffer.size() * 2);
     }
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));

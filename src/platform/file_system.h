@@ -60,7 +60,7 @@ void removeTree(const std::string& path);
 // be made.
 Done makeDirectory(const std::string& path);
 
-// The absolute path of the current working directory ("" when unknown).
-std::string currentDirectory();
+// The absolute path of the current working directory.
+Result<std::string> currentDirectory();
 
 }  // namespace gambix::platform

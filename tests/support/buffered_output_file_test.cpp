@@ -142,7 +142,7 @@ TEST(BufferedOutputFile, AppendFileWithMixedLineEndsMatchesALiteralConversion) {
     EXPECT_EQ(readFile(dir.file("out.pgn")), "head\r\n" + expected + expected);
 }
 
-// The failure is handed back, not told: JOIN tells it (join_reports_test).
+// The failure is handed back, not told: JOIN tells it (join_failures_test).
 TEST(BufferedOutputFile, AppendOfMissingFileFailsAndWritesNothing) {
     testing::TempDir dir;
     testing::ConsoleCapture console;

@@ -88,7 +88,10 @@ void joinExtraction(const std::string& workspace, const ExtractedArchive& extrac
 
 void joinDirectory(const std::string& workspace, const std::string& directory,
                    BufferedOutputFile& output, const JoinOptions& options) {
-    const std::string path = directory == "." ? platform::currentDirectory() : directory;
+    // A working directory that cannot be named is walked as "", which
+    // cannot be listed.
+    const std::string path =
+        directory == "." ? platform::currentDirectory().value_or("") : directory;
     announceDirectory(path);
 
     // Links to directories are listed as files, so a link that leads back
