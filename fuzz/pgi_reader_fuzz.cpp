@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/filter/filter.h"
 #include "commands/indexing/indexing.h"
 #include "fuzz_support.h"

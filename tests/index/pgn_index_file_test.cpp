@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
 #include "support_files/test_support.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "support/support.h"
 #include "support_files/test_support.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "support/support.h"
 #include "support_files/test_support.h"
 

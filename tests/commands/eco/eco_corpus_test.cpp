@@ -14,10 +14,10 @@
 #include <sstream>
 
 #include "chess/chess.h"
+#include "commands/databases/databases.h"
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_classifier.h"
 #include "commands/eco/eco_database.h"
-#include "commands/files/files.h"
 #include "corpus/corpus_groups.h"
 #include "support_files/eco_reference.h"
 #include "support_files/test_support.h"

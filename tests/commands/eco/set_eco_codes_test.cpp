@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/databases/databases.h"
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_database.h"
-#include "commands/files/files.h"
 #include "support_files/test_support.h"
 
 namespace gambix {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "support_files/test_support.h"
 

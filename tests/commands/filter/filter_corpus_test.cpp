@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // How every command ends its output: the support layer hands back what
 // failed, and the command tells it.
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "support/support.h"
 
 namespace gambix {

@@ -1,7 +1,7 @@
 // What the commands that read or build an index show of it: the index
 // layer hands back what it found and what failed, and these routines turn
 // that into the messages, the reasons on standard error and the status.
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "index/index.h"
 #include "support/support.h"
 
