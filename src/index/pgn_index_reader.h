@@ -39,14 +39,15 @@ class PGNIndexReader {
     const std::string& path() const { return path_; }
 
     std::int32_t entryCount() const { return entryCount_; }
-    // The file was there and its count has been announced.
+    // The file was there and its header has been read: its count is
+    // there to announce.
     bool announced() const { return announced_; }
     // Why the file could not be opened, or the last read failed; nothing
     // otherwise.
     const std::optional<platform::Failure>& failure() const { return pgiIn_.failure(); }
     // The header announces fewer than zero records or more than the file
-    // holds; such an index is announced, reported as damaged and never
-    // ready.
+    // holds; such an index has its count announced, is reported as damaged
+    // and is never ready.
     bool damaged() const { return damaged_; }
     // The file is long enough for every record its header announces.
     bool holdsAnnouncedRecords() const;

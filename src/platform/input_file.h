@@ -24,6 +24,8 @@ class InputFile {
     Done open(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
     void close();
+    // The path last opened.
+    const std::string& path() const { return path_; }
 
     // Reads up to n bytes at the current position; the count read, 0 at the
     // end, or the failure (bytes read before one are handed out first; it
