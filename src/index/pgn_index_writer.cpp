@@ -94,7 +94,7 @@ void PGNIndexWriter::writeHeader(HeaderPlace place) {
 }
 
 platform::Done PGNIndexWriter::generate(const IndexProgress& progress,
-                                        const std::function<void(const PGNGameReader&)>& eachGame) {
+                                        const std::function<void(const Game&)>& eachGame) {
     if (!ready_ || !temporaryExists_) {
         if (openFailure_) return *openFailure_;
         return platform::reasonFailure("", "write", pgiPath_);
@@ -113,10 +113,11 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress,
     }
     {
         PGNGameReader reader;
-        while (reader.readNextGame(pgnIn_)) {
+        Game game;
+        while (reader.readNextGame(pgnIn_, game)) {
             ++entryCount_;
-            entries.emplace_back().fillFromGame(reader);
-            if (eachGame) eachGame(reader);
+            entries.emplace_back().fillFromGame(game);
+            if (eachGame) eachGame(game);
             if (entryCount_ % 100 == 0) progress(IndexStep::parsing, entryCount_);
         }
     }

@@ -30,7 +30,7 @@
 
 namespace gambix {
 
-class PGNGameReader;
+struct Game;
 
 // The steps of an index build, in the order they come, each with its
 // figure: the games read so far (parsing every 100th, parsed at the end),
@@ -75,7 +75,7 @@ class PGNIndexWriter {
     // every game as it is read, in file order (a caller that needs the
     // games too is spared reading them again).
     platform::Done generate(const IndexProgress& progress,
-                            const std::function<void(const PGNGameReader&)>& eachGame = {});
+                            const std::function<void(const Game&)>& eachGame = {});
 
   private:
     enum class HeaderPlace { append, overwrite };

@@ -316,7 +316,7 @@ TEST(PGNIndexBuild, TheIndexCarriesTheDatabaseTimeFromBeforeItWasRead) {
         PGNIndexWriter index(pgn);
         ASSERT_TRUE(index.ready());
         bool appended = false;
-        EXPECT_TRUE(generateIndex(index, [&](const PGNGameReader&) {
+        EXPECT_TRUE(generateIndex(index, [&](const Game&) {
             if (appended) return;
             std::ofstream(pgn, std::ios::binary | std::ios::app) << "[White \"Late\"]\r\n\r\n*\r\n";
             appended = true;

@@ -23,7 +23,7 @@
 
 namespace gambix {
 
-class PGNGameReader;
+struct Game;
 class PGNIndexReader;
 class PGNIndexWriter;
 
@@ -143,8 +143,7 @@ void reportUnopenedIndexWriter(const PGNIndexWriter& writer);
 // of no game, "Index has been successfully completed." otherwise. True when
 // the index was put in place; false, with nothing told, for a writer that
 // is not ready.
-bool generateIndex(PGNIndexWriter& writer,
-                   const std::function<void(const PGNGameReader&)>& eachGame = {});
+bool generateIndex(PGNIndexWriter& writer, const std::function<void(const Game&)>& eachGame = {});
 
 // --- Outputs that would overwrite inputs ------------------------------------
 

@@ -29,8 +29,7 @@ void reportUnopenedIndexWriter(const PGNIndexWriter& writer) {
     if (writer.openFailure()) reportFailure(*writer.openFailure());
 }
 
-bool generateIndex(PGNIndexWriter& writer,
-                   const std::function<void(const PGNGameReader&)>& eachGame) {
+bool generateIndex(PGNIndexWriter& writer, const std::function<void(const Game&)>& eachGame) {
     if (!writer.ready()) return false;
     const char* shown = writer.shownPath().c_str();
     const auto progress = [shown](IndexStep step, std::int64_t n) {

@@ -10,9 +10,10 @@ EcoDatabaseLoad loadEcoDatabase(TextReader& file, const std::string& path) {
     EcoDatabaseLoad load;
     // The first pass only counts, so that the entries are allocated once
     // at their final size.
-    PGNGameParser parser;
+    PGNGameReader reader;
+    Game game;
     std::size_t& games = load.games;
-    while (parser.readNextGameText(file)) ++games;
+    while (reader.readNextGameText(file, game)) ++games;
     // A database that cannot be read to its end gives the entries before
     // the failure; the second pass stops there without telling it again.
     if (file.failed())
@@ -27,10 +28,11 @@ EcoDatabaseLoad loadEcoDatabase(TextReader& file, const std::string& path) {
         entries.clear();
         return load;
     }
-    for (std::size_t k = 0; k < games && parser.readNextGame(again); ++k) {
+    Board board;
+    for (std::size_t k = 0; k < games && reader.readNextGame(again, game); ++k) {
         // A line whose replay fails still ends where its last move left it.
-        parser.playMoveText(false);
-        const auto positions = parser.positions();
+        board.replay(game.moveText, setupOf(game.headers), nullptr);
+        const auto positions = board.positions();
         if (positions.empty()) continue;
         FENEntry& entry = entries.emplace_back();
         entry.plyCount = static_cast<std::int32_t>(positions.size());
@@ -38,7 +40,7 @@ EcoDatabaseLoad loadEcoDatabase(TextReader& file, const std::string& path) {
         const std::string_view last = placementText(end);
         std::copy_n(last.data(), std::min(last.size(), entry.fen.text.size()),
                     entry.fen.text.data());
-        entry.header.copyTags(parser.headers);
+        entry.header.copyTags(game.headers);
     }
     return load;
 }
