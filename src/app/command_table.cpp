@@ -42,7 +42,7 @@ bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) 
     if (a.size() > 2) options.perFile = filterForJoin(parseCriteria(a[2]));
     joinDirectory(context, a[0], *output, options);
     countWrittenGames(context, *output);
-    output->close();
+    closeOutput(*output);
     return true;
 }
 
@@ -54,7 +54,7 @@ bool runFilter(const CommandContext& context, Arguments a, const CommandRow&) {
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
     if (!output) return true;
     filterFile(context, DatabasePath(a[0]), *output, criteria, PathOrigin::commandLine);
-    output->close();
+    closeOutput(*output);
     return true;
 }
 
@@ -88,7 +88,7 @@ bool runSetEco(const CommandContext&, Arguments a, const CommandRow& row) {
     if (!output) return true;
     setEcoCodes(DatabasePath(a[0]), *output, DatabasePath(a[2]),
                 row.code == CommandCode::SETECOALL);
-    output->close();
+    closeOutput(*output);
     return true;
 }
 

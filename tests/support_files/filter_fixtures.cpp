@@ -36,7 +36,7 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
         BufferedOutputFile output(outPath);
         filterFile(commandContext(dir.path().string()), DatabasePath(database), output,
                    parseCriteria(criteria), PathOrigin::commandLine);
-        output.close();
+        closeOutput(output);
         run.console = console.text();
         run.status = console.exitStatus();
     }

@@ -7,7 +7,7 @@ std::unique_ptr<BufferedOutputFile> openOutput(const std::string& path, OutputMo
                                                OutputFailureText failure) {
     auto output = std::make_unique<BufferedOutputFile>(path, mode);
     if (output->isOpen()) return output;
-    reportSystemError(path, output->error());
+    reportFailure(path, output->failure());
     if (failure.before.empty()) {
         Console::instance().markFailure();
     } else {

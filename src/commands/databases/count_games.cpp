@@ -13,8 +13,8 @@ void countGames(const CommandContext& context, const DatabasePath& path) {
     if (!checkAccess(path, PathName::shown)) return;
     printMessage("Counting games in %s...", shown.c_str());
     platform::InputFile in;
-    if (!in.open(path.opened)) {
-        reportSystemError(path.named, in.error());
+    if (const platform::Done opened = in.open(path.opened); !opened) {
+        reportFailure(path.named, opened.failure());
         printFailure("Error opening %s for game count\n", shown.c_str());
         return;
     }
@@ -22,10 +22,15 @@ void countGames(const CommandContext& context, const DatabasePath& path) {
     const ReadBlock block(1 << 18);
     GameCounter counter;
     for (;;) {
-        const std::ptrdiff_t got = in.read(block.data(), block.size());
-        if (got < 0) reportReadError(path.named, in.error());
-        if (got <= 0) break;  // a read error ends the count where it stands
-        counter.add(block.data(), static_cast<std::size_t>(got));
+        const platform::Result<std::size_t> got = in.read(block.data(), block.size());
+        if (!got) {
+            // A read error ends the count where it stands.
+            reportFailure(path.named, got.failure());
+            Console::instance().markFailure();
+            break;
+        }
+        if (*got == 0) break;
+        counter.add(block.data(), *got);
     }
     printMessage("\rFound %ld games in %s\n    ", counter.count(), shown.c_str());
 }
@@ -50,7 +55,7 @@ void countWrittenGames(const CommandContext& context, BufferedOutputFile& output
     const auto status = platform::fileStatus(path);
     platform::InputFile readable;
     if (!count || isArchivePath(shown) || !status || status->size != output.bytesWritten() ||
-        !readable.open(path)) {
+        !readable.open(path).ok()) {
         countGames(context, DatabasePath(path, output.path()));
         return;
     }

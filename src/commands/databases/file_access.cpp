@@ -36,9 +36,9 @@ bool isArchivePath(const std::string& shownPath) { return contains(shownPath, ".
 bool isPgnPath(const std::string& shownPath) { return contains(shownPath, ".PGN"); }
 
 bool checkAccess(const DatabasePath& path, PathName printed) {
-    int error = 0;
-    if (platform::fileStatus(path.opened, error)) return true;
-    reportSystemError(path.opened, error);
+    const platform::Result<platform::FileStatus> status = platform::fileStatus(path.opened);
+    if (status) return true;
+    reportFailure(status.failure());
     printFailure("Error accessing %s\n", nameOf(path, printed).c_str());
     return false;
 }
@@ -49,14 +49,15 @@ std::optional<ExtractedArchive> extractArchive(const CommandContext& context,
     if (!checkAccess(archive, PathName::shown)) return std::nullopt;
 
     ExtractedArchive extraction;
-    int error = 0;
+    std::optional<platform::Failure> failure;
     for (int n = 0; n < 100000 && !extraction.folder.registered(); ++n) {
         extraction.directory = platform::joinPath(context.workspace, "UNZIP" + std::to_string(n));
         bool taken = false;
         extraction.folder = platform::TemporaryPath::create(extraction.directory, [&] {
-            const auto made = platform::makeFreshDirectory(extraction.directory, &error);
-            taken = made == platform::MadeDirectory::taken;
-            return made == platform::MadeDirectory::made;
+            const platform::Done made = platform::makeFreshDirectory(extraction.directory);
+            taken = !made && platform::nameTaken(made.failure());
+            if (!made && !taken) failure = made.failure();
+            return made.ok();
         });
         // A name whose place holds anything (a folder, a file, a link that
         // leads nowhere) is taken; any other failure (no workspace, no right
@@ -64,18 +65,18 @@ std::optional<ExtractedArchive> extractArchive(const CommandContext& context,
         if (!extraction.folder.registered() && !taken) break;
     }
     if (!extraction.folder.registered()) {
-        reportSystemError(extraction.directory, error);
+        if (failure) reportFailure(*failure);
         extraction.directory.clear();
         printFailure("Error extracting %s\n", shown.c_str());
         return extraction;
     }
-    const bool complete = platform::extractZipArchive(archive.opened, extraction.directory,
-                                                      extraction.entries, error);
+    const platform::Done complete =
+        platform::extractZipArchive(archive.opened, extraction.directory, extraction.entries);
     // The extracted tree in the order a recursive walk of its folder
     // listings meets it.
     std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
     if (!complete) {
-        reportSystemError(archive.named, error);
+        reportFailure(archive.named, complete.failure());
         printFailure("Error extracting %s\n", shown.c_str());
     }
     return extraction;
@@ -94,7 +95,8 @@ void walkArchive(const CommandContext& context, const DatabasePath& archive,
         if (entry.isDirectory) continue;
         const DatabasePath path(platform::joinPath(extraction->directory, entry.path));
         if (isPgnPath(path.shown)) perFile(context, path);
-        platform::removeFile(path.opened);
+        // What cannot be removed goes with the extraction's folder.
+        (void)platform::removeFile(path.opened);
     }
     removeExtraction(*extraction);
 }

@@ -24,7 +24,8 @@ bool refuseCompressed(const DatabasePath& path) {
 
 void reportReadFailure(const TextReader& in, const DatabasePath& path, PathName printed) {
     if (!in.failed()) return;
-    reportFailureReason(path.opened, in.failureReason());
+    if (const std::optional<platform::Failure> failure = in.failure())
+        reportFailure(path.opened, *failure);
     printFailure("Error reading %s\n", nameOf(path, printed).c_str());
 }
 

@@ -60,8 +60,8 @@ void breakCommand(const DatabasePath& input, const std::string& outputDirectory,
         return;
     }
     TextReader in;
-    if (!in.open(inputPath)) {
-        reportSystemError(inputPath, in.error());
+    if (const platform::Done opened = in.open(inputPath); !opened) {
+        reportFailure(inputPath, opened.failure());
         printFailure("Error opening %s\n", shown.c_str());
         return;
     }
@@ -84,7 +84,7 @@ void breakCommand(const DatabasePath& input, const std::string& outputDirectory,
             printMessage("\rFinished writing all games written to %s (%ld of %ld)\n",
                          partName.c_str(), gamesInFile, gamesPerFile);
             gamesInFile = 0;
-            part->close();
+            closeOutput(*part);
             ++fileNumber;
             partName = partFileName(outputDirectory, baseName, fileNumber);
             part = createPart(partName, inputPath);
@@ -97,7 +97,7 @@ void breakCommand(const DatabasePath& input, const std::string& outputDirectory,
         ++gamesInFile;
         writeGame(game, *part);
     }
-    part->close();
+    closeOutput(*part);
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),
                  gamesInFile, gamesPerFile);
     reportReadFailure(in, input, PathName::shown);

@@ -60,7 +60,15 @@ void joinFile(const CommandContext& context, const DatabasePath& file, BufferedO
     // A file whose last line has no line end must not run into the first
     // line of the next one.
     if (const auto last = output.lastByte(); last && *last != '\n') output.write("\n");
-    output.appendFile(file.opened, file.shown, LineEnds::convert);
+    const platform::Done appended = output.appendFile(file.opened, LineEnds::convert);
+    if (!appended) {
+        reportFailure(appended.failure());
+        if (std::string_view(appended.failure().operation) == "open") {
+            printFailure("Error opening %s.\n", shown.c_str());
+        } else {
+            printFailure("Error reading %s\n", shown.c_str());
+        }
+    }
 }
 
 void joinExtraction(const CommandContext& context, const ExtractedArchive& extraction,
@@ -73,7 +81,8 @@ void joinExtraction(const CommandContext& context, const ExtractedArchive& extra
             continue;
         }
         joinFile(context, path, output, options);
-        platform::removeFile(path.opened);
+        // What cannot be removed goes with the extraction's folder.
+        (void)platform::removeFile(path.opened);
     }
     output.flush();
 }
@@ -82,15 +91,17 @@ void joinExtraction(const CommandContext& context, const ExtractedArchive& extra
 
 void joinDirectory(const CommandContext& context, const std::string& directory,
                    BufferedOutputFile& output, const JoinOptions& options) {
-    const std::string path = directory == "." ? platform::currentDirectory() : directory;
+    // A working directory that cannot be named is walked as "", which
+    // cannot be listed.
+    const std::string path =
+        directory == "." ? platform::currentDirectory().value_or("") : directory;
     announceDirectory(path);
 
     // Links to directories are listed as files, so a link that leads back
     // into the tree cannot make the walk go round.
-    int error = 0;
-    const auto entries = listDirectoryInOrder(path, &error);
+    const auto entries = listDirectoryInOrder(path);
     if (!entries) {
-        reportSystemError(path, error);
+        reportFailure(entries.failure());
         context.console.markFailure();
     } else {
         for (const auto& entry : *entries) {

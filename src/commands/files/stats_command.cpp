@@ -20,8 +20,8 @@ void statsCommand(const CommandContext& context, const DatabasePath& database) {
     printMessage("Calculating statistics in %s...", shown.c_str());
     if (!checkDatabaseAccess(database, PathName::shown)) return;
     TextReader in;
-    if (!in.open(path)) {
-        reportSystemError(path, in.error());
+    if (const platform::Done opened = in.open(path); !opened) {
+        reportFailure(path, opened.failure());
         printFailure("Error opening %s for database statistics\n", shown.c_str());
         return;
     }

@@ -12,8 +12,8 @@ long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
     const std::string& shown = source.shown;
     if (!checkAccess(source, PathName::named)) return 0;
     TextReader blockFile;
-    if (!blockFile.open(blockPath)) {
-        reportSystemError(blockPath, blockFile.error());
+    if (const platform::Done opened = blockFile.open(blockPath); !opened) {
+        reportFailure(blockPath, opened.failure());
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }

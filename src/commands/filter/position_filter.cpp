@@ -15,7 +15,8 @@ long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
     const std::string& shown = referencePath.shown;
     if (!checkAccess(referencePath, PathName::named)) return 0;
     TextReader referenceFile;
-    if (!referenceFile.open(referencePath.opened)) {
+    if (const platform::Done opened = referenceFile.open(referencePath.opened); !opened) {
+        reportFailure(referencePath.opened, opened.failure());
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }

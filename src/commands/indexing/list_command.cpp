@@ -18,7 +18,7 @@ void listCommand(const CommandContext& context, const DatabasePath& database) {
         return;
     }
     // Standard input has no index beside it: it is listed in file order.
-    auto index = isStandardInput(path) ? nullptr : openIndexFor(path);
+    auto index = isStandardInput(path) ? nullptr : openAnnouncedIndexFor(path);
     if (index && index->ready()) {
         // The index cannot belong to a compressed file: INDEX refuses one.
         if (refuseCompressed(database)) return;
@@ -40,8 +40,8 @@ void listCommand(const CommandContext& context, const DatabasePath& database) {
         return;
     }
     TextReader in;
-    if (!in.open(path)) {
-        reportSystemError(path, in.error());
+    if (const platform::Done opened = in.open(path); !opened) {
+        reportFailure(path, opened.failure());
         context.console.markFailure();
         return;
     }

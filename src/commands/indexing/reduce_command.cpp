@@ -56,7 +56,7 @@ struct BuildMoves {
 std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& inName,
                                             BuildMoves& built) {
     const std::string& inPath = in.opened;
-    auto existing = openIndexFor(inPath);
+    auto existing = openAnnouncedIndexFor(inPath);
     // A damaged index (one that announces more records than it holds, or
     // fewer than none) is never ready, so it is built anew, never loaded.
     if (existing->ready()) {
@@ -75,7 +75,8 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
     if (namesAnIndex(inPath)) {
         // The input is taken for an index itself: it is opened, not built.
         const PGNIndexReader asIndex(inPath);
-        if (!asIndex.announced()) reportSystemError(inPath, asIndex.error());
+        announceIndex(asIndex);
+        reportUnopenedIndex(asIndex);
         if (!asIndex.ready()) return std::nullopt;
         return asIndex.path();
     }
@@ -85,7 +86,7 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
         return std::nullopt;
     }
     if (!build.ready()) {
-        reportSystemError(build.failedPath(), build.openError());
+        reportUnopenedIndexWriter(build);
         return std::nullopt;
     }
     // Bare moves are never longer than the file: reserving its size spares
@@ -94,7 +95,7 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
         built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
     }
     std::string bare;
-    const bool written = build.generate([&built, &bare](const Game& game) {
+    const bool written = generateIndex(build, [&built, &bare](const Game& game) {
         normalizeMovesInto(game.moveText, bare);
         built.moves.add(bare);
         built.ranges.emplace_back(game.gameStart, game.gameEnd);
@@ -292,16 +293,17 @@ void reduceInto(BufferedOutputFile& output, const DatabasePath& in, PathName inN
         return;
     }
     PGNIndexReader index(*pgiFile);
+    announceIndex(index);
     if (!index.ready()) {
         // An index of no game is a valid index: the output stays empty.
         if (index.announced() && !index.damaged() && index.entryCount() == 0) return;
-        if (!index.announced()) reportSystemError(*pgiFile, index.error());
+        reportUnopenedIndex(index);
         Console::instance().markFailure();
         return;
     }
     platform::InputFile pgn;
-    if (!pgn.open(inPath)) {
-        reportSystemError(inPath, pgn.error());
+    if (const platform::Done opened = pgn.open(inPath); !opened) {
+        reportFailure(inPath, opened.failure());
         printFailure("Error opening %s for reading.\n", nameOf(in, inName).c_str());
         return;
     }
@@ -309,6 +311,8 @@ void reduceInto(BufferedOutputFile& output, const DatabasePath& in, PathName inN
     printMessage("Reducing [FULL] file %s (%ld bytes)...\n", nameOf(in, inName).c_str(),
                  static_cast<long>(status ? status->size : 0));
     index.loadAllEntries();
+    printMessage("\r\t%ld entries parsed and loaded.\n",
+                 static_cast<long>(std::max<std::int32_t>(index.entryCount(), 0)));
     printMessage("\nRead %ld index entries.\n", static_cast<long>(index.entryList().size()));
     if (index.entryList().empty()) return;
     // Ranges are checked against the file before anything is sized by them.
@@ -348,7 +352,7 @@ void reduceCommand(const DatabasePath& in, const std::string& outPath, PathName 
         openOutput(outPath, OutputMode::replaceWhenClosed, {"Error creating file ", ".\n"});
     if (!output) return;
     reduceInto(*output, in, inName);
-    output->close();
+    closeOutput(*output);
 }
 
 }  // namespace gambix

@@ -24,8 +24,8 @@ void testMoveReplay(const DatabasePath& database, const std::string& outputPath)
     const std::string& inputPath = database.opened;
     if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
-    const bool inputOpen = input.open(inputPath);
-    if (!inputOpen) reportSystemError(inputPath, input.error());
+    const bool inputOpen = input.open(inputPath).ok();
+    if (!inputOpen) reportFailure(inputPath, input.failure());
     // The output file is only created, also when the input cannot be
     // read; nothing is ever written to it.
     const auto output = openOutput(outputPath, OutputMode::replaceWhenClosed, {});
@@ -53,7 +53,7 @@ void testMoveReplay(const DatabasePath& database, const std::string& outputPath)
         break;
     }
     reportReadFailure(input, database, PathName::shown);
-    output->close();
+    closeOutput(*output);
 }
 
 }  // namespace gambix
