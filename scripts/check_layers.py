@@ -18,6 +18,11 @@ CMakeLists.txt beside src/) must agree: one per layer, of the same rank,
 linking PUBLIC the layers its headers include, PRIVATE the further ones
 its sources include, and no layer it does not include at all.
 
+Below the commands nothing tells the user anything: the console and the
+reason lines of standard error are the command layers' to use, and a call
+of them in a lower layer (outside the files that define them) is reported.
+Lower layers hand back what happened instead.
+
 Usage: check_layers.py [SRC_DIR]   (default: the src/ beside this script)
 """
 import os
@@ -57,6 +62,13 @@ STANDARD_HEADERS = frozenset("""
     typeinfo unordered_map unordered_set utility valarray variant vector version
 """.split())
 
+# The calls that print or tell a failure; the commands' alone to make.
+TELLING = re.compile(r"\b(printMessage|printFailure|reportFailure|captureSystemErrorsInto|"
+                     r"Console::instance)\s*\(")
+TELLERS = ("support/console.h", "support/console.cpp", "support/system_error.h",
+           "support/system_error.cpp")
+COMMAND_RANK = 5
+
 # The compiler's own vector intrinsics, which ask nothing of the system.
 COMPILER_HEADERS = frozenset({"emmintrin.h"})
 
@@ -92,6 +104,10 @@ def check(src):
             defined = {}
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
+                    if (RANKS[layer] < COMMAND_RANK and rel not in TELLERS
+                            and TELLING.search(line.split("//")[0])):
+                        problems.append(f"{rel}:{number}: prints below the commands; "
+                                        "hand back what happened instead")
                     d = DEFINE.match(line)
                     if d:
                         defined[d.group(1)] = (d.group(2), d.group(3))

@@ -4,6 +4,7 @@
 # in angle brackets or through a macro), on a macro include it cannot
 # resolve and on a header outside the standard library outside platform;
 # and it must pass the includes that are allowed, whatever their spelling.
+# It must fail where a layer below the commands prints or tells a failure.
 # It must also fail where the layer libraries of CMakeLists.txt disagree
 # with the layers and what their files include.
 set -euo pipefail
@@ -62,7 +63,10 @@ caught support/console.cpp '#include GAMBIX_SOME_HEADER'
 caught support/console.cpp '#include <unistd.h>'
 caught base/text.cpp '#include <zlib.h>'
 caught commands/eco/eco.h '#include <csignal>'
-caught chess/game_parser.h '#include "base/base.h"'
+caught chess/board.h '#include "base/base.h"'
+caught index/pgn_index_reader.cpp 'void f() { printMessage("%d", 1); }'
+caught pgn/game_reader.cpp 'void f() { Console::instance().flush(); }'
+caught support/text_reader.cpp 'void f(const platform::Failure& x) { reportFailure(x); }'
 caught commands/help/help_pages.cpp '#include "pgn/pgn.h"'
 caught CMakeLists.txt 's|^gambix_layer(commands/files 6|gambix_layer(commands/files 5|'
 caught CMakeLists.txt 's|^gambix_layer(commands/replay 6|gambix_layer(commands/filter 6)\n&|'
@@ -74,5 +78,8 @@ passed chess/board.cpp '#include <pgn/pgn.h>'
 passed chess/board.cpp '#define DOWNWARD "pgn/pgn.h"\n#include DOWNWARD'
 passed commands/filter/eco_filter.cpp '#include <filesystem>\n#include <cinttypes>'
 passed platform/file_system.cpp '#include <sys/mman.h>'
+passed support/console.cpp 'void f() { Console::instance().flush(); }'
+passed commands/databases/count_games.cpp 'void f() { printMessage("%d", 1); }'
+passed chess/board.cpp '// printMessage(...) was here'
 python3 "$check" "$src" >/dev/null
 echo "planted includes were caught"
