@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "fuzz_support.h"
 

@@ -23,10 +23,12 @@ RANKS = {
     "chess": 4,
     "index": 4,
     "commands/help": 5,
-    "commands/files": 5,
+    "commands/databases": 5,
+    "commands/files": 6,
     "commands/filter": 6,
     "commands/indexing": 6,
     "commands/eco": 6,
+    "commands/replay": 6,
     "app": 7,
 }
 

@@ -49,9 +49,21 @@ cmd_FILTERMOVES() {
     printf '[Event "?"]\n\n1. e4 c5 2. Nf3 *\n' >moves.pgn
     run -f "$db" out.pgn moves=moves.pgn
 }
+cmd_FILTERPLAYERAND() { run -f "$db" out.pgn 'player=Kasparov*Karpov'; }
+cmd_FILTERPOSITION() {
+    printf '[Event "?"]\n\n1. e4 c5 2. Nf3 d6 *\n' >position.pgn
+    run -f "$db" out.pgn position=position.pgn
+}
 cmd_TEST() { run -t "$db" out.txt; }
+cmd_SETECO() { cp "$corpora/eco/eco.pgn" eco.pgn && run -e "$db" out.pgn eco.pgn; }
+cmd_SETECOALL() { cp "$corpora/eco/eco.pgn" eco.pgn && run -ea "$db" out.pgn eco.pgn; }
+cmd_BREAK() { mkdir parts && run -b "$db" parts 500; }
+cmd_JOIN() { mkdir -p in/sub && cp "$db" in/ && cp "$db" in/sub/again.pgn && run -j in out.pgn; }
+cmd_JOINRECURSE() { mkdir -p in/sub && cp "$db" in/ && cp "$db" in/sub/again.pgn && run -jr in out.pgn; }
+cmd_JOINFILTER() { mkdir -p in/sub && cp "$db" in/ && cp "$db" in/sub/again.pgn && run -jr in out.pgn ECO=B20-B99; }
 all_commands=(STATS INDEX INDEXSORTED LIST LISTINDEXED FILTERECO FILTERECOINDEXED FILTERPLAYER
-    FILTERMOVES REDUCE REDUCEINDEXED REDUCEQUICK TEST)
+    FILTERPLAYERAND FILTERMOVES FILTERPOSITION REDUCE REDUCEINDEXED REDUCEQUICK TEST SETECO
+    SETECOALL BREAK JOIN JOINRECURSE JOINFILTER)
 
 commands=("$@")
 [ ${#commands[@]} -gt 0 ] || commands=("${all_commands[@]}")

@@ -3,11 +3,13 @@
 #include <optional>
 
 #include "app/usage.h"
+#include "commands/databases/databases.h"
 #include "commands/eco/eco.h"
 #include "commands/files/files.h"
 #include "commands/filter/filter.h"
 #include "commands/help/help.h"
 #include "commands/indexing/indexing.h"
+#include "commands/replay/replay.h"
 #include "support/support.h"
 
 namespace gambix {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/filter/filter.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"

@@ -1,5 +1,4 @@
-// The commands that replay games: SETECO and SETECOALL (opening
-// classification against an ECO database) and the replay test.
+// SETECO and SETECOALL: opening classification against an ECO database.
 #pragma once
 
 #include <optional>
@@ -11,8 +10,5 @@ namespace gambix {
 
 void setEcoCodes(const std::string& workspace, const std::string& inputPath,
                  BufferedOutputFile& output, const std::string& ecoDatabasePath, bool classifyAll);
-
-void testMoveReplay(const std::string& workspace, const std::string& inputPath,
-                    const std::string& outputPath);
 
 }  // namespace gambix

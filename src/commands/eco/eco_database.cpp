@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "support/support.h"
 
 namespace gambix {

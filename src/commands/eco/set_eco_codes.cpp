@@ -5,10 +5,10 @@
 #include <string>
 
 #include "chess/chess.h"
+#include "commands/databases/databases.h"
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_classifier.h"
 #include "commands/eco/eco_database.h"
-#include "commands/files/files.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/support.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"

@@ -1,129 +1,17 @@
-// The file-level routines every command shares (access checks, archive
-// extraction and walks, game counting, the game summary line) and the
-// commands that work on whole files: STATS, BREAK, JOIN and JOINRECURSE.
+// The commands that work on whole files: STATS, BREAK, JOIN and JOINRECURSE.
 //
-// Every routine takes the workspace directory first and paths as the user
+// Every command takes the workspace directory first and paths as the user
 // wrote them: files are opened under those paths, and messages show them
-// upper-cased. Routines report everything on the console and mark the run
+// upper-cased. Commands report everything on the console and mark the run
 // as failed when they could not do what was asked.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "base/base.h"
-#include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
-
-// --- File discovery, archives and counting ---------------------------------
-
-// True when an (upper-cased) path names an archive: it holds ".ZIP".
-bool isArchivePath(const std::string& shownPath);
-// True when an (upper-cased) path names a PGN file: it holds ".PGN".
-bool isPgnPath(const std::string& shownPath);
-
-// The entries of a directory (as platform::listDirectory lists them),
-// sorted by their upper-cased names in byte order; names equal once
-// upper-cased keep the order of their own spelling. Nothing when the
-// directory cannot be listed.
-std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path,
-                                                                          int* error = nullptr);
-
-// True when the path names an existing file or directory; otherwise prints
-// "Error accessing <shownPath>" and returns false.
-bool checkAccess(const std::string& path, const std::string& shownPath);
-
-// What one extraction produced: a new directory inside the workspace and
-// the folders and files made in it (paths below it), in the order a walk
-// meets them: at each level sorted as a folder listing sorts names, dot
-// files included, each folder followed at once by what it holds. The
-// directory is removed should the run be stopped by a signal.
-struct ExtractedArchive {
-    std::string directory;
-    std::vector<platform::ExtractedEntry> entries;
-    platform::TemporaryPath folder;
-};
-
-// Extracts an archive into a new directory of the workspace. Nothing when
-// the archive cannot be accessed ("Error accessing" printed). When the
-// archive cannot be extracted whole or the directory cannot be made, the
-// reason goes to standard error, "Error extracting <SHOWN>" is printed
-// and what could be extracted is returned. Messages and reasons name the
-// archive as namedPath (by default archivePath): an output still in its
-// temporary file is named by the path it will have.
-std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
-                                               const std::string& archivePath,
-                                               const std::string& namedPath = {});
-
-// Removes an extraction's directory with everything left in it.
-void removeExtraction(ExtractedArchive& extraction);
-
-using PerFileRoutine = std::function<void(const std::string& workspace, const std::string& path)>;
-
-// Runs a routine on every PGN file of an archive (in walk order, whatever
-// folder holds it), and deletes every produced file afterwards. Messages
-// name the archive as namedPath (by default archivePath), upper-cased.
-void walkArchive(const std::string& workspace, const std::string& archivePath,
-                 const PerFileRoutine& perFile, const std::string& namedPath = {});
-
-// Counts and reports the games of a PGN file, or of each PGN file of an
-// archive. A game is a run of consecutive lines that begin with '['.
-void countGames(const std::string& workspace, const std::string& path);
-// The same, with the file named by another path as typed (an output still
-// in its temporary file is named by the path it will have).
-void countGamesAs(const std::string& workspace, const std::string& path, const std::string& named);
-
-// The same report for an output file about to be closed, from the counter
-// that saw its bytes go out; the file is read again only where that count
-// cannot stand for it (a failed write, or a name that makes it an archive).
-void countWrittenGames(const std::string& workspace, BufferedOutputFile& output);
-
-// The game summary line "%.7ld> White vs. Black, Event Date [ECO=eco]",
-// each text printed up to its first NUL byte.
-void printGameSummary(long number, std::string_view white, std::string_view black,
-                      std::string_view event, std::string_view date, std::string_view eco);
-
-// --- Databases read in sequence ------------------------------------------------
-//
-// The commands that read a database's games front to back (STATS, BREAK,
-// FILTER without an index, JOIN, the replay test) read compressed files as
-// their decompressed text and take "-" for standard input. Messages show
-// the path as any path is shown; sizes stay the file's size on disk.
-
-// True for "-", the path that stands for standard input.
-bool isStandardInput(const std::string& path);
-// checkAccess, with "-" always accessible.
-bool checkDatabaseAccess(const std::string& path, const std::string& shownPath);
-// True when the file begins as a gzip, bzip2, xz or zstd stream does.
-bool isCompressedFile(const std::string& path);
-// For the commands that need byte offsets into the text: true, with
-// "<SHOWN> is compressed; decompress it to index it." printed and the run
-// marked as failed, when the file is compressed.
-bool refuseCompressed(const std::string& path, const std::string& shownPath);
-// Prints "Error reading <SHOWN>" and marks the run as failed when the
-// reader stopped at a read error or at damaged compressed data; the
-// reason goes to standard error with the path as it was opened.
-void reportReadFailure(const TextReader& in, const std::string& path, const std::string& shownPath);
-
-// --- Outputs that would overwrite inputs ------------------------------------
-
-// The files a command reads for one database: the database itself and the
-// index openIndexFor would open beside it.
-std::vector<std::string> databaseInputs(const std::string& databasePath);
-
-// True when an output path names the same file as one of the inputs (same
-// device and inode, so links are seen through); then "Error: <OUTPUT> is an
-// input of this command." is printed with the output path upper-cased and
-// the run is marked failed. An output that names no file yet is never an
-// input. Checked before the output is created, so nothing is truncated.
-bool outputIsAnInput(const std::string& outputPath, const std::vector<std::string>& inputs);
-
-// --- Commands ----------------------------------------------------------------
 
 void statsCommand(const std::string& workspace, const std::string& path);
 

@@ -2,6 +2,7 @@
 // recursion, of its sub-directories) into one output file. Archives met on
 // the way are extracted and their whole tree joined. Without criteria each
 // PGN file is copied whole; with criteria it is filtered into the output.
+#include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "platform/platform.h"
 #include "support/support.h"

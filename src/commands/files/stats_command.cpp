@@ -1,3 +1,4 @@
+#include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"

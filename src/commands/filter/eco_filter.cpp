@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
 #include "index/index.h"
 #include "pgn/pgn.h"

@@ -2,7 +2,7 @@
 // of an archive), picks the filter routine by the criteria's key, and
 // reports how many games the routine wrote. JOIN with criteria runs it on
 // every PGN file of its walk, all into the one output.
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/filter/filter.h"
 #include "commands/filter/filter_routines.h"
 #include "commands/help/help.h"

@@ -1,4 +1,4 @@
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
 #include "index/index.h"
 #include "pgn/pgn.h"

@@ -1,7 +1,7 @@
 // FILTER position=<file>: the games of the database that reach the end
 // position of the reference file's first game, at its length or near it.
 #include "chess/chess.h"
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
 #include "commands/filter/position_window.h"
 #include "support/support.h"

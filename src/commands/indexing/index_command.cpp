@@ -1,6 +1,6 @@
 // INDEX: builds the PGI file of a database, and with a second path also
 // writes a sorted copy without duplicates (REDUCE).
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/indexing/indexing.h"
 #include "commands/indexing/regular_database.h"
 #include "index/index.h"

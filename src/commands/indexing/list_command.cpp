@@ -1,6 +1,6 @@
 // LIST: one summary line per game, in index order when a usable index
 // exists, otherwise in file order.
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/indexing/indexing.h"
 #include "index/index.h"
 #include "pgn/pgn.h"

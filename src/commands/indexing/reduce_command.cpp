@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
 #include "commands/indexing/reduce_plan.h"

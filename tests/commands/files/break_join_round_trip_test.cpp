@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"

@@ -1,7 +1,7 @@
 // Splitting criteria values and the per-game ECO and player tests.
 #include <gtest/gtest.h>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
 #include "support_files/test_support.h"
 

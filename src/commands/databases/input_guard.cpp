@@ -1,7 +1,7 @@
 // A command never writes over a file it reads: an output that is the
 // database, its index, or a file a criterion or the ECO classification
 // reads would be emptied before it is read.
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "index/index.h"
 #include "platform/platform.h"
 #include "support/support.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "support/support.h"
 
 namespace gambix {

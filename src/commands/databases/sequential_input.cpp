@@ -1,6 +1,6 @@
 // What the commands share about databases read front to back: standard
 // input as a database, compressed databases, and reads that fail midway.
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "platform/platform.h"
 #include "support/support.h"
 

@@ -1,4 +1,4 @@
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "platform/platform.h"
 #include "support/support.h"
 

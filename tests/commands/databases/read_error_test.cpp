@@ -4,9 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "commands/eco/eco.h"
+#include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "commands/indexing/indexing.h"
+#include "commands/replay/replay.h"
 #include "support_files/test_support.h"
 
 namespace gambix {

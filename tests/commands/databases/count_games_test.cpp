@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "support_files/test_support.h"
 #include "support_files/zip_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "support_files/test_support.h"
 
 namespace gambix {

@@ -2,8 +2,8 @@
 // whose moves cannot be played, with the positions reached and a traced
 // second replay of it.
 #include "chess/chess.h"
-#include "commands/eco/eco.h"
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
+#include "commands/replay/replay.h"
 #include "platform/platform.h"
 #include "support/support.h"
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 #include "platform/platform.h"
 #include "support/support.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "commands/files/files.h"
+#include "commands/databases/databases.h"
 
 namespace gambix {
 
