@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chess/chess.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -25,15 +26,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         return 1;
     }
-    gambix::PGNGameParser parser;
+    gambix::PGNGameReader reader;
+    gambix::Game game;
+    gambix::Board board;
     std::int64_t games = 0;
     std::int64_t failed = 0;
     std::int64_t halfMoves = 0;
     std::uint64_t checksum = 0;  // keeps the recorded texts observable
-    while (parser.readNextGame(input)) {
+    while (reader.readNextGame(input, game)) {
         ++games;
-        if (!parser.playMoveText(false)) ++failed;
-        const auto positions = parser.positions();
+        if (!board.replay(game.moveText, gambix::setupOf(game.headers), nullptr)) ++failed;
+        const auto positions = board.positions();
         halfMoves += static_cast<std::int64_t>(positions.size());
         if (!positions.empty()) {
             // The element is a value: it must outlive the view of its text.

@@ -13,14 +13,14 @@ using namespace gambix;
 
 namespace {
 
-struct Game {
+struct GameSeen {
     std::int64_t start;
     std::int64_t end;
     std::string headers;
     std::string moves;
 };
 
-bool sameGame(const PGNGameReader& a, const PGNGameReader& b) {
+bool sameGame(const Game& a, const Game& b) {
     return a.headers.allLines() == b.headers.allLines() && a.moveText == b.moveText;
 }
 
@@ -32,24 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzzing::scratchFile("games.pgn");
     fuzzing::writeBytes(path, bytes);
 
-    std::vector<Game> games;
+    std::vector<GameSeen> games;
     {
         TextReader text;
         text.openMemory(bytes, 0);
         PGNGameReader reader;
-        while (reader.readNextGame(text)) {
-            if (reader.gameStart < 0 || reader.gameEnd < reader.gameStart ||
-                reader.gameEnd > static_cast<std::int64_t>(size))
+        Game read;
+        while (reader.readNextGame(text, read)) {
+            if (read.gameStart < 0 || read.gameEnd < read.gameStart ||
+                read.gameEnd > static_cast<std::int64_t>(size))
                 fuzzing::fail("game range outside the input");
-            games.push_back({reader.gameStart, reader.gameEnd,
-                             std::string(reader.headers.allLines()), reader.moveText});
+            games.push_back({read.gameStart, read.gameEnd, std::string(read.headers.allLines()),
+                             read.moveText});
         }
         // The text-only reading finds the same games.
         TextReader again;
         again.openMemory(bytes, 0);
         std::size_t count = 0;
-        while (reader.readNextGameText(again)) {
-            if (count >= games.size() || reader.moveText != games[count].moves)
+        while (reader.readNextGameText(again, read)) {
+            if (count >= games.size() || read.moveText != games[count].moves)
                 fuzzing::fail("readNextGameText differs from readNextGame");
             ++count;
         }
@@ -65,12 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::InputFile file;
     if (!file.open(path)) fuzzing::fail("cannot open the scratch file");
     BlockRangeReader blocks(file);
-    PGNGameReader byMemory, byFile, byBlock;
-    for (const Game& game : games) {
+    PGNGameReader reader;
+    Game byMemory, byFile, byBlock;
+    for (const GameSeen& game : games) {
         const auto range = bytes.subspan(static_cast<std::size_t>(game.start),
                                          static_cast<std::size_t>(game.end - game.start));
-        const bool m = byMemory.readGameBytes(range, game.start);
-        const bool f = byFile.readGameRange(file, game.start, game.end);
+        const bool m = reader.readGameBytes(range, game.start, byMemory);
+        const bool f = reader.readGameRange(file, game.start, game.end, byFile);
         if (!m || !f) fuzzing::fail("a game's own range cannot be read");
         if (byMemory.headers.allLines() != game.headers || byMemory.moveText != game.moves)
             fuzzing::fail("a game read by its range differs from the game read in sequence");
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         const auto start = static_cast<std::int64_t>((seed >> 33) % (size + 2));
         const auto end = start + static_cast<std::int64_t>((seed >> 13) % (size + 2));
-        const bool f = byFile.readGameRange(file, start, end);
+        const bool f = reader.readGameRange(file, start, end, byFile);
         if (withBlocks) {
             const bool b = blocks.read(byBlock, start, end);
             if (f != b || (f && !sameGame(byFile, byBlock)))
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end <= static_cast<std::int64_t>(size)) {
             const auto range = bytes.subspan(static_cast<std::size_t>(start),
                                              static_cast<std::size_t>(end - start));
-            const bool m = byMemory.readGameBytes(range, start);
+            const bool m = reader.readGameBytes(range, start, byMemory);
             if (m != f || (m && !sameGame(byMemory, byFile)))
                 fuzzing::fail("memory and file readings of a range differ");
         }

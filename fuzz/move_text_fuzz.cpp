@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Two games: the text cut at a place the first byte picks.
     const std::size_t cut = size == 0 ? 0 : data[0] % size;
-    PGNGameReader a, b;
+    Game a, b;
     a.moveText = text.substr(0, cut);
     b.moveText = text.substr(cut);
     const int ab = a.compareMoves(b);

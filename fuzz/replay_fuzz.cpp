@@ -7,6 +7,7 @@
 
 #include "chess/chess.h"
 #include "fuzz_support.h"
+#include "pgn/pgn.h"
 
 using namespace gambix;
 
@@ -14,15 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::QuietConsole quiet;
     TextReader text;
     text.openMemory(fuzzing::asChars(data, size), 0);
-    PGNGameParser parser;
+    PGNGameReader reader;
+    Game game;
+    Board board;
     std::vector<std::string> plain;
-    for (int games = 0; games < 64 && parser.readNextGame(text); ++games) {
-        const bool quietResult = parser.playMoveText(false);
+    for (int games = 0; games < 64 && reader.readNextGame(text, game); ++games) {
+        const Setup setup = setupOf(game.headers);
+        const bool quietResult = board.replay(game.moveText, setup, nullptr);
         plain.clear();
-        for (const FENString& fen : parser.positions()) plain.emplace_back(placementText(fen));
-        const bool tracedResult = parser.playMoveText(true);
+        for (const FENString& fen : board.positions()) plain.emplace_back(placementText(fen));
+        TextTrace trace;
+        const bool tracedResult = board.replay(game.moveText, setup, &trace);
         if (quietResult != tracedResult) fuzzing::fail("the trace changes the replay's outcome");
-        const auto traced = parser.positions();
+        const auto traced = board.positions();
         if (traced.size() != plain.size()) fuzzing::fail("the trace changes the positions");
         for (std::size_t i = 0; i < plain.size(); ++i) {
             if (placementText(traced[i]) != plain[i]) fuzzing::fail("the trace changes a position");

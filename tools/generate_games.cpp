@@ -97,29 +97,31 @@ int main(int argc, char** argv) {
     std::size_t source = 0;
     gambix::TextReader in;
     bool open = false;
-    gambix::PGNGameParser reader;
+    gambix::PGNGameReader reader;
+    gambix::Game game;
+    gambix::Board board;
     while (written < n) {
         if (!open) {
             if (!in.open(sources[source % sources.size()])) return 1;
             ++source;
             open = true;
         }
-        if (!reader.readNextGame(in)) {
+        if (!reader.readNextGame(in, game)) {
             in = gambix::TextReader();
             open = false;
             continue;
         }
-        if (setUpFromPosition(reader.headers)) continue;
-        if (!reader.playMoveText(false)) continue;
+        if (setUpFromPosition(game.headers)) continue;
+        if (!board.replay(game.moveText, gambix::setupOf(game.headers), nullptr)) continue;
         Game g;
-        for (int k = 0; k < reader.headers.lineCount(); ++k) {
-            std::string line(*reader.headers.lineAt(k));
+        for (int k = 0; k < game.headers.lineCount(); ++k) {
+            std::string line(*game.headers.lineAt(k));
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
             // Other date tags (EventDate, UTCDate) would stand in for Date.
             if (line.find("Date ") != std::string::npos) continue;
             g.tags.push_back(line);
         }
-        g.moves = reader.moveText.substr(1);  // without the LF standing for the empty line
+        g.moves = game.moveText.substr(1);  // without the LF standing for the empty line
         char serial[64];
         std::snprintf(serial, sizeof serial, "%07ld", written);
         setTag(g.tags, "White", tagValue(g.tags, "White").substr(0, 20) + " " + serial);

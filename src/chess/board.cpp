@@ -1,5 +1,5 @@
-// The board of PGNGameParser: the men in their slots, and what is kept
-// beside them for lookups.
+// The board: the men in their slots, and what is kept beside them for
+// lookups.
 //
 // slots_[0 .. slotCount_) hold the men ever put on the list since it was
 // last emptied, in list order; living_ says which are still on it. board_
@@ -8,29 +8,32 @@
 // the rare square shared by two men is noticed. Men whose coordinates lie
 // off the board (a token can send a man there) stand on no square; findMan
 // looks for them by a scan, as the list itself would be searched.
-#include <algorithm>
+#include "chess/board.h"
 
-#include "chess/game_parser.h"
+#include <algorithm>
 
 namespace gambix {
 
 namespace {
 
+constexpr std::size_t kindSetCount = Board::colourCodes * Board::kindCodes;
+
 constexpr bool usualCodes(ManKind kind, ManColour colour) {
-    return static_cast<std::uint32_t>(kind) < 8 && static_cast<std::uint32_t>(colour) < 2;
+    return static_cast<std::uint32_t>(kind) < Board::kindCodes &&
+           static_cast<std::uint32_t>(colour) < Board::colourCodes;
 }
 
 constexpr std::size_t kindSetIndex(ManKind kind, ManColour colour) {
-    return static_cast<std::size_t>(colour) * 8 + static_cast<std::size_t>(kind);
+    return static_cast<std::size_t>(colour) * Board::kindCodes + static_cast<std::size_t>(kind);
 }
 
 // FEN letters by colour and kind code, for the codes a man can have.
-constexpr std::array<char, 16> letterTable = [] {
-    std::array<char, 16> table{};
+constexpr std::array<char, kindSetCount> letterTable = [] {
+    std::array<char, kindSetCount> table{};
     for (int kind = 1; kind <= 6; ++kind) {
-        table[static_cast<std::size_t>(kind)] =
+        table[kindSetIndex(static_cast<ManKind>(kind), ManColour::white)] =
             fenLetter(static_cast<ManKind>(kind), ManColour::white);
-        table[static_cast<std::size_t>(8 + kind)] =
+        table[kindSetIndex(static_cast<ManKind>(kind), ManColour::black)] =
             fenLetter(static_cast<ManKind>(kind), ManColour::black);
     }
     return table;
@@ -41,39 +44,65 @@ char letterOf(const ChessMan& man) {
     return fenLetter(man.kind, man.colour);
 }
 
-struct InitialPosition {
-    std::array<ChessMan, 32> men{};
-    std::array<std::int8_t, 64> board{};
-    std::array<char, 64> letters{};
-    std::array<std::uint64_t, 16> kindSets{};
-};
+constexpr Square at(const char (&name)[3]) { return Square::named(name[0], name[1]); }
+
+constexpr auto white = ManColour::white;
+constexpr auto black = ManColour::black;
 
 // The 32 men in set-up order; the tie-breaks of the source searches rest on
 // this order.
+constexpr std::array<ChessMan, 32> setUpOrder = {{
+    // The rooks, the knights and the bishops: Black's queen side and king
+    // side, then White's.
+    {at("a8"), ManKind::rook, black},
+    {at("h8"), ManKind::rook, black},
+    {at("a1"), ManKind::rook, white},
+    {at("h1"), ManKind::rook, white},
+    {at("b8"), ManKind::knight, black},
+    {at("g8"), ManKind::knight, black},
+    {at("b1"), ManKind::knight, white},
+    {at("g1"), ManKind::knight, white},
+    {at("c8"), ManKind::bishop, black},
+    {at("f8"), ManKind::bishop, black},
+    {at("c1"), ManKind::bishop, white},
+    {at("f1"), ManKind::bishop, white},
+    // The queens and kings, Black's pair first.
+    {at("d8"), ManKind::queen, black},
+    {at("e8"), ManKind::king, black},
+    {at("d1"), ManKind::queen, white},
+    {at("e1"), ManKind::king, white},
+    // The pawns, file by file: Black's, then White's.
+    {at("a7"), ManKind::pawn, black},
+    {at("a2"), ManKind::pawn, white},
+    {at("b7"), ManKind::pawn, black},
+    {at("b2"), ManKind::pawn, white},
+    {at("c7"), ManKind::pawn, black},
+    {at("c2"), ManKind::pawn, white},
+    {at("d7"), ManKind::pawn, black},
+    {at("d2"), ManKind::pawn, white},
+    {at("e7"), ManKind::pawn, black},
+    {at("e2"), ManKind::pawn, white},
+    {at("f7"), ManKind::pawn, black},
+    {at("f2"), ManKind::pawn, white},
+    {at("g7"), ManKind::pawn, black},
+    {at("g2"), ManKind::pawn, white},
+    {at("h7"), ManKind::pawn, black},
+    {at("h2"), ManKind::pawn, white},
+}};
+
+// What the board keeps beside the men, for the initial position.
+struct InitialPosition {
+    std::array<std::int8_t, Square::count> board{};
+    BoardLetters letters{};
+    std::array<std::uint64_t, kindSetCount> kindSets{};
+};
+
 constexpr InitialPosition makeInitialPosition() {
     InitialPosition p;
-    constexpr auto black = ManColour::black;
-    constexpr auto white = ManColour::white;
-    const ManKind backRank[] = {ManKind::rook, ManKind::knight, ManKind::bishop};
-    int n = 0;
-    for (int k = 0; k < 3; ++k) {
-        p.men[n++] = {0, k, backRank[k], black};
-        p.men[n++] = {0, 7 - k, backRank[k], black};
-        p.men[n++] = {7, k, backRank[k], white};
-        p.men[n++] = {7, 7 - k, backRank[k], white};
-    }
-    p.men[n++] = {0, 3, ManKind::queen, black};
-    p.men[n++] = {0, 4, ManKind::king, black};
-    p.men[n++] = {7, 3, ManKind::queen, white};
-    p.men[n++] = {7, 4, ManKind::king, white};
-    for (std::int32_t column = 0; column < 8; ++column) {
-        p.men[n++] = {1, column, ManKind::pawn, black};
-        p.men[n++] = {6, column, ManKind::pawn, white};
-    }
     for (auto& square : p.board) square = -1;
-    for (int i = 0; i < 32; ++i) {
-        const ChessMan& man = p.men[i];
-        const int square = man.row * 8 + man.column;
+    for (std::size_t i = 0; i < setUpOrder.size(); ++i) {
+        const ChessMan& man = setUpOrder[i];
+        const auto square = static_cast<std::size_t>(man.square.index());
         p.board[square] = static_cast<std::int8_t>(i);
         p.letters[square] = fenLetter(man.kind, man.colour);
         p.kindSets[kindSetIndex(man.kind, man.colour)] |= std::uint64_t{1} << i;
@@ -85,11 +114,9 @@ constexpr InitialPosition initialPosition = makeInitialPosition();
 
 }  // namespace
 
-PGNGameParser::PGNGameParser() { clearBoard(); }
+Board::Board() { clear(); }
 
-PGNGameParser::~PGNGameParser() = default;
-
-void PGNGameParser::clearBoard() {
+void Board::clear() {
     slotCount_ = 0;
     living_ = 0;
     kindSets_.fill(0);
@@ -101,14 +128,14 @@ void PGNGameParser::clearBoard() {
     positions_.clear();
 }
 
-void PGNGameParser::setUpInitialPosition() {
-    std::copy(initialPosition.men.begin(), initialPosition.men.end(), slots_.begin());
-    slotCount_ = 32;
-    living_ = 0xFFFFFFFFULL;
+void Board::setUpInitialPosition() {
+    std::copy(setUpOrder.begin(), setUpOrder.end(), slots_.begin());
+    slotCount_ = static_cast<int>(setUpOrder.size());
+    living_ = (SlotSet{1} << setUpOrder.size()) - 1;
     kindSets_ = initialPosition.kindSets;
     unusualMen_ = 0;
     board_ = initialPosition.board;
-    for (int square = 0; square < 64; ++square) {
+    for (std::size_t square = 0; square < board_.size(); ++square) {
         occupants_[square] = board_[square] == noMan ? 0 : 1;
     }
     letters_ = initialPosition.letters;
@@ -116,26 +143,26 @@ void PGNGameParser::setUpInitialPosition() {
     positions_.clear();
 }
 
-void PGNGameParser::addMan(std::int32_t row, std::int32_t column, ManColour colour, ManKind kind) {
+void Board::addMan(Square square, ManColour colour, ManKind kind) {
     if (slotCount_ == maxMen) return;
     const int slot = slotCount_++;
-    slots_[static_cast<std::size_t>(slot)] = ChessMan{row, column, kind, colour};
+    slots_[static_cast<std::size_t>(slot)] = ChessMan{square, kind, colour};
     living_ |= slotBit(slot);
     joinKindSet(slot);
-    if (onBoard(row, column)) {
-        enterSquare(squareOf(row, column), slot);
+    if (square.onBoard()) {
+        enterSquare(square.index(), slot);
     } else {
         ++offBoardMen_;
     }
 }
 
-std::vector<ChessMan> PGNGameParser::men() const {
+std::vector<ChessMan> Board::men() const {
     std::vector<ChessMan> list;
     for (SlotSet set = living_; set != 0; set &= set - 1) list.push_back(manIn(firstSlot(set)));
     return list;
 }
 
-PGNGameParser::SlotSet PGNGameParser::menOf(ManKind kind, ManColour colour) const {
+Board::SlotSet Board::menOf(ManKind kind, ManColour colour) const {
     if (usualCodes(kind, colour)) return kindSets_[kindSetIndex(kind, colour)];
     SlotSet found = 0;
     for (SlotSet set = unusualMen_; set != 0; set &= set - 1) {
@@ -145,7 +172,7 @@ PGNGameParser::SlotSet PGNGameParser::menOf(ManKind kind, ManColour colour) cons
     return found;
 }
 
-void PGNGameParser::joinKindSet(int slot) {
+void Board::joinKindSet(int slot) {
     const ChessMan& man = manIn(slot);
     if (usualCodes(man.kind, man.colour)) {
         kindSets_[kindSetIndex(man.kind, man.colour)] |= slotBit(slot);
@@ -154,7 +181,7 @@ void PGNGameParser::joinKindSet(int slot) {
     }
 }
 
-void PGNGameParser::leaveKindSet(int slot) {
+void Board::leaveKindSet(int slot) {
     const ChessMan& man = manIn(slot);
     if (usualCodes(man.kind, man.colour)) {
         kindSets_[kindSetIndex(man.kind, man.colour)] &= ~slotBit(slot);
@@ -163,35 +190,35 @@ void PGNGameParser::leaveKindSet(int slot) {
     }
 }
 
-int PGNGameParser::findOffBoard(std::int32_t row, std::int32_t column) const {
+int Board::findOffBoard(Square square) const {
     for (SlotSet set = living_; set != 0; set &= set - 1) {
         const int slot = firstSlot(set);
-        if (manIn(slot).row == row && manIn(slot).column == column) return slot;
+        if (manIn(slot).square == square) return slot;
     }
     return noMan;
 }
 
-const ChessMan* PGNGameParser::findMan(std::int32_t row, std::int32_t column) const {
-    const int slot = findManIndex(row, column);
+const ChessMan* Board::findMan(Square square) const {
+    const int slot = findManIndex(square);
     return slot == noMan ? nullptr : &manIn(slot);
 }
 
-bool PGNGameParser::rowPathClear(std::int32_t row, std::int32_t a, std::int32_t b) const {
-    for (std::int32_t c = std::min(a, b) + 1; c < std::max(a, b); ++c) {
-        if (findManIndex(row, c) != noMan) return false;
+bool Board::rankPathClear(std::int32_t rank, std::int32_t a, std::int32_t b) const {
+    for (std::int32_t file = std::min(a, b) + 1; file < std::max(a, b); ++file) {
+        if (findManIndex(Square(file, rank)) != noMan) return false;
     }
     return true;
 }
 
-bool PGNGameParser::columnPathClear(std::int32_t column, std::int32_t a, std::int32_t b) const {
-    for (std::int32_t r = std::min(a, b) + 1; r < std::max(a, b); ++r) {
-        if (findManIndex(r, column) != noMan) return false;
+bool Board::filePathClear(std::int32_t file, std::int32_t a, std::int32_t b) const {
+    for (std::int32_t rank = std::min(a, b) + 1; rank < std::max(a, b); ++rank) {
+        if (findManIndex(Square(file, rank)) != noMan) return false;
     }
     return true;
 }
 
 // Makes a man (or none) the one a square shows, and keeps its letter.
-__attribute__((always_inline)) inline void PGNGameParser::showOnSquare(int square, int slot) {
+__attribute__((always_inline)) inline void Board::showOnSquare(int square, int slot) {
     board_[square] = static_cast<std::int8_t>(slot);
     const char letter = slot == noMan ? '\0' : letterOf(manIn(slot));
     if (letters_[square] != letter) {
@@ -202,12 +229,12 @@ __attribute__((always_inline)) inline void PGNGameParser::showOnSquare(int squar
 
 // Finds again the first man in list order on a square whose first man has
 // left.
-void PGNGameParser::refreshSquare(int square) {
+void Board::refreshSquare(int square) {
     if (occupants_[square] != 0) {
         for (SlotSet set = living_; set != 0; set &= set - 1) {
             const int slot = firstSlot(set);
-            if (onBoard(manIn(slot).row, manIn(slot).column) &&
-                squareOf(manIn(slot).row, manIn(slot).column) == square) {
+            const Square on = manIn(slot).square;
+            if (on.onBoard() && on.index() == square) {
                 showOnSquare(square, slot);
                 return;
             }
@@ -217,7 +244,7 @@ void PGNGameParser::refreshSquare(int square) {
 }
 
 // A man (already gone from the square, or off the list) leaves it.
-__attribute__((always_inline)) inline void PGNGameParser::leaveSquare(int square, int slot) {
+__attribute__((always_inline)) inline void Board::leaveSquare(int square, int slot) {
     --occupants_[square];
     if (board_[square] != slot) return;
     if (occupants_[square] == 0) {
@@ -227,45 +254,43 @@ __attribute__((always_inline)) inline void PGNGameParser::leaveSquare(int square
     }
 }
 
-__attribute__((always_inline)) inline void PGNGameParser::enterSquare(int square, int slot) {
+__attribute__((always_inline)) inline void Board::enterSquare(int square, int slot) {
     ++occupants_[square];
     if (board_[square] == noMan || board_[square] > slot) showOnSquare(square, slot);
 }
 
-void PGNGameParser::moveMan(int slot, std::int32_t row, std::int32_t column) {
+void Board::moveMan(int slot, Square to) {
     ChessMan& man = slots_[static_cast<std::size_t>(slot)];
-    const bool wasOn = onBoard(man.row, man.column);
-    const int from = wasOn ? squareOf(man.row, man.column) : -1;
-    man.row = row;
-    man.column = column;
-    if (wasOn) {
-        leaveSquare(from, slot);
+    const Square from = man.square;
+    man.square = to;
+    if (from.onBoard()) {
+        leaveSquare(from.index(), slot);
     } else {
         --offBoardMen_;
     }
-    if (onBoard(row, column)) {
-        enterSquare(squareOf(row, column), slot);
+    if (to.onBoard()) {
+        enterSquare(to.index(), slot);
     } else {
         ++offBoardMen_;
     }
 }
 
-void PGNGameParser::promoteMan(int slot, ManKind kind) {
+void Board::promoteMan(int slot, ManKind kind) {
     leaveKindSet(slot);
     ChessMan& man = slots_[static_cast<std::size_t>(slot)];
     man.kind = kind;
     joinKindSet(slot);
-    if (onBoard(man.row, man.column) && board_[squareOf(man.row, man.column)] == slot) {
-        showOnSquare(squareOf(man.row, man.column), slot);
+    if (man.square.onBoard() && board_[man.square.index()] == slot) {
+        showOnSquare(man.square.index(), slot);
     }
 }
 
-void PGNGameParser::removeMan(int slot) {
+void Board::removeMan(int slot) {
     living_ &= ~slotBit(slot);
     leaveKindSet(slot);
     const ChessMan& man = manIn(slot);
-    if (onBoard(man.row, man.column)) {
-        leaveSquare(squareOf(man.row, man.column), slot);
+    if (man.square.onBoard()) {
+        leaveSquare(man.square.index(), slot);
     } else {
         --offBoardMen_;
     }

@@ -1,12 +1,9 @@
 // The men on the board and the character classes of move text.
-//
-// Squares are (row, column), both 0..7: row 0 is rank 8 and row 7 rank 1,
-// column 0 is file a and column 7 file h. A rank digit d gives row '8' - d,
-// a file letter f gives column f - 'a'; coordinates made from text are not
-// range-checked, and one outside 0..7 names no square of the board.
 #pragma once
 
 #include <cstdint>
+
+#include "chess/square.h"
 
 namespace gambix {
 
@@ -22,23 +19,16 @@ enum class ManKind : std::int32_t {
     king = 6
 };
 
-// White's men start on rows 6 and 7 and its pawns move toward row 0;
-// Black's start on rows 0 and 1 and its pawns move toward row 7.
+// White's men start on ranks 1 and 2 and its pawns move toward rank 8;
+// Black's start on ranks 7 and 8 and its pawns move toward rank 1.
 enum class ManColour : std::int32_t { white = 0, black = 1 };
 
 // One man: where it stands and what it is. A plain record.
 struct ChessMan {
-    std::int32_t row;
-    std::int32_t column;
+    Square square;
     ManKind kind;
     ManColour colour;
 };
-
-// The row a rank digit names and the column a file letter names. The byte
-// is taken as a signed char, as move text has always been read here, so
-// bytes above 127 give squares far off the board.
-constexpr std::int32_t rowOfRankDigit(char c) { return 56 - static_cast<signed char>(c); }
-constexpr std::int32_t columnOfFileLetter(char c) { return static_cast<signed char>(c) - 97; }
 
 // The kind a move-text letter names: P N B R Q K; every other character,
 // lower-case letters included, gives none.

@@ -4,9 +4,9 @@
 // made from them when it is asked for, each rank as the bytes of one word.
 #include <bit>
 #include <cstring>
+#include <string>
 
-#include "chess/game_parser.h"
-#include "support/support.h"
+#include "chess/board.h"
 
 namespace gambix {
 
@@ -84,10 +84,14 @@ FENString placementOf(const BoardLetters& letters) {
     return fen;
 }
 
-void PGNGameParser::generateFen(bool verbose) {
+void Board::generateFen(Trace* trace) {
     positions_.record(letters_, changedSquares_);
     changedSquares_ = 0;
-    if (verbose) printMessage("FEN = %s\n", placementOf(letters_).text.data());
+    if (trace) {
+        std::string line = "FEN = ";
+        line.append(placementText(placementOf(letters_))).push_back('\n');
+        trace->write(line);
+    }
 }
 
 }  // namespace gambix

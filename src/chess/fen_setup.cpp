@@ -5,9 +5,10 @@
 // to move. The engine does not track castling rights and finds en passant
 // captures on the board, so the other fields would change nothing.
 #include <array>
+#include <string>
 
-#include "chess/game_parser.h"
-#include "support/support.h"
+#include "base/base.h"
+#include "chess/board.h"
 
 namespace gambix {
 
@@ -37,53 +38,54 @@ struct Placement {
 // standing for that many empty squares and a letter of P N B R Q K (White)
 // or p n b r q k (Black) for a man. False for anything else.
 bool readPlacement(std::string_view field, Placement& placement) {
-    std::int32_t row = 0;
-    std::int32_t column = 0;
+    std::int32_t rank = Square::ranks - 1;
+    std::int32_t file = 0;
     for (const char c : field) {
         if (c == '/') {
-            if (column != 8 || row == 7) return false;
-            ++row;
-            column = 0;
+            if (file != Square::files || rank == 0) return false;
+            --rank;
+            file = 0;
         } else if (c >= '1' && c <= '8') {
-            column += c - '0';
-            if (column > 8) return false;
+            file += c - '0';
+            if (file > Square::files) return false;
         } else {
             const ManKind kind = kindOfFenLetter(c);
-            if (kind == ManKind::none || column == 8) return false;
+            if (kind == ManKind::none || file == Square::files) return false;
             const ManColour colour = c >= 'a' ? ManColour::black : ManColour::white;
             placement.men[static_cast<std::size_t>(placement.count++)] =
-                ChessMan{row, column, kind, colour};
-            ++column;
+                ChessMan{Square(file, rank), kind, colour};
+            ++file;
         }
     }
-    return row == 7 && column == 8;
+    return rank == 0 && file == Square::files;
 }
 
 }  // namespace
 
-bool PGNGameParser::setUpPosition(std::string_view fen, ManColour& sideToMove) {
-    clearBoard();
+bool Board::setUpPosition(std::string_view fen, ManColour& sideToMove) {
+    clear();
     std::size_t pos = 0;
     Placement placement;
     if (!readPlacement(nextField(fen, pos), placement)) return false;
     for (int i = 0; i < placement.count; ++i) {
         const ChessMan& man = placement.men[static_cast<std::size_t>(i)];
-        addMan(man.row, man.column, man.colour, man.kind);
+        addMan(man.square, man.colour, man.kind);
     }
     sideToMove = nextField(fen, pos) == "b" ? ManColour::black : ManColour::white;
     return true;
 }
 
-bool PGNGameParser::setUpStartPosition(ManColour& sideToMove, bool verbose) {
+bool Board::setUpStart(const Setup& setup, ManColour& sideToMove, Trace* trace) {
     sideToMove = ManColour::white;
-    const std::optional<std::string_view> fen = headers.findTagValue(Tag::fen);
-    if (!fen) {
+    if (!setup.fen) {
         setUpInitialPosition();
         return true;
     }
-    if (setUpPosition(*fen, sideToMove)) return true;
-    if (verbose) {
-        printMessage("Invalid FEN [%.*s]\n", static_cast<int>(fen->size()), fen->data());
+    if (setUpPosition(*setup.fen, sideToMove)) return true;
+    if (trace) {
+        std::string line = "Invalid FEN [";
+        line.append(untilNul(*setup.fen)).append("]\n");
+        trace->write(line);
     }
     return false;
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "chess/game_parser.h"
+#include "chess/board.h"
 
 namespace gambix {
 
@@ -14,81 +14,79 @@ namespace {
 
 int sign(std::int32_t value) { return (value > 0) - (value < 0); }
 
-constexpr int knightJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2},
-                                   {1, -2},  {1, 2},  {2, -1},  {2, 1}};
-constexpr int kingSteps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                 {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+// Steps as (files, ranks).
+constexpr int knightJumps[8][2] = {{-1, 2},  {1, 2},  {-2, 1},  {2, 1},
+                                   {-2, -1}, {2, -1}, {-1, -2}, {1, -2}};
+constexpr int kingSteps[8][2] = {{-1, 1}, {0, 1},   {1, 1},  {-1, 0},
+                                 {1, 0},  {-1, -1}, {0, -1}, {1, -1}};
 
 }  // namespace
 
-bool PGNGameParser::lineClear(const ChessMan& man, Square target) const {
+bool Board::lineClear(const ChessMan& man, Square target) const {
     if (man.kind == ManKind::knight) return true;
-    const std::int32_t rowStep = sign(target.row - man.row);
-    const std::int32_t columnStep = sign(target.column - man.column);
+    const Square from = man.square;
+    const std::int32_t fileStep = sign(target.file() - from.file());
+    const std::int32_t rankStep = sign(target.rank() - from.rank());
     const std::int32_t distance =
-        std::max(std::abs(target.row - man.row), std::abs(target.column - man.column));
+        std::max(std::abs(target.rank() - from.rank()), std::abs(target.file() - from.file()));
     for (std::int32_t k = 1; k < distance; ++k) {
-        if (findManIndex(man.row + k * rowStep, man.column + k * columnStep) != noMan) return false;
+        if (findManIndex(from.shifted(k * fileStep, k * rankStep)) != noMan) return false;
     }
     return true;
 }
 
-bool PGNGameParser::leavesKingSafe(const ChessMan& man, Square target) const {
+bool Board::leavesKingSafe(const ChessMan& man, Square target) const {
     const SlotSet kings = menOf(ManKind::king, man.colour);
     if (kings == 0) return true;
     const ChessMan* king = &manIn(firstSlot(kings));
-    if (!onBoard(king->row, king->column)) return true;
-    const int from = onBoard(man.row, man.column) ? squareOf(man.row, man.column) : -1;
-    const int to = onBoard(target.row, target.column) ? squareOf(target.row, target.column) : -1;
-    return !squareAttacked(Square{king->row, king->column}, man.colour, from, to, slotOf(&man));
+    if (!king->square.onBoard()) return true;
+    const int from = man.square.onBoard() ? man.square.index() : -1;
+    const int to = target.onBoard() ? target.index() : -1;
+    return !squareAttacked(king->square, man.colour, from, to, slotOf(&man));
 }
 
 // The man that would show on a square after the mover went from one square
 // to the other.
-int PGNGameParser::hypotheticalManAt(int square, int fromSquare, int toSquare,
-                                     int moverSlot) const {
+int Board::hypotheticalManAt(int square, int fromSquare, int toSquare, int moverSlot) const {
     if (square == toSquare) return moverSlot;
     const int index = board_[square];
     if (square != fromSquare || index != moverSlot) return index;
     if (occupants_[square] < 2) return noMan;
     for (SlotSet set = living_ & ~slotBit(moverSlot); set != 0; set &= set - 1) {
-        const ChessMan& other = manIn(firstSlot(set));
-        if (onBoard(other.row, other.column) && squareOf(other.row, other.column) == square) {
-            return firstSlot(set);
-        }
+        const Square on = manIn(firstSlot(set)).square;
+        if (on.onBoard() && on.index() == square) return firstSlot(set);
     }
     return noMan;
 }
 
-bool PGNGameParser::squareAttacked(Square square, ManColour defender, int fromSquare, int toSquare,
-                                   int moverSlot) const {
-    auto attacker = [&](std::int32_t row, std::int32_t column) -> const ChessMan* {
-        if (!onBoard(row, column)) return nullptr;
-        const int index = hypotheticalManAt(squareOf(row, column), fromSquare, toSquare, moverSlot);
+bool Board::squareAttacked(Square square, ManColour defender, int fromSquare, int toSquare,
+                           int moverSlot) const {
+    auto attacker = [&](Square from) -> const ChessMan* {
+        if (!from.onBoard()) return nullptr;
+        const int index = hypotheticalManAt(from.index(), fromSquare, toSquare, moverSlot);
         if (index == noMan) return nullptr;
         const ChessMan& man = manIn(index);
         return man.colour == defender ? nullptr : &man;
     };
     for (const auto& jump : knightJumps) {
-        const ChessMan* man = attacker(square.row + jump[0], square.column + jump[1]);
+        const ChessMan* man = attacker(square.shifted(jump[0], jump[1]));
         if (man != nullptr && man->kind == ManKind::knight) return true;
     }
     for (const auto& step : kingSteps) {
-        const ChessMan* man = attacker(square.row + step[0], square.column + step[1]);
+        const ChessMan* man = attacker(square.shifted(step[0], step[1]));
         if (man != nullptr && man->kind == ManKind::king) return true;
-        // Black pawns take toward row 7, White pawns toward row 0.
-        if (man != nullptr && man->kind == ManKind::pawn && step[1] != 0 &&
-            step[0] == (man->colour == ManColour::black ? -1 : 1)) {
+        // A Black pawn takes toward rank 1, so it attacks from the rank
+        // above; a White pawn from the rank below.
+        if (man != nullptr && man->kind == ManKind::pawn && step[0] != 0 &&
+            step[1] == (man->colour == ManColour::black ? 1 : -1)) {
             return true;
         }
     }
     for (const auto& step : kingSteps) {
         const bool diagonal = step[0] != 0 && step[1] != 0;
-        std::int32_t row = square.row + step[0];
-        std::int32_t column = square.column + step[1];
-        for (; onBoard(row, column); row += step[0], column += step[1]) {
-            const int index =
-                hypotheticalManAt(squareOf(row, column), fromSquare, toSquare, moverSlot);
+        for (Square on = square.shifted(step[0], step[1]); on.onBoard();
+             on = on.shifted(step[0], step[1])) {
+            const int index = hypotheticalManAt(on.index(), fromSquare, toSquare, moverSlot);
             if (index == noMan) continue;
             const ChessMan& man = manIn(index);
             if (man.colour != defender &&

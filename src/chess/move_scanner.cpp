@@ -1,4 +1,4 @@
-// playMoveText: the replay of a game's move text.
+// replay: the replay of a game's move text.
 //
 // The move text is read once, left to right, as PGN tokens (see
 // MoveTextTokens): comments, "%" lines and variations are
@@ -9,10 +9,11 @@
 // after each; a move number with two or more dots gives the move after it
 // to Black. Nothing here checks that a move is legal: every move goes to
 // executeMove, and the first one that fails ends the replay.
+#include <string>
+
 #include "base/base.h"
-#include "chess/game_parser.h"
+#include "chess/board.h"
 #include "pgn/pgn.h"
-#include "support/support.h"
 
 namespace gambix {
 
@@ -96,17 +97,23 @@ ManColour otherSide(ManColour side) {
 
 }  // namespace
 
-bool PGNGameParser::playMoveText(bool verbose) { return playMoveText(verbose, PositionWatch()); }
+bool Board::replay(std::string_view moveText, const Setup& setup, Trace* trace) {
+    return replay(moveText, setup, trace, PositionWatch());
+}
 
-bool PGNGameParser::playMoveText(bool verbose, const PositionWatch& watch) {
-    if (verbose) printMessage("Parsing moves...\n");
+bool Board::replay(std::string_view moveText, const Setup& setup, Trace* trace,
+                   const PositionWatch& watch) {
+    if (trace) trace->write("Parsing moves...\n");
     if (moveText.empty()) return false;
-    if (verbose) printMessage("Initializing board...\n");
+    if (trace) trace->write("Initializing board...\n");
     ManColour side = ManColour::white;
-    if (!setUpStartPosition(side, verbose)) return false;
-    if (verbose) {
-        printMessage("Copying move buffer.\n");
-        printMessage("Moves:\n%s\n", moveText.c_str());
+    if (!setUpStart(setup, side, trace)) return false;
+    if (trace) {
+        trace->write("Copying move buffer.\n");
+        // The text as a zero-terminated copy of it reads.
+        std::string line = "Moves:\n";
+        line.append(untilNul(moveText)).push_back('\n');
+        trace->write(line);
     }
 
     MoveTextTokens tokens(moveText);
@@ -118,13 +125,13 @@ bool PGNGameParser::playMoveText(bool verbose, const PositionWatch& watch) {
                 side = ManColour::black;
                 break;
             case TokenKind::nullMove:
-                generateFen(verbose);
+                generateFen(trace);
                 side = otherSide(side);
                 if (watch && !watch(positions_.size() - 1)) return true;
                 break;
             case TokenKind::castling:
             case TokenKind::move:
-                if (!playToken(token, side, verbose)) return false;
+                if (!playToken(token, side, trace)) return false;
                 side = otherSide(side);
                 if (watch && !watch(positions_.size() - 1)) return true;
                 break;
@@ -136,13 +143,12 @@ bool PGNGameParser::playMoveText(bool verbose, const PositionWatch& watch) {
     return true;
 }
 
-bool PGNGameParser::playToken(std::string_view token, ManColour side, bool verbose) {
-    if (executeMove(token, side, verbose)) return true;
-    if (verbose) {
-        token = untilNul(token);
-        printMessage(side == ManColour::white ? "WHITE Move execution failed [%.*s]\n"
-                                              : "BLACK Move execution failed [%.*s]\n",
-                     static_cast<int>(token.size()), token.data());
+bool Board::playToken(std::string_view token, ManColour side, Trace* trace) {
+    if (executeMove(token, side, trace)) return true;
+    if (trace) {
+        std::string line = side == ManColour::white ? "WHITE" : "BLACK";
+        line.append(" Move execution failed [").append(untilNul(token)).append("]\n");
+        trace->write(line);
     }
     return false;
 }

@@ -23,7 +23,7 @@
 
 namespace gambix {
 
-// The letter on each square (row 0 is rank 8, column 0 file a; 0 for an
+// The letter on each square, by Square::index (a8 first, h1 last; 0 for an
 // empty square), as the board keeps them.
 using BoardLetters = std::array<char, 64>;
 

@@ -1,12 +1,12 @@
 // findSource: which man makes a move.
 //
-// The token's prefix may name the source's file and rank (hints). When it
-// names both, that square is the source, whatever stands there. Otherwise a
+// The token may name the source's file and rank (hints, see SanMove). When
+// it names both, that square is the source, whatever stands there. Otherwise a
 // search per kind runs over the men of the moving side in list order:
 //  - pawn: straight ahead of the target (two squares back when the square
 //    one back holds no pawn), or from the hinted file for a capture;
 //  - king: the side's first king;
-//  - knight, bishop, rook, queen: first the men standing on a hinted row
+//  - knight, bishop, rook, queen: first the men standing on a hinted rank
 //    or file, else the men that can reach the target by their move pattern
 //    (rooks along a clear line).
 // Among the men on the hinted line, the first that reaches the target, has
@@ -16,43 +16,27 @@
 // that passes the same test is taken; when none passes it, the first that
 // can reach it.
 #include <cstdlib>
+#include <string>
 
-#include "base/base.h"
-#include "chess/game_parser.h"
-#include "support/support.h"
+#include "chess/board.h"
 
 namespace gambix {
 
-Square PGNGameParser::findSource(ManKind kind, ManColour colour, std::int32_t targetRow,
-                                 std::int32_t targetColumn, std::string_view prefix, bool verbose) {
-    return findSourceOf(kind, colour, Square{targetRow, targetColumn}, prefix,
-                        contains(prefix, "x"), verbose);
-}
+namespace {
 
-Square PGNGameParser::findSourceOf(ManKind kind, ManColour colour, Square target,
-                                   std::string_view prefix, bool capture, bool verbose) {
-    const std::int32_t targetRow = target.row;
-    const std::int32_t targetColumn = target.column;
-    std::int32_t rowHint = -1;
-    std::int32_t columnHint = -1;
-    if (prefix.size() >= 4) {
-        if (kind == ManKind::pawn) {
-            columnHint = columnOfFileLetter(prefix[0]);
-            if (prefix.size() >= 5 && prefix[1] != 'x') rowHint = rowOfRankDigit(prefix[1]);
-        } else if (prefix[1] >= 'a' && prefix[1] <= 'h') {
-            columnHint = columnOfFileLetter(prefix[1]);
-            if (prefix.size() >= 5 && prefix[2] != 'x') rowHint = rowOfRankDigit(prefix[2]);
-        } else if (prefix[1] >= '1' && prefix[1] <= '8') {
-            rowHint = rowOfRankDigit(prefix[1]);
-        }
-    }
-    if (rowHint != -1 && columnHint != -1) return Square{rowHint, columnHint};
+// A move from here moves only a man sent here: the place a failed search
+// gives, off the board before file a and beyond rank 8.
+constexpr Square noSource(SanMove::noFile, SanMove::noRank);
+
+}  // namespace
+
+Square Board::findSource(const SanMove& move, ManColour colour, Trace* trace) const {
+    if (move.namesSource()) return Square(move.fileHint, move.rankHint);
 
     const ChessMan* found = nullptr;
-    switch (kind) {
+    switch (move.kind) {
         case ManKind::pawn:
-            findPawnSource(colour, columnHint, targetRow, targetColumn, capture);
-            return Square{sourceScratch.row, sourceScratch.column};
+            return findPawnSource(colour, move.fileHint, move.target, move.capture);
         case ManKind::king:
             found = findKingSource(colour);
             break;
@@ -60,64 +44,65 @@ Square PGNGameParser::findSourceOf(ManKind kind, ManColour colour, Square target
         case ManKind::bishop:
         case ManKind::rook:
         case ManKind::queen:
-            found = findPieceSource(kind, colour, rowHint, columnHint, target);
+            found = findPieceSource(move.kind, colour, move.fileHint, move.rankHint, move.target);
             break;
         case ManKind::none:
             break;
     }
-    if (found != nullptr) return Square{found->row, found->column};
-    if (verbose) {
-        printMessage("Unable to locate source chess man [%d->%d,%d].\n", static_cast<int>(kind),
-                     targetRow, targetColumn);
+    if (found != nullptr) return found->square;
+    if (trace) {
+        std::string line = "Unable to locate source chess man [";
+        line.append(std::to_string(static_cast<int>(move.kind))).append("->");
+        line.append(std::to_string(Square::ranks - 1 - move.target.rank())).append(",");
+        line.append(std::to_string(move.target.file())).append("].\n");
+        trace->write(line);
     }
-    return Square{-1, -1};
+    return noSource;
 }
 
-void PGNGameParser::findPawnSource(ManColour colour, std::int32_t columnHint,
-                                   std::int32_t targetRow, std::int32_t targetColumn,
-                                   bool capture) {
-    const std::int32_t back = colour == ManColour::black ? -1 : 1;
-    sourceScratch.column = capture ? columnHint : targetColumn;
-    sourceScratch.row = targetRow + back;
+Square Board::findPawnSource(ManColour colour, std::int32_t fileHint, Square target,
+                             bool capture) const {
+    const std::int32_t back = colour == ManColour::black ? 1 : -1;  // in ranks
+    Square source(capture ? fileHint : target.file(), target.rank() + back);
     if (!capture) {
-        const ChessMan* behind = findMan(targetRow + back, targetColumn);
-        if (behind == nullptr || behind->kind != ManKind::pawn)
-            sourceScratch.row = targetRow + 2 * back;
+        const ChessMan* behind = findMan(target.shifted(0, back));
+        if (behind == nullptr || behind->kind != ManKind::pawn) {
+            source = Square(target.file(), target.rank() + 2 * back);
+        }
     }
+    return source;
 }
 
-const ChessMan* PGNGameParser::findKingSource(ManColour colour) {
+const ChessMan* Board::findKingSource(ManColour colour) const {
     const SlotSet kings = menOf(ManKind::king, colour);
     if (kings == 0) return nullptr;
-    const ChessMan& king = manIn(firstSlot(kings));
-    sourceScratch.row = king.row;
-    sourceScratch.column = king.column;
-    return &king;
+    return &manIn(firstSlot(kings));
 }
 
-// The move pattern alone: a knight's jump, a rook on the target's row or
-// file with a clear path, a queen on its row, file or a diagonal, a bishop
+// The move pattern alone: a knight's jump, a rook on the target's rank or
+// file with a clear path, a queen on its rank, file or a diagonal, a bishop
 // on a diagonal. Men in between are not looked at, except for the rook.
 // The comparisons combine with | and & rather than || and &&: each is
 // cheap, and branches on them would be taken at random from move to move.
 // Only the rook's path is looked at behind a branch, as it costs a walk.
-bool PGNGameParser::reaches(const ChessMan& man, Square target) const {
-    const std::int32_t rowDistance = std::abs(man.row - target.row);
-    const std::int32_t columnDistance = std::abs(man.column - target.column);
-    const bool sameRow = man.row == target.row;
-    const bool sameColumn = man.column == target.column;
-    const bool diagonal = rowDistance == columnDistance;
+bool Board::reaches(const ChessMan& man, Square target) const {
+    const Square from = man.square;
+    const std::int32_t rankDistance = std::abs(from.rank() - target.rank());
+    const std::int32_t fileDistance = std::abs(from.file() - target.file());
+    const bool sameRank = from.rank() == target.rank();
+    const bool sameFile = from.file() == target.file();
+    const bool diagonal = rankDistance == fileDistance;
     switch (man.kind) {
         case ManKind::knight:
-            return ((rowDistance == 2) & (columnDistance == 1)) |
-                   ((rowDistance == 1) & (columnDistance == 2));
+            return ((rankDistance == 2) & (fileDistance == 1)) |
+                   ((rankDistance == 1) & (fileDistance == 2));
         case ManKind::bishop:
             return diagonal;
         case ManKind::rook:
-            return (sameRow && rowPathClear(target.row, man.column, target.column)) ||
-                   (sameColumn && columnPathClear(target.column, man.row, target.row));
+            return (sameRank && rankPathClear(target.rank(), from.file(), target.file())) ||
+                   (sameFile && filePathClear(target.file(), from.rank(), target.rank()));
         case ManKind::queen:
-            return sameRow | sameColumn | diagonal;
+            return sameRank | sameFile | diagonal;
         case ManKind::pawn:
         case ManKind::king:
         case ManKind::none:
@@ -126,17 +111,20 @@ bool PGNGameParser::reaches(const ChessMan& man, Square target) const {
     return false;
 }
 
-const ChessMan* PGNGameParser::findPieceSource(ManKind kind, ManColour colour, std::int32_t rowHint,
-                                               std::int32_t columnHint, Square target) {
+const ChessMan* Board::findPieceSource(ManKind kind, ManColour colour, std::int32_t fileHint,
+                                       std::int32_t rankHint, Square target) const {
     const SlotSet candidates = menOf(kind, colour);
-    // Pass 1: the men on the hinted row or file; of them the first that can
+    const bool fileHinted = fileHint != SanMove::noFile;
+    const bool rankHinted = rankHint != SanMove::noRank;
+    // Pass 1: the men on the hinted rank or file; of them the first that can
     // make the move, or else the first.
-    if ((rowHint != -1) | (columnHint != -1)) {
+    if (rankHinted | fileHinted) {
         SlotSet hinted = 0;
         for (SlotSet set = candidates; set != 0; set &= set - 1) {
-            const ChessMan& man = manIn(firstSlot(set));
-            if (((rowHint != -1) & (man.row == rowHint)) |
-                ((columnHint != -1) & (man.column == columnHint))) {
+            const Square on = manIn(firstSlot(set)).square;
+            const bool onRank = on.rank() == rankHint;
+            const bool onFile = on.file() == fileHint;
+            if ((rankHinted & onRank) | (fileHinted & onFile)) {
                 hinted |= slotBit(firstSlot(set));
             }
         }

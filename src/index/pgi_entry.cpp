@@ -45,7 +45,7 @@ void PGIEntry::setTags(std::string_view whiteTag, std::string_view blackTag,
     result.set(resultTag);
 }
 
-void PGIEntry::fillFromGame(const PGNGameReader& game) {
+void PGIEntry::fillFromGame(const Game& game) {
     gameStart = static_cast<std::int32_t>(game.gameStart);
     gameEnd = static_cast<std::int32_t>(game.gameEnd);
     const HeaderText& h = game.headers;

@@ -31,7 +31,7 @@
 
 namespace gambix {
 
-class PGNGameReader;
+struct Game;
 
 inline constexpr std::size_t pgiHeaderSize = 76;
 inline constexpr std::size_t pgiRecordSize = 142;
@@ -80,7 +80,7 @@ struct PGIEntry {
 
     // Takes the offsets and the eight tag values of the game a reader holds.
     // The offsets must fit 32 bits (the index refuses larger files).
-    void fillFromGame(const PGNGameReader& game);
+    void fillFromGame(const Game& game);
 
     // Whether the record's byte range can be a game of a PGN file of this
     // size: it starts inside the file and ends neither before its start

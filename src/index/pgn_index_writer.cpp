@@ -107,7 +107,7 @@ void PGNIndexWriter::writeHeader(HeaderPlace place) {
     }
 }
 
-bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& eachGame) {
+bool PGNIndexWriter::generate(const std::function<void(const Game&)>& eachGame) {
     if (!ready_ || !temporaryExists_) return false;
     printMessage("Generating PGN index file: %s\n", pgiShown_.c_str());
     entryCount_ = 0;
@@ -123,10 +123,11 @@ bool PGNIndexWriter::generate(const std::function<void(const PGNGameReader&)>& e
     }
     {
         PGNGameReader reader;
-        while (reader.readNextGame(pgnIn_)) {
+        Game game;
+        while (reader.readNextGame(pgnIn_, game)) {
             ++entryCount_;
-            entries.emplace_back().fillFromGame(reader);
-            if (eachGame) eachGame(reader);
+            entries.emplace_back().fillFromGame(game);
+            if (eachGame) eachGame(game);
             if (entryCount_ % 100 == 0)
                 printMessage("\r\t%ld entries parsed ", static_cast<long>(entryCount_));
         }

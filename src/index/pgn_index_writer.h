@@ -27,7 +27,7 @@
 
 namespace gambix {
 
-class PGNGameReader;
+struct Game;
 
 class PGNIndexWriter {
   public:
@@ -63,7 +63,7 @@ class PGNIndexWriter {
     // printed, nothing written; the previous index stays).
     // eachGame, when given, sees every game as it is read, in file order
     // (a caller that needs the games too is spared reading them again).
-    bool generate(const std::function<void(const PGNGameReader&)>& eachGame = {});
+    bool generate(const std::function<void(const Game&)>& eachGame = {});
 
   private:
     enum class HeaderPlace { append, overwrite };

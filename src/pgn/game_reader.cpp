@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "pgn/move_text.h"
-
 namespace gambix {
 
 namespace {
@@ -49,10 +47,12 @@ bool braceOpenAfter(std::string_view text, bool open) {
     return false;
 }
 
-}  // namespace
-
-bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t& start,
-                              std::int64_t& end) {
+// Reads one game into game's header lines and move text; start and end
+// receive its byte range.
+bool parseGame(TextReader& stream, Game& game, bool deriveTags, std::int64_t& start,
+               std::int64_t& end) {
+    HeaderText& headers = game.headers;
+    std::string& moveText = game.moveText;
     TextLine line;
     do {
         if (!stream.nextLine(line)) return false;
@@ -123,45 +123,38 @@ bool PGNGameReader::parseGame(TextReader& stream, bool deriveTags, std::int64_t&
     return !stream.failed() || endedBeforeFailure;
 }
 
-bool PGNGameReader::readNextGame(TextReader& stream) {
-    return parseGame(stream, true, gameStart, gameEnd);
+}  // namespace
+
+bool PGNGameReader::readNextGame(TextReader& stream, Game& game) {
+    return parseGame(stream, game, true, game.gameStart, game.gameEnd);
 }
 
-bool PGNGameReader::readNextGameText(TextReader& stream) {
-    return parseGame(stream, false, gameStart, gameEnd);
+bool PGNGameReader::readNextGameText(TextReader& stream, Game& game) {
+    return parseGame(stream, game, false, game.gameStart, game.gameEnd);
 }
 
-bool PGNGameReader::readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end) {
+bool PGNGameReader::readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end,
+                                  Game& game) {
     if (end <= start) return false;
-    moveText.clear();
+    game.moveText.clear();
     const auto n = static_cast<std::size_t>(end - start);
     if (rangeBuffer_.size() < n) rangeBuffer_.resize(n);
     if (file.readAt(rangeBuffer_.data(), n, start) != static_cast<std::ptrdiff_t>(n)) return false;
-    return readGameBytes(std::span<const char>(rangeBuffer_.data(), n), start);
+    return readGameBytes(std::span<const char>(rangeBuffer_.data(), n), start, game);
 }
 
-bool PGNGameReader::readGameBytes(std::span<const char> bytes, std::int64_t start) {
+bool PGNGameReader::readGameBytes(std::span<const char> bytes, std::int64_t start, Game& game) {
     if (bytes.empty()) return false;
-    moveText.clear();
+    game.moveText.clear();
     TextReader range;
     range.openMemory(bytes, start);
     std::int64_t ignoredStart = 0;
     std::int64_t ignoredEnd = 0;
-    if (!parseGame(range, false, ignoredStart, ignoredEnd)) {
-        headers.clearLines();
+    if (!parseGame(range, game, false, ignoredStart, ignoredEnd)) {
+        game.headers.clearLines();
         return false;
     }
     return true;
-}
-
-void PGNGameReader::appendGameText(std::string& out) const {
-    out.append(headers.allLines());
-    out.append(moveText);
-    out.push_back('\n');
-}
-
-int PGNGameReader::compareMoves(const PGNGameReader& other) const {
-    return compareBareMoves(normalizeMoves(moveText), normalizeMoves(other.moveText));
 }
 
 }  // namespace gambix

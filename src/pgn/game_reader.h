@@ -1,11 +1,9 @@
 // PGNGameReader: reads PGN games one at a time, from a file game after game
-// or one game by its byte range in the file.
+// or one game by its byte range in the file, into a Game the caller owns.
 //
-// A game is its header lines (HeaderText), its move text and its byte
-// range. The move text is everything after the tag section up to the empty
-// line that ends the game, kept as read: one LF standing for the empty line
-// after the tags, then the move lines, each with one LF. A game is written
-// back as its header lines, its move text and one LF.
+// The reader holds only its reading state; a Game passed to it again keeps
+// the capacity of its strings, so reading game after game into one Game
+// allocates little.
 //
 // Where a game begins and ends:
 //  - a game begins at a line that begins with '['; text before it is
@@ -28,11 +26,10 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "pgn/header_text.h"
+#include "pgn/game.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -41,48 +38,27 @@ namespace gambix {
 class PGNGameReader {
   public:
     PGNGameReader() = default;
-    virtual ~PGNGameReader() = default;
     PGNGameReader(const PGNGameReader&) = delete;
     PGNGameReader& operator=(const PGNGameReader&) = delete;
 
-    // Reads the next game of a file opened as text; false when there is no
-    // further game (the reader then keeps what it held).
-    bool readNextGame(TextReader& stream);
+    // Reads the next game of a file opened as text into game; false when
+    // there is no further game (game then keeps what it held).
+    bool readNextGame(TextReader& stream, Game& game);
 
     // Reads the next game as readNextGame does, but leaves the tag values as
     // they were: for callers that copy games whole and never look at tags.
-    bool readNextGameText(TextReader& stream);
+    bool readNextGameText(TextReader& stream, Game& game);
 
     // Reads the game in the bytes [start, end) of a file by the same rules
     // as readNextGame; the tag values and offsets are left as they were.
     // False when the range is empty, cannot be read whole or holds no game.
-    bool readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end);
+    bool readGameRange(platform::InputFile& file, std::int64_t start, std::int64_t end, Game& game);
 
     // The same for a range already in memory: bytes are those of the file
     // from offset start on. For callers that read many ranges in one block.
-    bool readGameBytes(std::span<const char> bytes, std::int64_t start);
-
-    // Appends a piece to the move text.
-    void appendMoveText(std::string_view text) { moveText.append(text); }
-
-    std::int64_t moveTextLength() const { return static_cast<std::int64_t>(moveText.size()); }
-
-    // The game as written back: header lines, move text, one LF.
-    void appendGameText(std::string& out) const;
-
-    // 0 when the other game's bare moves equal, or are a beginning of, this
-    // game's (see compareBareMoves).
-    int compareMoves(const PGNGameReader& other) const;
-    bool sameMoves(const PGNGameReader& other) const { return compareMoves(other) == 0; }
-
-    std::int64_t gameStart = 0;
-    std::int64_t gameEnd = 0;
-    HeaderText headers;
-    std::string moveText;
+    bool readGameBytes(std::span<const char> bytes, std::int64_t start, Game& game);
 
   private:
-    bool parseGame(TextReader& stream, bool deriveTags, std::int64_t& start, std::int64_t& end);
-
     std::vector<char> rangeBuffer_;
 };
 

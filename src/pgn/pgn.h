@@ -2,6 +2,7 @@
 // that takes games from a file one after another or by byte range.
 #pragma once
 
+#include "pgn/game.h"
 #include "pgn/game_reader.h"
 #include "pgn/header_text.h"
 #include "pgn/move_text.h"

@@ -2,9 +2,9 @@
 
 namespace gambix {
 
-bool BlockRangeReader::read(PGNGameReader& reader, std::int64_t start, std::int64_t end) {
+bool BlockRangeReader::read(Game& game, std::int64_t start, std::int64_t end) {
     const auto bytes = bytes_.read(start, end);
-    return bytes && reader.readGameBytes(*bytes, start);
+    return bytes && reader_.readGameBytes(*bytes, start, game);
 }
 
 }  // namespace gambix

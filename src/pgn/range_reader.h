@@ -15,14 +15,15 @@ class BlockRangeReader {
   public:
     explicit BlockRangeReader(platform::InputFile& file) : bytes_(file) {}
 
-    // Reads the game in [start, end) into reader; false exactly where
+    // Reads the game in [start, end) into game; false exactly where
     // readGameRange would be (an empty range, one beyond the end of the
     // file, one without a game). Cheapest when ranges come in ascending
     // order of start.
-    bool read(PGNGameReader& reader, std::int64_t start, std::int64_t end);
+    bool read(Game& game, std::int64_t start, std::int64_t end);
 
   private:
     RangeBytes bytes_;
+    PGNGameReader reader_;
 };
 
 }  // namespace gambix

@@ -3,23 +3,27 @@
 #include <string>
 
 #include "chess/chess.h"
-#include "support_files/test_support.h"
+#include "pgn/pgn.h"
 
 namespace gambix {
 namespace {
 
-// A parser holding a game with the header lines (each ending in LF) and
-// move text given.
-void readGame(PGNGameParser& parser, const std::string& headerLines, const std::string& moves) {
-    parser.headers.clearLines();
+// A game with the header lines (each ending in LF) and move text given.
+Game gameWith(const std::string& headerLines, const std::string& moves) {
+    Game game;
     for (std::size_t begin = 0; begin < headerLines.size();) {
         const std::size_t end = headerLines.find('\n', begin);
         const std::size_t next = end == std::string::npos ? headerLines.size() : end + 1;
-        parser.headers.addLine(std::string_view(headerLines).substr(begin, next - begin));
+        game.headers.addLine(std::string_view(headerLines).substr(begin, next - begin));
         begin = next;
     }
-    parser.headers.parseTags();
-    parser.moveText = moves;
+    game.headers.parseTags();
+    game.moveText = moves;
+    return game;
+}
+
+bool replay(Board& board, const Game& game, Trace* trace = nullptr) {
+    return board.replay(game.moveText, setupOf(game.headers), trace);
 }
 
 std::string fenLine(const std::string& value) { return "[FEN \"" + value + "\"]\n"; }
@@ -42,31 +46,30 @@ TEST(FenSetUpTest, ReadsPlacementAndSideToMove) {
         {"two digits in a row", "4k12/8/8/8/8/8/8/4K3 black", white},
     };
     for (const Case& c : cases) {
-        PGNGameParser parser;
-        readGame(parser, fenLine(c.fen), "\nKd7\n");
-        EXPECT_TRUE(parser.playMoveText(false)) << c.name;
-        ASSERT_EQ(parser.positions().size(), 1U) << c.name;
-        EXPECT_EQ(placementText(parser.positions()[0]), c.placement) << c.name;
+        Board board;
+        const Game game = gameWith(fenLine(c.fen), "\nKd7\n");
+        EXPECT_TRUE(replay(board, game)) << c.name;
+        ASSERT_EQ(board.positions().size(), 1U) << c.name;
+        EXPECT_EQ(placementText(board.positions()[0]), c.placement) << c.name;
     }
 }
 
 TEST(FenSetUpTest, MenAreListedInTheOrderTheFieldNamesThem) {
     // Rank 8 first: of the two rooks that reach h4 the one on h8 comes
     // first in the list and moves.
-    PGNGameParser parser;
+    Board board;
     ManColour side = ManColour::black;
-    ASSERT_TRUE(parser.setUpPosition("7R/8/8/8/8/8/8/R3K2R w", side));
+    ASSERT_TRUE(board.setUpPosition("7R/8/8/8/8/8/8/R3K2R w", side));
     EXPECT_EQ(side, ManColour::white);
-    const std::vector<ChessMan> men = parser.men();
+    const std::vector<ChessMan> men = board.men();
     ASSERT_EQ(men.size(), 4U);
-    EXPECT_EQ(men[0].row, 0);
-    EXPECT_EQ(men[0].column, 7);
-    EXPECT_EQ(men[1].column, 0);
+    EXPECT_EQ(men[0].square, Square::named('h', '8'));
+    EXPECT_EQ(men[1].square.file(), 0);
     EXPECT_EQ(men[2].kind, ManKind::king);
-    EXPECT_EQ(men[3].column, 7);
-    EXPECT_TRUE(parser.positions().empty());
-    ASSERT_TRUE(parser.executeMove("Rh4", ManColour::white, false));
-    EXPECT_EQ(placementText(parser.positions()[0]), "8/8/8/8/7R/8/8/R3K2R/");
+    EXPECT_EQ(men[3].square.file(), 7);
+    EXPECT_TRUE(board.positions().empty());
+    ASSERT_TRUE(board.executeMove("Rh4", ManColour::white, nullptr));
+    EXPECT_EQ(placementText(board.positions()[0]), "8/8/8/8/7R/8/8/R3K2R/");
 }
 
 TEST(FenSetUpTest, AnInvalidPlacementFailsAtOnce) {
@@ -90,14 +93,14 @@ TEST(FenSetUpTest, AnInvalidPlacementFailsAtOnce) {
         std::string("4k3/8/8/8\0/8/8/8/4K3", 21),
     };
     for (const std::string& fen : cases) {
-        PGNGameParser parser;
-        readGame(parser, fenLine(fen), "\n1. e4\n");
-        testing::ConsoleCapture capture;
-        EXPECT_FALSE(parser.playMoveText(true)) << fen;
-        EXPECT_TRUE(parser.positions().empty()) << fen;
-        EXPECT_TRUE(parser.men().empty()) << fen;
+        Board board;
+        const Game game = gameWith(fenLine(fen), "\n1. e4\n");
+        TextTrace trace;
+        EXPECT_FALSE(replay(board, game, &trace)) << fen;
+        EXPECT_TRUE(board.positions().empty()) << fen;
+        EXPECT_TRUE(board.men().empty()) << fen;
         const std::string shown = fen.substr(0, fen.find('\0'));
-        EXPECT_EQ(capture.text(),
+        EXPECT_EQ(trace.text(),
                   "Parsing moves...\nInitializing board...\nInvalid FEN [" + shown + "]\n")
             << fen;
     }
@@ -120,22 +123,24 @@ TEST(FenSetUpTest, WhichHeaderLineGivesThePosition) {
         {"a board without kings is valid", fenLine("8/8/8/8/8/8/4P3/8 w"), false, 1},
     };
     for (const Case& c : cases) {
-        PGNGameParser parser;
-        readGame(parser, c.headers, "\n1. e4 e5\n");
-        EXPECT_EQ(parser.playMoveText(false), c.complete) << c.name;
-        EXPECT_EQ(parser.positions().size(), c.positions) << c.name;
+        Board board;
+        const Game game = gameWith(c.headers, "\n1. e4 e5\n");
+        EXPECT_EQ(replay(board, game), c.complete) << c.name;
+        EXPECT_EQ(board.positions().size(), c.positions) << c.name;
     }
 }
 
 TEST(FenSetUpTest, AGameReadByRangeStartsFromItsFen) {
     // Tag values are not derived for a game read by range: the replay
     // finds the FEN in the header lines themselves.
-    const std::string game = "[FEN \"4k3/8/8/8/8/8/8/4K3 b\"]\n\nKd7\n";
-    PGNGameParser parser;
-    ASSERT_TRUE(parser.readGameBytes(std::span<const char>(game.data(), game.size()), 0));
-    ASSERT_TRUE(parser.playMoveText(false));
-    ASSERT_EQ(parser.positions().size(), 1U);
-    EXPECT_EQ(placementText(parser.positions()[0]), "8/3k4/8/8/8/8/8/4K3/");
+    const std::string text = "[FEN \"4k3/8/8/8/8/8/8/4K3 b\"]\n\nKd7\n";
+    PGNGameReader reader;
+    Game game;
+    ASSERT_TRUE(reader.readGameBytes(std::span<const char>(text.data(), text.size()), 0, game));
+    Board board;
+    ASSERT_TRUE(replay(board, game));
+    ASSERT_EQ(board.positions().size(), 1U);
+    EXPECT_EQ(placementText(board.positions()[0]), "8/3k4/8/8/8/8/8/4K3/");
 }
 
 }  // namespace

@@ -4,23 +4,22 @@
 #include <vector>
 
 #include "chess/chess.h"
-#include "support_files/test_support.h"
 
 namespace gambix {
 namespace {
 
-std::string lastPlacement(const PGNGameParser& parser) {
-    const auto positions = parser.positions();
+std::string lastPlacement(const Board& board) {
+    const auto positions = board.positions();
     return positions.empty() ? std::string() : std::string(placementText(positions.back()));
 }
 
 // Plays tokens from the initial position, White first, stopping at the
 // first that fails; returns how many were played.
-std::size_t play(PGNGameParser& parser, const std::vector<std::string>& tokens) {
-    parser.setUpInitialPosition();
+std::size_t play(Board& board, const std::vector<std::string>& tokens) {
+    board.setUpInitialPosition();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const ManColour side = i % 2 == 0 ? ManColour::white : ManColour::black;
-        if (!parser.executeMove(tokens[i], side, false)) return i;
+        if (!board.executeMove(tokens[i], side, nullptr)) return i;
     }
     return tokens.size();
 }
@@ -73,16 +72,16 @@ TEST(MoveExecutionTest, PlaysMovesAsTheRulesSay) {
          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/"},
     };
     for (const MoveCase& c : cases) {
-        PGNGameParser parser;
-        EXPECT_EQ(play(parser, c.tokens), c.tokens.size()) << c.name;
-        EXPECT_EQ(lastPlacement(parser), c.placement) << c.name;
+        Board board;
+        EXPECT_EQ(play(board, c.tokens), c.tokens.size()) << c.name;
+        EXPECT_EQ(lastPlacement(board), c.placement) << c.name;
     }
 }
 
 TEST(MoveExecutionTest, ResultsRecordNoPosition) {
-    PGNGameParser parser;
-    ASSERT_EQ(play(parser, {"e4", "1-0", "1/2-1/2", "21-0"}), 4U);
-    EXPECT_EQ(parser.positions().size(), 1U);
+    Board board;
+    ASSERT_EQ(play(board, {"e4", "1-0", "1/2-1/2", "21-0"}), 4U);
+    EXPECT_EQ(board.positions().size(), 1U);
 }
 
 TEST(MoveExecutionTest, Promotion) {
@@ -95,67 +94,68 @@ TEST(MoveExecutionTest, Promotion) {
         {"e8=q", "4P2k/8/8/8/8/8/8/K7/"},  // a lower-case letter names no piece
     };
     for (const auto& c : cases) {
-        PGNGameParser parser;
-        parser.clearBoard();
-        parser.addMan(1, 4, ManColour::white, ManKind::pawn);
-        parser.addMan(0, 7, ManColour::black, ManKind::king);
-        parser.addMan(7, 0, ManColour::white, ManKind::king);
-        EXPECT_TRUE(parser.executeMove(c.token, ManColour::white, false)) << c.token;
-        EXPECT_EQ(lastPlacement(parser), c.placement) << c.token;
+        Board board;
+        board.clear();
+        board.addMan(Square::named('e', '7'), ManColour::white, ManKind::pawn);
+        board.addMan(Square::named('h', '8'), ManColour::black, ManKind::king);
+        board.addMan(Square::named('a', '1'), ManColour::white, ManKind::king);
+        EXPECT_TRUE(board.executeMove(c.token, ManColour::white, nullptr)) << c.token;
+        EXPECT_EQ(lastPlacement(board), c.placement) << c.token;
     }
 }
 
 TEST(MoveExecutionTest, CapturesTakeWhateverStandsOnTheTarget) {
     // The king takes on e2, first a Black man, then a White one.
     for (const ManColour colour : {ManColour::black, ManColour::white}) {
-        PGNGameParser parser;
-        parser.clearBoard();
-        parser.addMan(7, 4, ManColour::white, ManKind::king);
-        parser.addMan(6, 4, colour, ManKind::knight);
-        parser.addMan(0, 4, ManColour::black, ManKind::king);
-        ASSERT_TRUE(parser.executeMove("Kxe2", ManColour::white, false));
-        EXPECT_EQ(lastPlacement(parser), "4k3/8/8/8/8/8/4K3/8/");
-        EXPECT_EQ(parser.men().size(), 2U);
+        Board board;
+        board.clear();
+        board.addMan(Square::named('e', '1'), ManColour::white, ManKind::king);
+        board.addMan(Square::named('e', '2'), colour, ManKind::knight);
+        board.addMan(Square::named('e', '8'), ManColour::black, ManKind::king);
+        ASSERT_TRUE(board.executeMove("Kxe2", ManColour::white, nullptr));
+        EXPECT_EQ(lastPlacement(board), "4k3/8/8/8/8/8/4K3/8/");
+        EXPECT_EQ(board.men().size(), 2U);
     }
 }
 
 TEST(MoveExecutionTest, CastlingRemovesAManLeftOnTheKingsSquare) {
-    PGNGameParser parser;
-    parser.clearBoard();
-    parser.addMan(7, 4, ManColour::white, ManKind::king);
-    parser.addMan(7, 7, ManColour::white, ManKind::rook);
-    parser.addMan(7, 6, ManColour::white, ManKind::knight);
-    ASSERT_TRUE(parser.executeMove("O-O", ManColour::white, false));
-    EXPECT_EQ(lastPlacement(parser), "8/8/8/8/8/8/8/5RK1/");
+    Board board;
+    board.clear();
+    board.addMan(Square::named('e', '1'), ManColour::white, ManKind::king);
+    board.addMan(Square::named('h', '1'), ManColour::white, ManKind::rook);
+    board.addMan(Square::named('g', '1'), ManColour::white, ManKind::knight);
+    ASSERT_TRUE(board.executeMove("O-O", ManColour::white, nullptr));
+    EXPECT_EQ(lastPlacement(board), "8/8/8/8/8/8/8/5RK1/");
 }
 
 TEST(MoveExecutionTest, TheFirstRookWithAClearLineMoves) {
-    PGNGameParser parser;
-    parser.clearBoard();
-    parser.addMan(7, 0, ManColour::white, ManKind::rook);
-    parser.addMan(7, 7, ManColour::white, ManKind::rook);
-    parser.addMan(0, 4, ManColour::white, ManKind::king);
-    ASSERT_TRUE(parser.executeMove("Rd1", ManColour::white, false));
-    EXPECT_EQ(lastPlacement(parser), "4K3/8/8/8/8/8/8/3R3R/");
+    Board board;
+    board.clear();
+    board.addMan(Square::named('a', '1'), ManColour::white, ManKind::rook);
+    board.addMan(Square::named('h', '1'), ManColour::white, ManKind::rook);
+    board.addMan(Square::named('e', '8'), ManColour::white, ManKind::king);
+    ASSERT_TRUE(board.executeMove("Rd1", ManColour::white, nullptr));
+    EXPECT_EQ(lastPlacement(board), "4K3/8/8/8/8/8/8/3R3R/");
 }
 
 TEST(MoveExecutionTest, AmongBishopsTheOneWithAClearLineMoves) {
-    PGNGameParser parser;
-    parser.clearBoard();
-    parser.addMan(7, 0, ManColour::white, ManKind::bishop);  // a1, first in the list
-    parser.addMan(0, 7, ManColour::white, ManKind::bishop);  // h8
-    parser.addMan(6, 1, ManColour::black, ManKind::pawn);    // b2 blocks a1
-    ASSERT_TRUE(parser.executeMove("Bd4", ManColour::white, false));
-    EXPECT_EQ(lastPlacement(parser), "8/8/8/8/3B4/8/1p6/B7/");
+    Board board;
+    board.clear();
+    board.addMan(Square::named('a', '1'), ManColour::white,
+                 ManKind::bishop);  // a1, first in the list
+    board.addMan(Square::named('h', '8'), ManColour::white, ManKind::bishop);  // h8
+    board.addMan(Square::named('b', '2'), ManColour::black, ManKind::pawn);    // b2 blocks a1
+    ASSERT_TRUE(board.executeMove("Bd4", ManColour::white, nullptr));
+    EXPECT_EQ(lastPlacement(board), "8/8/8/8/3B4/8/1p6/B7/");
 }
 
 TEST(MoveExecutionTest, ABishopSentOffTheBoardIsNotTakenForAHintedOne) {
     // "Bb9" sends the c8 bishop to row -1, off the board; "Bd6" names no
     // row, and a row not named matches no man, so the bishop that reaches
     // d6 plays it.
-    PGNGameParser parser;
-    ASSERT_EQ(play(parser, {"e4", "Bb9", "d4", "Bd6"}), 4u);
-    EXPECT_EQ(lastPlacement(parser), "rn1qk1nr/pppppppp/3b4/8/3PP3/8/PPP2PPP/RNBQKBNR/");
+    Board board;
+    ASSERT_EQ(play(board, {"e4", "Bb9", "d4", "Bd6"}), 4u);
+    EXPECT_EQ(lastPlacement(board), "rn1qk1nr/pppppppp/3b4/8/3PP3/8/PPP2PPP/RNBQKBNR/");
 }
 
 TEST(MoveExecutionTest, HintsAreReadByAllFourSearches) {
@@ -182,11 +182,11 @@ TEST(MoveExecutionTest, HintsAreReadByAllFourSearches) {
          "7k/8/8/8/8/8/3N4/4K3/"},
     };
     for (const Case& c : cases) {
-        PGNGameParser parser;
+        Board board;
         ManColour side = ManColour::white;
-        ASSERT_TRUE(parser.setUpPosition(c.fen, side)) << c.name;
-        ASSERT_TRUE(parser.executeMove(c.token, side, false)) << c.name;
-        EXPECT_EQ(lastPlacement(parser), c.placement) << c.name;
+        ASSERT_TRUE(board.setUpPosition(c.fen, side)) << c.name;
+        ASSERT_TRUE(board.executeMove(c.token, side, nullptr)) << c.name;
+        EXPECT_EQ(lastPlacement(board), c.placement) << c.name;
     }
 }
 
@@ -194,12 +194,12 @@ TEST(MoveExecutionTest, FailedMovesAndBadTokens) {
     // A knight move to an occupied square no knight reaches: the man there
     // is removed, then the move fails.
     {
-        PGNGameParser parser;
-        parser.setUpInitialPosition();
-        EXPECT_FALSE(parser.executeMove("Nd7", ManColour::white, false));
-        EXPECT_EQ(parser.men().size(), 31U);
-        EXPECT_EQ(parser.findMan(1, 3), nullptr);
-        EXPECT_TRUE(parser.positions().empty());
+        Board board;
+        board.setUpInitialPosition();
+        EXPECT_FALSE(board.executeMove("Nd7", ManColour::white, nullptr));
+        EXPECT_EQ(board.men().size(), 31U);
+        EXPECT_EQ(board.findMan(Square::named('d', '7')), nullptr);
+        EXPECT_TRUE(board.positions().empty());
     }
     // Tokens that fail at once and change nothing; none reads outside the
     // token (the sanitizer build checks that).
@@ -207,10 +207,10 @@ TEST(MoveExecutionTest, FailedMovesAndBadTokens) {
     for (const std::string& token :
          {std::string("e"), std::string(""), tooLong, std::string("=Q"), std::string("aQ"),
           std::string("ep"), std::string("e=Q"), std::string("Q+")}) {
-        PGNGameParser parser;
-        parser.setUpInitialPosition();
-        EXPECT_FALSE(parser.executeMove(token, ManColour::white, false)) << token;
-        EXPECT_EQ(parser.men().size(), 32U) << token;
+        Board board;
+        board.setUpInitialPosition();
+        EXPECT_FALSE(board.executeMove(token, ManColour::white, nullptr)) << token;
+        EXPECT_EQ(board.men().size(), 32U) << token;
     }
     // Squares off the board, men that are not there, bytes above 127: the
     // move fails or sends a man off the board, and every text stays whole.
@@ -218,11 +218,11 @@ TEST(MoveExecutionTest, FailedMovesAndBadTokens) {
                                     "N\xff"
                                     "d2",
                                     "Bb5x", "xx", "O-O-O-O", "Ke2e4x", "h1=Q"}) {
-        PGNGameParser parser;
-        parser.setUpInitialPosition();
-        parser.executeMove(token, ManColour::white, false);
-        parser.executeMove(token, ManColour::black, false);
-        for (const FENString& fen : parser.positions()) {
+        Board board;
+        board.setUpInitialPosition();
+        board.executeMove(token, ManColour::white, nullptr);
+        board.executeMove(token, ManColour::black, nullptr);
+        for (const FENString& fen : board.positions()) {
             const std::string_view text = placementText(fen);
             EXPECT_EQ(std::count(text.begin(), text.end(), '/'), 8) << token;
         }
@@ -230,12 +230,12 @@ TEST(MoveExecutionTest, FailedMovesAndBadTokens) {
 }
 
 TEST(MoveExecutionTest, TraceOfAMoveAndOfAFailedSearch) {
-    PGNGameParser parser;
-    parser.setUpInitialPosition();
-    testing::ConsoleCapture capture;
-    ASSERT_TRUE(parser.executeMove("e4", ManColour::white, true));
-    ASSERT_FALSE(parser.executeMove("Nc3", ManColour::black, true));
-    EXPECT_EQ(capture.text(),
+    Board board;
+    board.setUpInitialPosition();
+    TextTrace trace;
+    ASSERT_TRUE(board.executeMove("e4", ManColour::white, &trace));
+    ASSERT_FALSE(board.executeMove("Nc3", ManColour::black, &trace));
+    EXPECT_EQ(trace.text(),
               "Execute move #1 = [e4]\n"
               "execute (3)\nexecute (4a)\nexecute (4)\nexecute (5)\nexecute (6)\n"
               "FEN = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/\n"
@@ -245,13 +245,13 @@ TEST(MoveExecutionTest, TraceOfAMoveAndOfAFailedSearch) {
 }
 
 TEST(MoveExecutionTest, ALongTokenIsTracedWholeAndChangesNothing) {
-    PGNGameParser parser;
-    parser.setUpInitialPosition();
+    Board board;
+    board.setUpInitialPosition();
     const std::string token = "Nf3" + std::string(40, 'x');
-    testing::ConsoleCapture capture;
-    EXPECT_FALSE(parser.executeMove(token, ManColour::white, true));
-    EXPECT_EQ(capture.text(), "Execute move #1 = [" + token + "]\n");
-    EXPECT_EQ(parser.men().size(), 32U);
+    TextTrace trace;
+    EXPECT_FALSE(board.executeMove(token, ManColour::white, &trace));
+    EXPECT_EQ(trace.text(), "Execute move #1 = [" + token + "]\n");
+    EXPECT_EQ(board.men().size(), 32U);
 }
 
 }  // namespace

@@ -3,13 +3,12 @@
 #include <string>
 
 #include "chess/chess.h"
-#include "support_files/test_support.h"
 
 namespace gambix {
 namespace {
 
-std::string lastPlacement(const PGNGameParser& parser) {
-    const auto positions = parser.positions();
+std::string lastPlacement(const Board& board) {
+    const auto positions = board.positions();
     return positions.empty() ? std::string() : std::string(placementText(positions.back()));
 }
 
@@ -21,10 +20,9 @@ struct ScanCase {
 };
 
 void expectScans(const ScanCase& c) {
-    PGNGameParser parser;
-    parser.moveText = c.text;
-    EXPECT_EQ(parser.playMoveText(false), c.complete) << c.name;
-    EXPECT_EQ(parser.positions().size(), c.positions) << c.name;
+    Board board;
+    EXPECT_EQ(board.replay(c.text, Setup::initial(), nullptr), c.complete) << c.name;
+    EXPECT_EQ(board.positions().size(), c.positions) << c.name;
 }
 
 const std::string castled = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 ";
@@ -110,52 +108,69 @@ TEST(MoveScannerTest, LongTokens) {
 }
 
 TEST(MoveScannerTest, CastlingGoesToTheSideToMove) {
-    PGNGameParser parser;
-    parser.moveText = "1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. d3 { book } O-O { 0.21 } 5. O-O\n";
-    ASSERT_TRUE(parser.playMoveText(false));
-    EXPECT_EQ(lastPlacement(parser), "rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1/");
+    Board board;
+    const std::string text = "1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. d3 { book } O-O { 0.21 } 5. O-O\n";
+    ASSERT_TRUE(board.replay(text, Setup::initial(), nullptr));
+    EXPECT_EQ(lastPlacement(board), "rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1/");
 }
 
 TEST(MoveScannerTest, ANullMoveRecordsTheUnchangedBoard) {
-    PGNGameParser parser;
-    parser.moveText = "1. e4 -- 2. d4\n";
-    ASSERT_TRUE(parser.playMoveText(false));
-    const auto positions = parser.positions();
+    Board board;
+    const std::string text = "1. e4 -- 2. d4\n";
+    ASSERT_TRUE(board.replay(text, Setup::initial(), nullptr));
+    const auto positions = board.positions();
     ASSERT_EQ(positions.size(), 3U);
     EXPECT_EQ(placementText(positions[1]), placementText(positions[0]));
     EXPECT_EQ(placementText(positions[2]), "rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR/");
 }
 
 TEST(MoveScannerTest, AnEmptyTextKeepsThePreviousReplay) {
-    PGNGameParser parser;
-    parser.moveText = "1. e4 e5\n";
-    ASSERT_TRUE(parser.playMoveText(false));
-    parser.moveText.clear();
-    testing::ConsoleCapture capture;
-    EXPECT_FALSE(parser.playMoveText(true));
-    EXPECT_EQ(capture.text(), "Parsing moves...\n");
-    EXPECT_EQ(parser.positions().size(), 2U);
+    Board board;
+    ASSERT_TRUE(board.replay("1. e4 e5\n", Setup::initial(), nullptr));
+    TextTrace trace;
+    EXPECT_FALSE(board.replay("", Setup::initial(), &trace));
+    EXPECT_EQ(trace.text(), "Parsing moves...\n");
+    EXPECT_EQ(board.positions().size(), 2U);
 }
 
 TEST(MoveScannerTest, EachReplayStartsFromTheInitialPosition) {
-    PGNGameParser parser;
-    parser.moveText = "1. d4 d5\n";
-    ASSERT_TRUE(parser.playMoveText(false));
-    parser.moveText = "1. e4\n";
-    ASSERT_TRUE(parser.playMoveText(false));
-    ASSERT_EQ(parser.positions().size(), 1U);
-    EXPECT_EQ(lastPlacement(parser), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/");
+    Board board;
+    ASSERT_TRUE(board.replay("1. d4 d5\n", Setup::initial(), nullptr));
+    ASSERT_TRUE(board.replay("1. e4\n", Setup::initial(), nullptr));
+    ASSERT_EQ(board.positions().size(), 1U);
+    EXPECT_EQ(lastPlacement(board), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/");
+}
+
+TEST(MoveScannerTest, AReplayReadsOnlyTheTextItIsGiven) {
+    // A beginning of a longer text, cut inside a token and after one: the
+    // replay ends at the cut, as at the end of a text of that length.
+    const std::string whole = "1. e4 e5 2. Nf3 Nc6\n";
+    const struct {
+        std::size_t length;
+        bool complete;
+        std::size_t positions;
+    } cases[] = {{5, true, 1}, {7, false, 1}, {8, true, 2}, {14, false, 2}, {15, true, 3}};
+    for (const auto& c : cases) {
+        Board board;
+        TextTrace trace;
+        const std::string_view beginning = std::string_view(whole).substr(0, c.length);
+        EXPECT_EQ(board.replay(beginning, Setup::initial(), &trace), c.complete) << c.length;
+        EXPECT_EQ(board.positions().size(), c.positions) << c.length;
+        EXPECT_NE(trace.text().find("Moves:\n" + std::string(beginning) + "\nExecute move #1 ="),
+                  std::string::npos)
+            << c.length;
+    }
 }
 
 TEST(MoveScannerTest, TraceCountsPositionsAndShowsOnlyMoves) {
     // A null move, a move number, a glyph and the result print no
     // "Execute move" line; the null move's position is counted all the same.
-    PGNGameParser parser;
-    parser.moveText = "1. e4 -- 2. d4 $1 *\n";
-    testing::ConsoleCapture capture;
-    EXPECT_TRUE(parser.playMoveText(true));
+    Board board;
+    const std::string text = "1. e4 -- 2. d4 $1 *\n";
+    TextTrace trace;
+    EXPECT_TRUE(board.replay(text, Setup::initial(), &trace));
     const std::string steps = "execute (3)\nexecute (4a)\nexecute (4)\nexecute (5)\nexecute (6)\n";
-    EXPECT_EQ(capture.text(),
+    EXPECT_EQ(trace.text(),
               "Parsing moves...\n"
               "Initializing board...\n"
               "Copying move buffer.\n"
@@ -169,11 +184,11 @@ TEST(MoveScannerTest, TraceCountsPositionsAndShowsOnlyMoves) {
 }
 
 TEST(MoveScannerTest, TraceOfAFailingReplay) {
-    PGNGameParser parser;
-    parser.moveText = "1. e4 Nd4\n";
-    testing::ConsoleCapture capture;
-    EXPECT_FALSE(parser.playMoveText(true));
-    EXPECT_EQ(capture.text(),
+    Board board;
+    const std::string text = "1. e4 Nd4\n";
+    TextTrace trace;
+    EXPECT_FALSE(board.replay(text, Setup::initial(), &trace));
+    EXPECT_EQ(trace.text(),
               "Parsing moves...\n"
               "Initializing board...\n"
               "Copying move buffer.\n"
@@ -188,14 +203,14 @@ TEST(MoveScannerTest, TraceOfAFailingReplay) {
 }
 
 TEST(MoveScannerTest, TraceOfAFailingWhiteMoveNamesItWhole) {
-    PGNGameParser parser;
+    Board board;
     const std::string token(40, 'a');
-    parser.moveText = "1. " + token + " e5\n";
-    testing::ConsoleCapture capture;
-    EXPECT_FALSE(parser.playMoveText(true));
-    const std::string trace = capture.text();
-    EXPECT_NE(trace.find("Execute move #1 = [" + token + "]\n"), std::string::npos);
-    EXPECT_TRUE(trace.ends_with("WHITE Move execution failed [" + token + "]\n")) << trace;
+    const std::string text = "1. " + token + " e5\n";
+    TextTrace trace;
+    EXPECT_FALSE(board.replay(text, Setup::initial(), &trace));
+    const std::string& traced = trace.text();
+    EXPECT_NE(traced.find("Execute move #1 = [" + token + "]\n"), std::string::npos);
+    EXPECT_TRUE(traced.ends_with("WHITE Move execution failed [" + token + "]\n")) << traced;
 }
 
 }  // namespace

@@ -16,12 +16,11 @@ TEST(PositionList, InOrderAndByNumberGiveTheRecordedTexts) {
     std::string moves = "1. e4 d5 2. exd5 Qxd5 3. Nf3 Bg4 4. Be2 Nc6 5. O-O O-O-O ";
     for (int k = 0; k < 40; ++k) moves += "Nh4 Qa5 Nf3 Qd5 ";
     moves += "*";
-    PGNGameParser parser;
-    parser.moveText = moves;
+    Board board;
     std::string trace;
     {
-        testing::ConsoleCapture capture;
-        ASSERT_TRUE(parser.playMoveText(true));
+        TextTrace capture;
+        ASSERT_TRUE(board.replay(moves, Setup::initial(), &capture));
         trace = capture.text();
     }
     std::vector<std::string> recorded;
@@ -29,7 +28,7 @@ TEST(PositionList, InOrderAndByNumberGiveTheRecordedTexts) {
          at = trace.find("FEN = ", at + 1)) {
         recorded.push_back(trace.substr(at + 6, trace.find('\n', at) - at - 6));
     }
-    const auto positions = parser.positions();
+    const auto positions = board.positions();
     ASSERT_EQ(positions.size(), 10u + 160u);
     ASSERT_EQ(recorded.size(), positions.size());
     EXPECT_EQ(recorded[9], "2kr1bnr/ppp1pppp/2n5/3q4/6b1/5N2/PPPPBPPP/RNBQ1RK1/");

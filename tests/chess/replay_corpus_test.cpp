@@ -60,18 +60,20 @@ void writeSample(const std::string& path, const std::string& samplePath, std::si
         TextReader input;
         ASSERT_TRUE(input.open(path));
         PGNGameReader reader;
-        while (reader.readNextGame(input)) ++total;
+        Game read;
+        while (reader.readNextGame(input, read)) ++total;
     }
     const std::size_t stride = std::max<std::size_t>(1, total / count);
     TextReader input;
     ASSERT_TRUE(input.open(path));
     PGNGameReader reader;
+    Game read;
     std::string text;
     std::size_t index = 0;
     std::size_t taken = 0;
-    while (taken < count && reader.readNextGame(input)) {
+    while (taken < count && reader.readNextGame(input, read)) {
         if (index++ % stride != 0) continue;
-        reader.appendGameText(text);
+        read.appendGameText(text);
         ++taken;
     }
     testing::writeFile(samplePath, text);
@@ -121,12 +123,12 @@ std::vector<int> pairGames(const std::vector<std::array<std::string, 4>>& ours,
 
 // The tokens the scanner handed to executeMove, read from the trace of a
 // replay; results, which change nothing, are left out.
-std::vector<std::string> scannedMoves(PGNGameParser& parser) {
+std::vector<std::string> scannedMoves(Board& board, const Game& game) {
     std::vector<std::string> moves;
     std::string trace;
     {
-        testing::ConsoleCapture capture;
-        parser.playMoveText(true);
+        TextTrace capture;
+        board.replay(game.moveText, setupOf(game.headers), &capture);
         trace = capture.text();
     }
     const std::string marker = "Execute move #";
@@ -166,10 +168,10 @@ struct Difference {
 
 // Explains why the engine's replay of a game differs from the oracle's at
 // half-move `ply` (0-based: the first position that differs or is missing).
-Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracle,
+Difference explain(Board& board, const Game& game, bool replayed, const OracleGame& oracle,
                    std::size_t ply) {
     Difference d;
-    const std::string_view headers = parser.headers.allLines();
+    const std::string_view headers = game.headers.allLines();
     const auto variant = testing::tagValue(headers, "Variant");
     if (variant.has_value()) {
         const std::string name = lowerCase(*variant);
@@ -179,10 +181,10 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
         }
     }
     std::vector<std::size_t> offsets;
-    const std::vector<std::string> standard = testing::standardMoves(parser.moveText, &offsets);
-    const std::size_t ours = parser.positions().size();
+    const std::vector<std::string> standard = testing::standardMoves(game.moveText, &offsets);
+    const std::size_t ours = board.positions().size();
     const std::size_t theirs = oracle.positions.size();
-    std::vector<std::string> scanned = scannedMoves(parser);
+    std::vector<std::string> scanned = scannedMoves(board, game);
     for (auto& move : scanned) move = testing::bareMove(move);
     std::size_t k = 0;
     while (k < scanned.size() && k < standard.size() && scanned[k] == standard[k]) ++k;
@@ -194,11 +196,11 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
                " after " + std::to_string(ours) + ", scanned move " + std::to_string(k + 1) + " [" +
                at(scanned, k) + "] where the standard reads [" + at(standard, k) + "]";
 
-    if (parser.moveText == "\n" && (theirs > 0 || oracle.status != "ok")) {
+    if (game.moveText == "\n" && (theirs > 0 || oracle.status != "ok")) {
         d.explanation = "reader: no move line";
         return d;
     }
-    if (standard.empty() && ours == 0 && theirs > 0 && !textAfterResult(parser.moveText)) {
+    if (standard.empty() && ours == 0 && theirs > 0 && !textAfterResult(game.moveText)) {
         d.explanation = "reader: the moves lie outside the move text";
         return d;
     }
@@ -211,7 +213,7 @@ Difference explain(PGNGameParser& parser, bool replayed, const OracleGame& oracl
         return d;
     }
     if (replayed && ours == ply && (theirs > ply || oracle.status != "ok") &&
-        textAfterResult(parser.moveText)) {
+        textAfterResult(game.moveText)) {
         d.explanation = "text after the result (the oracle reads on)";
         return d;
     }
@@ -256,23 +258,26 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
         TextReader input;
         ASSERT_TRUE(input.open(path));
         PGNGameReader reader;
-        while (reader.readNextGame(input))
-            tags.push_back(testing::pairingTags(reader.headers.allLines()));
+        Game read;
+        while (reader.readNextGame(input, read))
+            tags.push_back(testing::pairingTags(read.headers.allLines()));
     }
     const std::vector<int> pairs = pairGames(tags, oracle);
 
     TextReader input;
     ASSERT_TRUE(input.open(path));
-    PGNGameParser parser;
-    for (std::size_t game = 0; parser.readNextGame(input); ++game) {
+    PGNGameReader reader;
+    Game read;
+    Board board;
+    for (std::size_t game = 0; reader.readNextGame(input, read); ++game) {
         ++tally.games;
         if (pairs[game] < 0) {
             ++tally.unpaired;
             continue;
         }
         const OracleGame& theirs = oracle[static_cast<std::size_t>(pairs[game])];
-        const bool complete = parser.playMoveText(false);
-        const auto ours = parser.positions();
+        const bool complete = board.replay(read.moveText, setupOf(read.headers), nullptr);
+        const auto ours = board.positions();
         std::size_t ply = 0;
         while (ply < ours.size() && ply < theirs.positions.size() &&
                placementText(ours[ply]) == theirs.positions[ply]) {
@@ -283,7 +288,7 @@ void compareFile(const std::string& path, const std::string& oracleText, Tally& 
             ++tally.agreeing;
             continue;
         }
-        const Difference d = explain(parser, complete, theirs, ply);
+        const Difference d = explain(board, read, complete, theirs, ply);
         if (!d.explanation.empty()) {
             ++tally.explained[d.explanation];
             continue;

@@ -23,16 +23,16 @@ TEST_P(GameRanges, RangeReadsMatchSequentialReads) {
         platform::InputFile raw;
         ASSERT_TRUE(raw.open(file.string())) << file;
         PGNGameReader reader;
-        PGNGameReader ranged;
+        Game read;
+        Game ranged;
         long n = 0;
-        while (reader.readNextGame(in)) {
+        while (reader.readNextGame(in, read)) {
             ++n;
-            ASSERT_TRUE(ranged.readGameRange(raw, reader.gameStart, reader.gameEnd))
+            ASSERT_TRUE(reader.readGameRange(raw, read.gameStart, read.gameEnd, ranged))
                 << file << " game " << n;
-            ASSERT_EQ(ranged.headers.allLines(), reader.headers.allLines())
-                << file << " game " << n;
-            ASSERT_EQ(ranged.moveText, reader.moveText) << file << " game " << n;
-            ASSERT_EQ(reader.headers.allLines()[0], '[');
+            ASSERT_EQ(ranged.headers.allLines(), read.headers.allLines()) << file << " game " << n;
+            ASSERT_EQ(ranged.moveText, read.moveText) << file << " game " << n;
+            ASSERT_EQ(read.headers.allLines()[0], '[');
         }
         EXPECT_FALSE(in.failed()) << file;
         games += n;

@@ -33,10 +33,11 @@ TEST_P(LiteralAgreement, FastSortAndPlanMatchTheLiteralRulesOnRealGames) {
     std::vector<WholeHeader> whole;
     BareMoveTable moves;
     PGNGameReader reader;
-    while (entries.size() < sortGames && reader.readNextGame(in)) {
-        entries.emplace_back().fillFromGame(reader);
-        whole.push_back(wholeHeaderOf(reader.headers));
-        moves.add(normalizeMoves(reader.moveText));
+    Game read;
+    while (entries.size() < sortGames && reader.readNextGame(in, read)) {
+        entries.emplace_back().fillFromGame(read);
+        whole.push_back(wholeHeaderOf(read.headers));
+        moves.add(normalizeMoves(read.moveText));
     }
     ASSERT_GE(entries.size(), planGames);
 

@@ -262,7 +262,7 @@ TEST(PGNIndexBuild, TheIndexCarriesTheDatabaseTimeFromBeforeItWasRead) {
         PGNIndexWriter index(pgn);
         ASSERT_TRUE(index.ready());
         bool appended = false;
-        EXPECT_TRUE(index.generate([&](const PGNGameReader&) {
+        EXPECT_TRUE(index.generate([&](const Game&) {
             if (appended) return;
             std::ofstream(pgn, std::ios::binary | std::ios::app) << "[White \"Late\"]\r\n\r\n*\r\n";
             appended = true;

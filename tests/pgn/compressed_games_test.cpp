@@ -23,9 +23,10 @@ ReadBack readGames(const std::string& path) {
     TextReader in;
     EXPECT_TRUE(in.open(path));
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
+    Game read;
+    while (reader.readNextGame(in, read)) {
         std::string game;
-        reader.appendGameText(game);
+        read.appendGameText(game);
         back.games.push_back(std::move(game));
     }
     back.failed = in.failed();

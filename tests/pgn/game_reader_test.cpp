@@ -10,7 +10,7 @@
 namespace gambix {
 namespace {
 
-struct Game {
+struct ReadGame {
     std::vector<std::string> headers;
     std::string moveText;
     std::int64_t start;
@@ -25,7 +25,7 @@ std::vector<std::string> headerLines(const HeaderText& h) {
 
 // Reads every game of the bytes with readNextGame, and checks that reading
 // each game's range gives the same header lines and move text.
-std::vector<Game> readAll(const std::string& bytes) {
+std::vector<ReadGame> readAll(const std::string& bytes) {
     testing::TempDir dir;
     testing::writeFile(dir.file("g.pgn"), bytes);
     TextReader in;
@@ -33,12 +33,12 @@ std::vector<Game> readAll(const std::string& bytes) {
     platform::InputFile raw;
     EXPECT_TRUE(raw.open(dir.file("g.pgn")));
     PGNGameReader reader;
-    PGNGameReader ranged;
-    std::vector<Game> games;
-    while (reader.readNextGame(in)) {
-        games.push_back(
-            {headerLines(reader.headers), reader.moveText, reader.gameStart, reader.gameEnd});
-        EXPECT_TRUE(ranged.readGameRange(raw, reader.gameStart, reader.gameEnd));
+    Game read;
+    Game ranged;
+    std::vector<ReadGame> games;
+    while (reader.readNextGame(in, read)) {
+        games.push_back({headerLines(read.headers), read.moveText, read.gameStart, read.gameEnd});
+        EXPECT_TRUE(reader.readGameRange(raw, read.gameStart, read.gameEnd, ranged));
         EXPECT_EQ(headerLines(ranged.headers), games.back().headers);
         EXPECT_EQ(ranged.moveText, games.back().moveText);
     }
@@ -180,13 +180,14 @@ TEST(PGNGameReader, TagValuesComeFromTheGameJustRead) {
     TextReader in;
     ASSERT_TRUE(in.open(dir.file("g.pgn")));
     PGNGameReader reader;
-    ASSERT_TRUE(reader.readNextGame(in));
-    EXPECT_EQ(reader.headers.white, "A");
-    ASSERT_TRUE(reader.readNextGame(in));
-    EXPECT_EQ(reader.headers.white, "");
-    EXPECT_EQ(reader.headers.black, "B");
-    EXPECT_FALSE(reader.readNextGame(in));
-    EXPECT_EQ(reader.headers.black, "B");  // a failed read keeps the game
+    Game game;
+    ASSERT_TRUE(reader.readNextGame(in, game));
+    EXPECT_EQ(game.headers.white, "A");
+    ASSERT_TRUE(reader.readNextGame(in, game));
+    EXPECT_EQ(game.headers.white, "");
+    EXPECT_EQ(game.headers.black, "B");
+    EXPECT_FALSE(reader.readNextGame(in, game));
+    EXPECT_EQ(game.headers.black, "B");  // a failed read keeps the game
 }
 
 TEST(PGNGameReader, BadRanges) {
@@ -195,12 +196,13 @@ TEST(PGNGameReader, BadRanges) {
     platform::InputFile raw;
     ASSERT_TRUE(raw.open(dir.file("g.pgn")));
     PGNGameReader reader;
-    EXPECT_FALSE(reader.readGameRange(raw, 5, 5));
-    EXPECT_FALSE(reader.readGameRange(raw, 5, 2));
-    EXPECT_FALSE(reader.readGameRange(raw, 0, 1000));  // past the end
-    EXPECT_FALSE(reader.readGameRange(raw, 9, 16));    // no game in it
-    EXPECT_TRUE(reader.readGameRange(raw, 0, 17));
-    EXPECT_EQ(reader.moveText, "\n1. e4 *\n");
+    Game game;
+    EXPECT_FALSE(reader.readGameRange(raw, 5, 5, game));
+    EXPECT_FALSE(reader.readGameRange(raw, 5, 2, game));
+    EXPECT_FALSE(reader.readGameRange(raw, 0, 1000, game));  // past the end
+    EXPECT_FALSE(reader.readGameRange(raw, 9, 16, game));    // no game in it
+    EXPECT_TRUE(reader.readGameRange(raw, 0, 17, game));
+    EXPECT_EQ(game.moveText, "\n1. e4 *\n");
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ TEST(CompareMoves, OtherIsEqualOrAPrefix) {
 }
 
 TEST(CompareMoves, SameMovesOfGamesIgnoresAnnotations) {
-    PGNGameReader a;
-    PGNGameReader b;
+    Game a;
+    Game b;
     a.moveText = "\n1. e4 e5 {a comment} 2. Nf3! $2 Nc6 1-0\n";
     b.moveText = "\n1.e4 e5 2.Nf3 Nc6 (2... d6) 0-1\n";
     EXPECT_TRUE(a.sameMoves(b));
     EXPECT_TRUE(b.sameMoves(a));
-    PGNGameReader onlyResult;
+    Game onlyResult;
     onlyResult.moveText = "\n*\n";
     EXPECT_TRUE(a.sameMoves(onlyResult));
     EXPECT_FALSE(onlyResult.sameMoves(a));

@@ -29,7 +29,8 @@ std::vector<Range> gameRanges(const std::string& path) {
     TextReader in;
     EXPECT_TRUE(in.open(path));
     PGNGameReader reader;
-    while (reader.readNextGame(in)) ranges.push_back({reader.gameStart, reader.gameEnd});
+    Game game;
+    while (reader.readNextGame(in, game)) ranges.push_back({game.gameStart, game.gameEnd});
     return ranges;
 }
 
@@ -41,11 +42,13 @@ void expectSameAsSingleReads(const std::string& path, const std::vector<Range>& 
     ASSERT_TRUE(blocks.open(path));
     ASSERT_TRUE(single.open(path));
     BlockRangeReader reader(blocks);
-    PGNGameReader viaBlocks;
-    PGNGameReader expected;
+    PGNGameReader singleReader;
+    Game viaBlocks;
+    Game expected;
     for (const Range& range : ranges) {
         SCOPED_TRACE(std::to_string(range.start) + ".." + std::to_string(range.end));
-        const bool expectedRead = expected.readGameRange(single, range.start, range.end);
+        const bool expectedRead =
+            singleReader.readGameRange(single, range.start, range.end, expected);
         ASSERT_EQ(reader.read(viaBlocks, range.start, range.end), expectedRead);
         if (!expectedRead) continue;
         EXPECT_EQ(viaBlocks.headers.allLines(), expected.headers.allLines());

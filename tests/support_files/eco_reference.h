@@ -83,15 +83,17 @@ inline LiteralSetEcoResult literalSetEco(const std::string& inputPath,
     LiteralSetEcoResult result;
     TextReader input;
     if (!input.open(inputPath)) return result;
-    PGNGameParser parser;
+    PGNGameReader reader;
+    Game game;
+    Board board;
     long games = 0, verified = 0, modified = 0;
-    while (parser.readNextGame(input)) {
+    while (reader.readNextGame(input, game)) {
         ++games;
-        parser.playMoveText(false);
-        const HeaderText& tags = parser.headers;
+        board.replay(game.moveText, setupOf(game.headers), nullptr);
+        const HeaderText& tags = game.headers;
         int best = -1;
         if (classifyAll || tags.eco.empty() || tags.eco.find('?') != std::string::npos)
-            best = literalBestEntry(entries, allPositions(parser.positions()));
+            best = literalBestEntry(entries, allPositions(board.positions()));
         const bool classified = best >= 0;
         std::string code;
         if (classified) {
@@ -128,7 +130,7 @@ inline LiteralSetEcoResult literalSetEco(const std::string& inputPath,
                                   tags.date.c_str(), code.c_str());
             }
         }
-        result.output += parser.moveText;
+        result.output += game.moveText;
         result.output += "\n";
     }
     result.console += "ECO classification complete\n";

@@ -48,9 +48,10 @@ std::vector<std::string> gamesOf(const std::string& pgnText) {
     TextReader in;
     in.openMemory(std::span<const char>(pgnText.data(), pgnText.size()), 0);
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
+    Game read;
+    while (reader.readNextGame(in, read)) {
         std::string text;
-        reader.appendGameText(text);
+        read.appendGameText(text);
         games.push_back(std::move(text));
     }
     return games;
@@ -81,10 +82,11 @@ std::vector<PgiRecord> recordsOf(const std::string& pgnText) {
     TextReader in;
     in.openMemory(std::span<const char>(pgnText.data(), pgnText.size()), 0);
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
-        const HeaderText& h = reader.headers;
-        records.push_back({static_cast<std::int32_t>(reader.gameStart),
-                           static_cast<std::int32_t>(reader.gameEnd), h.white, h.black, h.site,
+    Game read;
+    while (reader.readNextGame(in, read)) {
+        const HeaderText& h = read.headers;
+        records.push_back({static_cast<std::int32_t>(read.gameStart),
+                           static_cast<std::int32_t>(read.gameEnd), h.white, h.black, h.site,
                            h.event, h.date, h.round, h.eco, h.result});
     }
     return records;

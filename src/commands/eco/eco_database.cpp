@@ -17,9 +17,10 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
 
     // The first pass only counts, so that the entries are allocated once
     // at their final size.
-    PGNGameParser parser;
+    PGNGameReader reader;
+    Game game;
     std::size_t games = 0;
-    while (parser.readNextGameText(file)) ++games;
+    while (reader.readNextGameText(file, game)) ++games;
     // A database that cannot be read to its end gives the entries before
     // the failure; the second pass stops there without telling it again.
     reportReadFailure(file, path, path);
@@ -32,10 +33,11 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
         printFailure("Error opening %s for reading.\n", path.c_str());
         return std::nullopt;
     }
-    for (std::size_t k = 0; k < games && parser.readNextGame(again); ++k) {
+    Board board;
+    for (std::size_t k = 0; k < games && reader.readNextGame(again, game); ++k) {
         // A line whose replay fails still ends where its last move left it.
-        parser.playMoveText(false);
-        const auto positions = parser.positions();
+        board.replay(game.moveText, setupOf(game.headers), nullptr);
+        const auto positions = board.positions();
         if (positions.empty()) continue;
         FENEntry& entry = entries.emplace_back();
         entry.plyCount = static_cast<std::int32_t>(positions.size());
@@ -43,7 +45,7 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
         const std::string_view last = placementText(end);
         std::copy_n(last.data(), std::min(last.size(), entry.fen.text.size()),
                     entry.fen.text.data());
-        entry.header.copyTags(parser.headers);
+        entry.header.copyTags(game.headers);
     }
     printMessage("Using %d ECO database entries.\n", static_cast<int>(entries.size()));
     return entries;

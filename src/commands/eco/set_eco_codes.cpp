@@ -28,21 +28,19 @@ bool isEligible(const HeaderText& tags, bool classifyAll) {
 // beginning of the move text cut at a blank: its tokens are the first
 // tokens of the whole, read left to right, so its positions are the first
 // positions of the whole. A longer beginning, and in the end the whole
-// text, is tried while the beginning records too few. The game's move text
-// is left as it was.
-void replayOpening(PGNGameParser& game, std::size_t needed, std::string& whole) {
+// text, is tried while the beginning records too few.
+void replayOpening(Board& board, const Game& game, std::size_t needed) {
+    const std::string_view moves = game.moveText;
+    const Setup setup = setupOf(game.headers);
     std::size_t budget = needed * 5 + 8;
-    while (budget < game.moveText.size()) {
-        const std::size_t cut = game.moveText.find_first_of(" \t\n\r", budget);
-        if (cut == std::string::npos) break;
-        whole.swap(game.moveText);
-        game.moveText.assign(whole, 0, cut);
-        game.playMoveText(false);
-        whole.swap(game.moveText);
-        if (game.positions().size() >= needed) return;
+    while (budget < moves.size()) {
+        const std::size_t cut = moves.find_first_of(" \t\n\r", budget);
+        if (cut == std::string_view::npos) break;
+        board.replay(moves.substr(0, cut), setup, nullptr);
+        if (board.positions().size() >= needed) return;
         budget *= 2;
     }
-    game.playMoveText(false);
+    board.replay(moves, setup, nullptr);
 }
 
 void writeTagLine(BufferedOutputFile& output, std::string_view name, std::string_view value) {
@@ -88,20 +86,21 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
                  static_cast<long>(status ? status->size : 0));
 
     EcoClassifier classifier(*database);
-    PGNGameParser parser;
-    std::string moveTextKept;
+    PGNGameReader reader;
+    Game game;
+    Board board;
     long games = 0;
     long verified = 0;
     long modified = 0;
-    while (parser.readNextGame(input)) {
+    while (reader.readNextGame(input, game)) {
         ++games;
-        const HeaderText& tags = parser.headers;
+        const HeaderText& tags = game.headers;
         int best = -1;
         // A game that is not compared needs no replay: nothing else reads
         // its positions.
         if (isEligible(tags, classifyAll)) {
-            replayOpening(parser, classifier.positionsCompared(), moveTextKept);
-            best = classifier.bestEntry(parser.positions());
+            replayOpening(board, game, classifier.positionsCompared());
+            best = classifier.bestEntry(board.positions());
         }
         if (best < 0) {
             output.writeText(tags.allLines());
@@ -124,7 +123,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
                              tags.date.c_str(), code.c_str());
             }
         }
-        output.writeText(parser.moveText);
+        output.writeText(game.moveText);
         output.writeText("\n");
     }
     printMessage("ECO classification complete\n");

@@ -83,7 +83,8 @@ void breakCommand(const std::string&, const std::string& inputPath,
 
     long gamesInFile = 0;
     PGNGameReader reader;
-    while (reader.readNextGameText(in)) {
+    Game game;
+    while (reader.readNextGameText(in, game)) {
         if (gamesInFile == gamesPerFile) {
             printMessage("\rFinished writing all games written to %s (%ld of %ld)\n",
                          partName.c_str(), gamesInFile, gamesPerFile);
@@ -99,8 +100,8 @@ void breakCommand(const std::string&, const std::string& inputPath,
                          gamesPerFile);
         }
         ++gamesInFile;
-        part->writeText(reader.headers.allLines());
-        part->writeText(reader.moveText);
+        part->writeText(game.headers.allLines());
+        part->writeText(game.moveText);
         part->writeText("\n");
     }
     part->close();

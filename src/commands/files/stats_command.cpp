@@ -25,8 +25,9 @@ void statsCommand(const std::string& workspace, const std::string& path) {
         return;
     }
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
-        const std::string& result = reader.headers.result;
+    Game game;
+    while (reader.readNextGame(in, game)) {
+        const std::string& result = game.headers.result;
         if (result == "1-0") {
             ++white;
         } else if (result == "0-1") {

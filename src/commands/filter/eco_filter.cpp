@@ -104,12 +104,13 @@ long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
                          const SearchValues& search, EcoSearch how) {
     long written = 0;
     PGNGameReader reader;
-    while (reader.readNextGame(database.text)) {
-        const HeaderText& tags = reader.headers;
+    Game game;
+    while (reader.readNextGame(database.text, game)) {
+        const HeaderText& tags = game.headers;
         if (!ecoMatches(tags.eco, search.values, how)) continue;
         ++written;
         printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
-        copyGameFromReader(reader, output);
+        copyGameFromReader(game, output);
     }
     return written;
 }

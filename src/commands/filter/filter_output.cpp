@@ -10,9 +10,9 @@
 
 namespace gambix {
 
-void copyGameFromReader(const PGNGameReader& reader, BufferedOutputFile& output) {
-    output.writeText(reader.headers.allLines());
-    output.writeText(reader.moveText);
+void copyGameFromReader(const Game& game, BufferedOutputFile& output) {
+    output.writeText(game.headers.allLines());
+    output.writeText(game.moveText);
     output.writeText("\n");
 }
 

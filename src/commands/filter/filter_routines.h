@@ -19,7 +19,7 @@
 
 namespace gambix {
 
-class PGNGameReader;
+struct Game;
 class PGNIndexReader;
 struct PGIEntry;
 
@@ -78,7 +78,7 @@ long filterByPosition(const std::string& workspace, FilterDatabase& database,
 // --- Writing and listing selected games ----------------------------------------
 
 // Writes a game as the reader holds it: header lines, move text, one LF.
-void copyGameFromReader(const PGNGameReader& reader, BufferedOutputFile& output);
+void copyGameFromReader(const Game& game, BufferedOutputFile& output);
 
 // Copies the bytes [gameStart, gameEnd) of the database to the output with
 // line ends converted, then one LF. False, with nothing written, when the

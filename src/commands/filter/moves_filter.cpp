@@ -18,8 +18,9 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }
-    PGNGameReader block;
-    if (!block.readNextGame(blockFile)) {
+    PGNGameReader reader;
+    Game block;
+    if (!reader.readNextGame(blockFile, block)) {
         if (blockFile.failed()) {
             reportReadFailure(blockFile, blockPath, shown);
             return 0;
@@ -30,19 +31,19 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
     printMessage("Using move block from %s for search...\n", shown.c_str());
 
     // The block's bare moves are computed once; each game's are computed
-    // into one reused buffer. The comparison is the reader's sameMoves.
+    // into one reused buffer. The comparison is the one of Game::sameMoves.
     const std::string blockMoves = normalizeMoves(block.moveText);
     std::string gameMoves;
     long read = 0;
     long written = 0;
-    PGNGameReader reader;
-    while (reader.readNextGame(database.text)) {
+    Game game;
+    while (reader.readNextGame(database.text, game)) {
         ++read;
-        normalizeMovesInto(reader.moveText, gameMoves);
+        normalizeMovesInto(game.moveText, gameMoves);
         if (compareBareMoves(gameMoves, blockMoves) != 0) continue;
         ++written;
-        copyGameFromReader(reader, output);
-        const HeaderText& tags = reader.headers;
+        copyGameFromReader(game, output);
+        const HeaderText& tags = game.headers;
         printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
     }
     printMessage("Scanned %ld games.\n", read);

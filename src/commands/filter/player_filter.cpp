@@ -27,12 +27,13 @@ long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& outpu
                              const SearchValues& search, PlayerSearch how) {
     long written = 0;
     PGNGameReader reader;
-    while (reader.readNextGame(database.text)) {
-        const HeaderText& tags = reader.headers;
+    Game game;
+    while (reader.readNextGame(database.text, game)) {
+        const HeaderText& tags = game.headers;
         if (!playersMatch(tags.white, tags.black, search.values, how)) continue;
         ++written;
         printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
-        copyGameFromReader(reader, output);
+        copyGameFromReader(game, output);
     }
     return written;
 }

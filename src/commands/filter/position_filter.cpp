@@ -4,6 +4,7 @@
 #include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
 #include "commands/filter/position_window.h"
+#include "pgn/pgn.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -20,8 +21,9 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }
-    PGNGameParser reference;
-    if (!reference.readNextGame(referenceFile)) {
+    PGNGameReader reader;
+    Game referenceGame;
+    if (!reader.readNextGame(referenceFile, referenceGame)) {
         if (referenceFile.failed()) {
             reportReadFailure(referenceFile, referencePath, shown);
             return 0;
@@ -30,7 +32,8 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
         return 0;
     }
     // A reference game that stops at a failed move ends where it stopped.
-    reference.playMoveText(false);
+    Board reference;
+    reference.replay(referenceGame.moveText, setupOf(referenceGame.headers), nullptr);
     if (reference.positions().empty()) {
         printFailure("Unable to determine end-position from %s.\n", shown.c_str());
         return 0;
@@ -40,10 +43,11 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
 
     long read = 0;
     long found = 0;
-    PGNGameParser game;
-    while (game.readNextGame(database.text)) {
+    Board board;
+    Game game;
+    while (reader.readNextGame(database.text, game)) {
         ++read;
-        if (!replayReachesEndPosition(game, end)) continue;
+        if (!replayReachesEndPosition(board, game, end)) continue;
         ++found;
         copyGameFromReader(game, output);
         const HeaderText& tags = game.headers;

@@ -2,7 +2,7 @@
 
 namespace gambix {
 
-EndPosition endPositionOf(const PGNGameParser& reference) {
+EndPosition endPositionOf(const Board& reference) {
     EndPosition end;
     const PositionList positions = reference.positions();
     for (auto it = positions.begin(); it != positions.end(); ++it) end.letters = it.letters();
@@ -11,11 +11,11 @@ EndPosition endPositionOf(const PGNGameParser& reference) {
     return end;
 }
 
-bool replayReachesEndPosition(PGNGameParser& game, const EndPosition& end) {
+bool replayReachesEndPosition(Board& board, const Game& game, const EndPosition& end) {
     bool reached = false;
-    game.playMoveText(false, [&](std::size_t at) {
-        if (game.menOnList() < end.men) return false;
-        if (at >= end.lowest && game.boardLetters() == end.letters) {
+    board.replay(game.moveText, setupOf(game.headers), nullptr, [&](std::size_t at) {
+        if (board.menOnList() < end.men) return false;
+        if (at >= end.lowest && board.boardLetters() == end.letters) {
             reached = true;
             return false;
         }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "chess/chess.h"
+#include "pgn/pgn.h"
 
 namespace gambix {
 
@@ -19,14 +20,14 @@ struct EndPosition {
 
 // The reference end position of a replayed reference game (its last
 // recorded position; the game must have recorded one).
-EndPosition endPositionOf(const PGNGameParser& reference);
+EndPosition endPositionOf(const Board& reference);
 
-// Replays the game last read and tells whether one of its positions from
+// Replays the game on the board and tells whether one of its positions from
 // index end.lowest on shows the end position (only the placement counts:
 // side to move, castling and en passant do not), stopping the replay as
 // soon as the answer is known: at the first position compared that matches, or once
 // fewer men are left on the list than stand in the end position (no later
 // position can show them all again).
-bool replayReachesEndPosition(PGNGameParser& game, const EndPosition& end);
+bool replayReachesEndPosition(Board& board, const Game& game, const EndPosition& end);
 
 }  // namespace gambix

@@ -53,7 +53,7 @@ void GameWindow::load(std::int32_t slot) {
 // window to the next.
 void GameWindow::readWindow() {
     BlockRangeReader ranges(pgn_);
-    PGNGameReader reader;
+    Game game;
     for (std::uint32_t slot : fileOrder_) {
         const std::int32_t rank = rank_[slot];
         if (rank < 0) continue;
@@ -61,10 +61,10 @@ void GameWindow::readWindow() {
         // since then leaves the game empty, as a failed read would.
         Place& place = places_[rank];
         place.headers = arena_.size();
-        if (ranges.read(reader, entries_[slot].gameStart, entries_[slot].gameEnd)) {
-            arena_.append(reader.headers.allLines());
+        if (ranges.read(game, entries_[slot].gameStart, entries_[slot].gameEnd)) {
+            arena_.append(game.headers.allLines());
             place.moves = arena_.size();
-            arena_.append(reader.moveText);
+            arena_.append(game.moveText);
         } else {
             place.moves = arena_.size();
         }

@@ -45,9 +45,10 @@ void listCommand(const std::string& workspace, const std::string& path) {
         return;
     }
     PGNGameReader reader;
+    Game game;
     long n = 0;
-    while (reader.readNextGame(in)) {
-        const HeaderText& h = reader.headers;
+    while (reader.readNextGame(in, game)) {
+        const HeaderText& h = game.headers;
         printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
     }
     reportReadFailure(in, path, shown);

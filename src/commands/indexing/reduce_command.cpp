@@ -91,7 +91,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
     }
     std::string bare;
-    const bool written = build.generate([&built, &bare](const PGNGameReader& game) {
+    const bool written = build.generate([&built, &bare](const Game& game) {
         normalizeMovesInto(game.moveText, bare);
         built.moves.add(bare);
         built.ranges.emplace_back(game.gameStart, game.gameEnd);
@@ -140,6 +140,7 @@ void readRanges(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
                 BareMoveTable* moves, GameFacts& facts) {
     RangeBytes ranges(pgn);
     PGNGameReader reader;
+    Game game;
     std::string bare;
     for (std::uint32_t slot : fileOrder) {
         if (moves == nullptr && !needsWhole[slot]) continue;
@@ -150,17 +151,17 @@ void readRanges(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
             if (moves != nullptr) moves->setUnreadable(slot);
             continue;
         }
-        if (!bytes || !reader.readGameBytes(*bytes, entry.gameStart)) {
+        if (!bytes || !reader.readGameBytes(*bytes, entry.gameStart, game)) {
             if (moves != nullptr) moves->setUnreadable(slot);
             continue;
         }
         if (moves != nullptr) {
-            normalizeMovesInto(reader.moveText, bare);
+            normalizeMovesInto(game.moveText, bare);
             moves->set(slot, bare);
         }
         if (needsWhole[slot]) {
-            reader.headers.parseTags();
-            facts.whole.set(static_cast<std::int32_t>(slot), reader.headers);
+            game.headers.parseTags();
+            facts.whole.set(static_cast<std::int32_t>(slot), game.headers);
         }
     }
 }

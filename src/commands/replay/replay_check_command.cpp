@@ -4,10 +4,21 @@
 #include "chess/chess.h"
 #include "commands/databases/databases.h"
 #include "commands/replay/replay.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
+
+namespace {
+
+// The trace of the second replay goes to the console as it comes.
+class ConsoleTrace : public Trace {
+  public:
+    void write(std::string_view line) override { Console::instance().putText(line); }
+};
+
+}  // namespace
 
 void testMoveReplay(const std::string&, const std::string& inputPath,
                     const std::string& outputPath) {
@@ -22,19 +33,23 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
         Console::instance().markFailure();
         return;
     }
-    PGNGameParser parser;
+    PGNGameReader reader;
+    Game game;
+    Board board;
     int gameNumber = 0;
-    while (parser.readNextGame(input)) {
+    while (reader.readNextGame(input, game)) {
         ++gameNumber;
-        if (parser.playMoveText(false)) continue;
-        printFailure("Failed at game %d [%s]\n", gameNumber, parser.headers.eco.c_str());
-        printMessage("%d:\n%s\n", gameNumber, parser.moveText.c_str());
+        const Setup setup = setupOf(game.headers);
+        if (board.replay(game.moveText, setup, nullptr)) continue;
+        printFailure("Failed at game %d [%s]\n", gameNumber, game.headers.eco.c_str());
+        printMessage("%d:\n%s\n", gameNumber, game.moveText.c_str());
         int number = 0;
-        for (const FENString& fen : parser.positions()) {
+        for (const FENString& fen : board.positions()) {
             const std::string_view text = placementText(fen);
             printMessage("%.3d)   %.*s\n", ++number, static_cast<int>(text.size()), text.data());
         }
-        parser.playMoveText(true);
+        ConsoleTrace trace;
+        board.replay(game.moveText, setup, &trace);
         break;
     }
     reportReadFailure(input, inputPath, toUpper(inputPath));

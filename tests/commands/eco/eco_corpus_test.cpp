@@ -39,9 +39,10 @@ std::string sampledGames(const fs::path& file, std::size_t stride) {
     TextReader input;
     EXPECT_TRUE(input.open(file.string()));
     PGNGameReader reader;
+    Game read;
     std::string text;
-    for (std::size_t n = 0; reader.readNextGame(input); ++n) {
-        if (n % stride == 0) reader.appendGameText(text);
+    for (std::size_t n = 0; reader.readNextGame(input, read); ++n) {
+        if (n % stride == 0) read.appendGameText(text);
     }
     return text;
 }
@@ -51,10 +52,11 @@ std::vector<std::string> ecoLines(const fs::path& ecoFile) {
     TextReader input;
     EXPECT_TRUE(input.open(ecoFile.string()));
     PGNGameReader reader;
+    Game read;
     std::vector<std::string> lines;
-    while (reader.readNextGame(input)) {
+    while (reader.readNextGame(input, read)) {
         std::string text;
-        reader.appendGameText(text);
+        read.appendGameText(text);
         lines.push_back(text);
     }
     return lines;
@@ -145,15 +147,17 @@ TEST_P(EcoCorpusTest, ShuffledAndShortenedDatabasesAgreeWithTheLiteralScan) {
     for (const auto& line : lines) {
         TextReader input;
         input.openMemory(std::span<const char>(line.data(), line.size()), 0);
-        PGNGameParser parser;
-        ASSERT_TRUE(parser.readNextGame(input));
-        parser.playMoveText(false);
-        const auto positions = parser.positions();
+        PGNGameReader reader;
+        Game read;
+        Board board;
+        ASSERT_TRUE(reader.readNextGame(input, read));
+        board.replay(read.moveText, setupOf(read.headers), nullptr);
+        const auto positions = board.positions();
         const auto entryEndingAt = [&](std::size_t index) {
             FENEntry entry;
             entry.plyCount = static_cast<std::int32_t>(positions.size());
             entry.fen = positions[index];
-            entry.header.copyTags(parser.headers);
+            entry.header.copyTags(read.headers);
             return entry;
         };
         if (positions.empty()) continue;
@@ -167,19 +171,21 @@ TEST_P(EcoCorpusTest, ShuffledAndShortenedDatabasesAgreeWithTheLiteralScan) {
     for (const auto& entries : databases) classifiers.emplace_back(entries);
 
     long games = 0;
-    PGNGameParser parser;
+    PGNGameReader reader;
+    Game read;
+    Board board;
     for (const auto& file : files) {
         const std::size_t stride = strideFor(file);
         TextReader input;
         ASSERT_TRUE(input.open(file.string()));
-        for (std::size_t n = 0; parser.readNextGame(input); ++n) {
+        for (std::size_t n = 0; reader.readNextGame(input, read); ++n) {
             if (n % stride != 0) continue;
             ++games;
-            parser.playMoveText(false);
+            board.replay(read.moveText, setupOf(read.headers), nullptr);
             for (std::size_t d = 0; d < databases.size(); ++d) {
                 const int expected = testing::literalBestEntry(
-                    databases[d], testing::allPositions(parser.positions()));
-                ASSERT_EQ(classifiers[d].bestEntry(parser.positions()), expected)
+                    databases[d], testing::allPositions(board.positions()));
+                ASSERT_EQ(classifiers[d].bestEntry(board.positions()), expected)
                     << file << " game " << n + 1 << " database " << d;
             }
         }

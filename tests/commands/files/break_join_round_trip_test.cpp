@@ -31,18 +31,19 @@ using testing::TempDir;
 
 constexpr std::size_t sampleBytes = 3 << 20;
 
-struct Game {
+struct GameText {
     std::string headerLines;
     std::string moveText;
 };
 
-std::vector<Game> readGames(const std::string& path) {
-    std::vector<Game> games;
+std::vector<GameText> readGames(const std::string& path) {
+    std::vector<GameText> games;
     TextReader in;
     if (!in.open(path)) return games;
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
-        games.push_back({std::string(reader.headers.allLines()), reader.moveText});
+    Game read;
+    while (reader.readNextGame(in, read)) {
+        games.push_back({std::string(read.headers.allLines()), read.moveText});
     }
     return games;
 }
@@ -113,7 +114,7 @@ TEST(BreakJoinRoundTrip, EveryCorpusFileComesBackGameForGame) {
         const std::string workspace = dir.path().string();
         const std::string input = sampleOf(file, dir);
         const std::string expected = lineEndsConverted(input, dir);
-        const std::vector<Game> original = readGames(expected);
+        const std::vector<GameText> original = readGames(expected);
         // A handful of parts for every file.
         const long perFile = std::max<long>(1, static_cast<long>(original.size()) / 7);
 
@@ -133,7 +134,7 @@ TEST(BreakJoinRoundTrip, EveryCorpusFileComesBackGameForGame) {
             ASSERT_EQ(capture.exitStatus(), 0) << capture.text();
         }
 
-        const std::vector<Game> back = readGames(joined);
+        const std::vector<GameText> back = readGames(joined);
         ASSERT_EQ(back.size(), original.size());
         for (std::size_t i = 0; i < back.size(); ++i) {
             ASSERT_EQ(back[i].headerLines, original[i].headerLines) << "game " << i;

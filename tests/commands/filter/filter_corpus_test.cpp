@@ -55,8 +55,9 @@ std::vector<std::string> criteriaFor(const fs::path& file) {
     TextReader in;
     if (!in.open(file.string())) return {};
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
-        const HeaderText& h = reader.headers;
+    Game read;
+    while (reader.readNextGame(in, read)) {
+        const HeaderText& h = read.headers;
         if (plainCode(h.eco)) ++ecos[h.eco];
         const std::string white = surname(h.white);
         const std::string black = surname(h.black);

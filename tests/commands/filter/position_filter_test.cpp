@@ -166,7 +166,9 @@ TEST(PositionWindowCorpus, TheStoppedReplayAgreesWithTheWholeOne) {
     ASSERT_FALSE(files.empty());
     long compared = 0;
     long reached = 0;
-    PGNGameParser game;
+    PGNGameReader reader;
+    Game game;
+    Board board;
     for (const auto& file : files) {
         // The references: games 1, 101, 201 and so on of the file.
         std::vector<EndPosition> ends;
@@ -175,10 +177,10 @@ TEST(PositionWindowCorpus, TheStoppedReplayAgreesWithTheWholeOne) {
         {
             TextReader in;
             ASSERT_TRUE(in.open(file.string()));
-            for (std::size_t n = 0; ends.size() < 24 && game.readNextGame(in); ++n) {
+            for (std::size_t n = 0; ends.size() < 24 && reader.readNextGame(in, game); ++n) {
                 if (n % 100 != 0) continue;
-                game.playMoveText(false);
-                const PositionList positions = game.positions();
+                board.replay(game.moveText, setupOf(game.headers), nullptr);
+                const PositionList positions = board.positions();
                 for (std::size_t length : {8u, 20u, 40u}) {
                     if (positions.size() < length) continue;
                     EndPosition end;
@@ -195,12 +197,12 @@ TEST(PositionWindowCorpus, TheStoppedReplayAgreesWithTheWholeOne) {
         }
         TextReader in;
         ASSERT_TRUE(in.open(file.string()));
-        for (std::size_t n = 0; game.readNextGame(in); ++n) {
-            game.playMoveText(false);
-            const std::vector<FENString> whole(game.positions().begin(), game.positions().end());
+        for (std::size_t n = 0; reader.readNextGame(in, game); ++n) {
+            board.replay(game.moveText, setupOf(game.headers), nullptr);
+            const std::vector<FENString> whole(board.positions().begin(), board.positions().end());
             for (std::size_t r = 0; r < ends.size(); ++r) {
                 const bool literal = reachesEndPosition(whole, texts[r], lengths[r]);
-                ASSERT_EQ(replayReachesEndPosition(game, ends[r]), literal)
+                ASSERT_EQ(replayReachesEndPosition(board, game, ends[r]), literal)
                     << file << " game " << n + 1 << " reference " << r;
                 ++compared;
                 reached += literal ? 1 : 0;

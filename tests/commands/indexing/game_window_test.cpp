@@ -32,7 +32,8 @@ Database readDatabase(const std::string& path) {
     TextReader in;
     EXPECT_TRUE(in.open(path));
     PGNGameReader reader;
-    while (reader.readNextGame(in)) db.entries.emplace_back().fillFromGame(reader);
+    Game read;
+    while (reader.readNextGame(in, read)) db.entries.emplace_back().fillFromGame(read);
     std::reverse(db.entries.begin(), db.entries.end());
     db.fileOrder.resize(db.entries.size());
     std::iota(db.fileOrder.rbegin(), db.fileOrder.rend(), 0u);
@@ -76,9 +77,10 @@ TEST(GameWindow, GamesAcrossWindowBoundariesAreThoseOfTheirRanges) {
         for (std::int32_t slot : {0, 6, 1, 3}) {
             SCOPED_TRACE(slot);
             const GameWindow::Text game = window.game(slot);
-            PGNGameReader expected;
+            PGNGameReader reader;
+            Game expected;
             const PGIEntry& entry = db.entries[static_cast<std::size_t>(slot)];
-            ASSERT_TRUE(expected.readGameRange(single, entry.gameStart, entry.gameEnd));
+            ASSERT_TRUE(reader.readGameRange(single, entry.gameStart, entry.gameEnd, expected));
             EXPECT_EQ(game.headers, expected.headers.allLines());
             EXPECT_EQ(game.moves, expected.moveText);
             EXPECT_NE(game.headers.find("\"E" + std::to_string(7 - slot) + "\""),

@@ -148,9 +148,10 @@ std::vector<GameCopy> readGames(const std::string& path,
     TextReader in;
     if (!in.open(path)) return games;
     PGNGameReader reader;
-    while (reader.readNextGame(in)) {
-        games.push_back({std::string(reader.headers.allLines()), normalizeMoves(reader.moveText)});
-        if (starts) starts->push_back(reader.gameStart);
+    Game read;
+    while (reader.readNextGame(in, read)) {
+        games.push_back({std::string(read.headers.allLines()), normalizeMoves(read.moveText)});
+        if (starts) starts->push_back(read.gameStart);
     }
     return games;
 }
@@ -231,11 +232,13 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
             platform::InputFile in;
             ASSERT_TRUE(in.open(pgn));
             PGNGameReader reader;
+            Game read;
             for (std::size_t k = 0; k < entries.size(); ++k) {
                 if (left.count(static_cast<long>(k))) continue;
-                ASSERT_TRUE(reader.readGameRange(in, entries[k].gameStart, entries[k].gameEnd));
+                ASSERT_TRUE(
+                    reader.readGameRange(in, entries[k].gameStart, entries[k].gameEnd, read));
                 expected.push_back(
-                    {std::string(reader.headers.allLines()), normalizeMoves(reader.moveText)});
+                    {std::string(read.headers.allLines()), normalizeMoves(read.moveText)});
             }
         }
         // REDUCE that builds the index itself takes the bare moves from the
@@ -283,9 +286,10 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
             platform::InputFile in;
             ASSERT_TRUE(in.open(dir.file("out.pgn")));
             auto bareAt = [&](long slot) {
-                PGNGameReader game;
+                PGNGameReader reader;
+                Game game;
                 const PGIEntry& e = outEntries.at(static_cast<std::size_t>(slot));
-                EXPECT_TRUE(game.readGameRange(in, e.gameStart, e.gameEnd));
+                EXPECT_TRUE(reader.readGameRange(in, e.gameStart, e.gameEnd, game));
                 return normalizeMoves(game.moveText);
             };
             const std::string marker = "[move] duplicate of #";
@@ -327,10 +331,11 @@ TEST(IndexCommandsOnCorpora, FastRulesMatchTheLiteralOnesOnRealGames) {
         TextReader in;
         ASSERT_TRUE(in.open(pgn));
         PGNGameReader reader;
-        while (reader.readNextGame(in) && entries.size() < 3000) {
-            entries.emplace_back().fillFromGame(reader);
-            whole.push_back(wholeHeaderOf(reader.headers));
-            moves.add(normalizeMoves(reader.moveText));
+        Game read;
+        while (reader.readNextGame(in, read) && entries.size() < 3000) {
+            entries.emplace_back().fillFromGame(read);
+            whole.push_back(wholeHeaderOf(read.headers));
+            moves.add(normalizeMoves(read.moveText));
         }
         EXPECT_EQ(binaryInsertionOrder(entries), testing::literalInsertionOrder(entries));
         EXPECT_EQ(planReduce(entries, moves, testing::neededWholeHeaders(entries, moves, whole)),
