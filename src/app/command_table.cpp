@@ -21,6 +21,16 @@ bool runBreak(const std::string& workspace, Arguments a, const CommandRow&) {
     return true;
 }
 
+// JOIN with criteria: each PGN file the walk meets is filtered into the
+// output with the whole criteria text. FILTER and JOIN stand side by side;
+// only here, above both, is the one handed to the other.
+JoinFileRoutine filterForJoin(const std::string& criteria) {
+    return [criteria](const std::string& workspace, const std::string& path,
+                      BufferedOutputFile& output) {
+        filterFile(workspace, path, output, criteria, PathOrigin::found);
+    };
+}
+
 bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
     BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
     if (!output.isOpen()) {
@@ -31,13 +41,7 @@ bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
     output.startGameCount();
     JoinOptions options;
     options.recurse = row.code == CommandCode::JOINRECURSE;
-    if (a.size() > 2) {
-        // Each file is filtered with the whole criteria text.
-        options.filter = [criteria = a[2]](const std::string& ws, const std::string& path,
-                                           BufferedOutputFile& out) {
-            filterFile(ws, path, out, criteria, PathOrigin::found);
-        };
-    }
+    if (a.size() > 2) options.perFile = filterForJoin(a[2]);
     joinDirectory(workspace, a[0], output, options);
     countWrittenGames(workspace, output);
     output.close();

@@ -18,14 +18,19 @@ void statsCommand(const std::string& workspace, const std::string& path);
 void breakCommand(const std::string& workspace, const std::string& inputPath,
                   const std::string& outputDirectory, long gamesPerFile);
 
+// What JOIN does with one PGN file it meets (on disk or extracted from an
+// archive, by the path it has there): it writes the file's games into the
+// output and reports as it goes.
+using JoinFileRoutine = std::function<void(const std::string& workspace, const std::string& path,
+                                           BufferedOutputFile& output)>;
+
 // What a JOIN walk does with the files it meets.
 struct JoinOptions {
     bool recurse = false;  // descend into sub-directories (JOINRECURSE)
-    // With criteria: the routine that filters one PGN file into the output,
-    // in place of copying it whole.
-    std::function<void(const std::string& workspace, const std::string& path,
-                       BufferedOutputFile& output)>
-        filter;
+    // In place of copying each PGN file whole: the routine the caller made
+    // (JOIN with criteria filters each file). JOIN runs it without knowing
+    // what it does.
+    JoinFileRoutine perFile;
 };
 
 void joinDirectory(const std::string& workspace, const std::string& directory,

@@ -1,7 +1,8 @@
 // JOIN and JOINRECURSE: gather the PGN files of a directory (and, with
 // recursion, of its sub-directories) into one output file. Archives met on
-// the way are extracted and their whole tree joined. Without criteria each
-// PGN file is copied whole; with criteria it is filtered into the output.
+// the way are extracted and their whole tree joined. Each PGN file is
+// copied whole, or handed to the routine the caller gave (with criteria,
+// the one that filters it into the output).
 #include "commands/databases/databases.h"
 #include "commands/files/files.h"
 #include "platform/platform.h"
@@ -46,8 +47,8 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     }
     if (!isPgnPath(shown)) return;
 
-    if (options.filter) {
-        options.filter(workspace, path, output);
+    if (options.perFile) {
+        options.perFile(workspace, path, output);
         return;
     }
     // A file that vanished since the listing shows 0 bytes; appendFile
@@ -94,10 +95,7 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
         for (const auto& entry : *entries) {
             const std::string entryPath = platform::joinPath(path, entry.name);
             if (entry.isDirectory) {
-                if (options.recurse) {
-                    joinDirectory(workspace, entryPath, output,
-                                  JoinOptions{.recurse = true, .filter = options.filter});
-                }
+                if (options.recurse) joinDirectory(workspace, entryPath, output, options);
                 continue;
             }
             joinFile(workspace, entryPath, output, options);
