@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entriesUnder(root) != before) fuzzing::fail("the walk left something behind");
 
     joinDirectory(workspace.string(), joined.string(), output, JoinOptions{});
-    output.close();
+    closeOutput(output);
     if (entriesUnder(root) != before) fuzzing::fail("JOIN left something behind");
     return 0;
 }

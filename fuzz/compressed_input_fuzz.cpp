@@ -29,17 +29,18 @@ struct Reading {
 Reading readAll(const std::string& path, std::size_t piece) {
     Reading r;
     platform::InputStream in;
-    if (!in.open(path)) fuzzing::fail("the input file cannot be opened");
+    if (!in.open(path).ok()) fuzzing::fail("the input file cannot be opened");
     r.compression = in.compression();
     std::vector<char> buffer(piece);
     while (r.bytes.size() < outputLimit) {
-        r.last = in.read(buffer.data(), buffer.size());
+        const platform::Result<std::size_t> got = in.read(buffer.data(), buffer.size());
+        r.last = got ? static_cast<std::ptrdiff_t>(*got) : -1;
         if (r.last <= 0) break;
         r.bytes.append(buffer.data(), static_cast<std::size_t>(r.last));
     }
     r.limited = r.last > 0;
     r.bytes.resize(std::min(r.bytes.size(), outputLimit));
-    r.error = in.error();
+    r.error = in.failure() ? in.failure()->error : 0;
     return r;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "commands/databases/databases.h"
 #include "commands/filter/filter.h"
 #include "commands/indexing/indexing.h"
 #include "fuzz_support.h"
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          {"ECO=A00-E99", "ECO=C20+B20", "player=Anna", "player=Anna*Boris"}) {
         BufferedOutputFile output(fuzzing::scratchFile("filtered.pgn"));
         filterFile(workspace, database, output, criteria, PathOrigin::commandLine);
-        output.close();
+        closeOutput(output);
     }
     // REDUCE may build a new index beside the database; the next input
     // writes its own again.

@@ -34,7 +34,7 @@ JoinFileRoutine filterForJoin(const std::string& criteria) {
 bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
     BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
     if (!output.isOpen()) {
-        reportSystemError(a[1], output.error());
+        reportFailure(a[1], output.failure());
         printFailure("Could not open %s\n", a[1].c_str());
         return false;
     }
@@ -44,7 +44,7 @@ bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
     if (a.size() > 2) options.perFile = filterForJoin(a[2]);
     joinDirectory(workspace, a[0], output, options);
     countWrittenGames(workspace, output);
-    output.close();
+    closeOutput(output);
     return true;
 }
 
@@ -56,10 +56,10 @@ bool runFilter(const std::string& workspace, Arguments a, const CommandRow&) {
     if (output.isOpen()) {
         filterFile(workspace, a[0], output, a[2], PathOrigin::commandLine);
     } else {
-        reportSystemError(a[1], output.error());
+        reportFailure(a[1], output.failure());
         printFailure("Error opening %s\n", a[1].c_str());
     }
-    output.close();
+    closeOutput(output);
     return true;
 }
 
@@ -93,10 +93,10 @@ bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row)
     if (output.isOpen()) {
         setEcoCodes(workspace, a[0], output, a[2], row.code == CommandCode::SETECOALL);
     } else {
-        reportSystemError(a[1], output.error());
+        reportFailure(a[1], output.failure());
         printFailure("Error opening %s\n", a[1].c_str());
     }
-    output.close();
+    closeOutput(output);
     return true;
 }
 

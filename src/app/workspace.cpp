@@ -25,7 +25,8 @@ std::string findWorkspaceDirectory() {
         printMessage("Temporary directory is set to: %s\n", workspace.c_str());
         return workspace;
     }
-    std::string workspace = platform::currentDirectory();
+    // A working directory that cannot be named is shown as nothing.
+    std::string workspace = platform::currentDirectory().value_or("");
     printMessage("Error obtaining temporary directory.\nWill use current working directory %s\n",
                  workspace.c_str());
     return workspace;

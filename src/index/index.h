@@ -4,7 +4,7 @@
 // written in.
 //
 // A typical reader:
-//   auto index = openIndexFor(pgnPath);     // announces "<PGI> has n entries."
+//   auto index = openIndexFor(pgnPath);     // prints nothing; the command shows it
 //   if (index->ready()) {
 //       PGIEntry entry;
 //       while (index->readNextEntry(entry)) { ... }   // index order

@@ -13,7 +13,7 @@ constexpr std::size_t recordsPerBlock = 256;
 
 PGNIndexReader::PGNIndexReader(const std::string& pgiPath)
     : path_(pgiPath), shown_(toUpper(pgiPath)) {
-    ready_ = pgiIn_.open(path_);
+    ready_ = pgiIn_.open(path_).ok();
     readHeader();
 }
 
@@ -22,17 +22,15 @@ void PGNIndexReader::readHeader() {
     // Only the count is used: the version and the size fields are taken as
     // they are always written.
     std::uint8_t header[pgiHeaderSize];
-    const bool whole =
-        pgiIn_.readAt(header, pgiHeaderSize, 0) == static_cast<std::ptrdiff_t>(pgiHeaderSize);
+    const platform::Result<std::size_t> got = pgiIn_.readAt(header, pgiHeaderSize, 0);
+    const bool whole = got && *got == pgiHeaderSize;
     entryCount_ = whole ? getI32(header + 4) : 0;
     if (whole) position_ = pgiHeaderSize;
-    printMessage("%s has %ld entries.\n", shown_.c_str(), static_cast<long>(entryCount_));
     announced_ = true;
     // A header that announces more records than the file holds (a write
     // cut short, or any damage) would have every reader walk records that
     // are not there.
     damaged_ = whole && (entryCount_ < 0 || !holdsAnnouncedRecords());
-    if (damaged_) printMessage("%s is damaged; it will not be used.\n", shown_.c_str());
     ready_ = entryCount_ > 0 && !damaged_;
 }
 
@@ -44,8 +42,8 @@ bool PGNIndexReader::readRecord(std::int64_t offset, PGIEntry& entry, Access acc
         const std::size_t want =
             access == Access::sequential ? pgiRecordSize * recordsPerBlock : pgiRecordSize;
         readBlock_.resize(want);
-        const std::ptrdiff_t got = pgiIn_.readAt(readBlock_.data(), want, offset);
-        readBlock_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        const platform::Result<std::size_t> got = pgiIn_.readAt(readBlock_.data(), want, offset);
+        readBlock_.resize(got ? *got : 0);
         readBlockStart_ = offset;
         if (readBlock_.size() < pgiRecordSize) return false;
     }
@@ -91,7 +89,6 @@ void PGNIndexReader::loadAllEntries() {
         readNextEntry(entry);
         entryList_.push_back(entry);
     }
-    printMessage("\r\t%ld entries parsed and loaded.\n", static_cast<long>(count));
 }
 
 void PGNIndexReader::freeEntryList() {
@@ -141,7 +138,7 @@ bool PGNIndexReader::endRecordsFit(const std::string& pgnPath) {
     // the command reading it will meet that failure itself. Only a regular
     // file is opened here (opening a FIFO would wait for a writer).
     platform::InputFile pgn;
-    if (platform::fileKind(pgnPath) != platform::FileKind::regular || !pgn.open(pgnPath))
+    if (platform::fileKind(pgnPath) != platform::FileKind::regular || !pgn.open(pgnPath).ok())
         return true;
     const std::int64_t size = pgn.size();
     auto fits = [&](std::int64_t index) {
@@ -152,7 +149,9 @@ bool PGNIndexReader::endRecordsFit(const std::string& pgnPath) {
         if (entry.gameEnd > size) return false;
         if (entry.gameEnd == entry.gameStart) return true;
         char first = 0;
-        return entry.gameStart >= 0 && pgn.readAt(&first, 1, entry.gameStart) == 1 && first == '[';
+        if (entry.gameStart < 0) return false;
+        const platform::Result<std::size_t> got = pgn.readAt(&first, 1, entry.gameStart);
+        return got && *got == 1 && first == '[';
     };
     return fits(0) && fits(entryCount_ - 1);
 }
@@ -168,10 +167,7 @@ std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath) {
         // is not where it says: the database has been changed or replaced
         // (a file copied over it keeps its own, older time).
         const bool older = pgi && pgn && pgi->modifiedNanoseconds < pgn->modifiedNanoseconds;
-        if (older || !index->endRecordsFit(pgnPath)) {
-            printMessage("%s is out of date; it will not be used.\n", index->shownPath().c_str());
-            index->markUnusable();
-        }
+        if (older || !index->endRecordsFit(pgnPath)) index->markOutOfDate();
     }
     return index;
 }

@@ -1,10 +1,11 @@
 // PGNIndexReader: reads the PGI file of one PGN database.
 //
-// The reader opens the PGI file, reads its header and announces "<PGI> has
-// <n> entries." (nothing when the file cannot be opened), followed by
-// "<PGI> is damaged; it will not be used." when the header cannot hold. It
-// is ready when the file is open, not damaged and announces at least one
-// record. Records are then
+// The reader opens the PGI file and reads its header: the count of records
+// it announces (announced(), false when the file cannot be opened), and
+// whether the header cannot hold (damaged()). Nothing is printed here: the
+// command that opens an index shows what was found. It is ready when the
+// file is open, not damaged and announces at least one record. Records are
+// then
 // read one after another (readNextEntry), by number (readEntryAt), or all
 // at once (loadAllEntries). Record i is always looked for at 76 + 142 * i,
 // whatever the header's own size fields say; a record beyond the end of
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,14 +39,15 @@ class PGNIndexReader {
     const std::string& path() const { return path_; }
 
     std::int32_t entryCount() const { return entryCount_; }
-    // The file was there and its count has been announced.
+    // The file was there and its header has been read: its count is
+    // there to announce.
     bool announced() const { return announced_; }
-    // The system's error number when the file could not be opened or read
-    // (0 otherwise).
-    int error() const { return pgiIn_.error(); }
+    // Why the file could not be opened, or the last read failed; nothing
+    // otherwise.
+    const std::optional<platform::Failure>& failure() const { return pgiIn_.failure(); }
     // The header announces fewer than zero records or more than the file
-    // holds; such an index is announced, reported as damaged and never
-    // ready.
+    // holds; such an index has its count announced, is reported as damaged
+    // and is never ready.
     bool damaged() const { return damaged_; }
     // The file is long enough for every record its header announces.
     bool holdsAnnouncedRecords() const;
@@ -63,7 +66,7 @@ class PGNIndexReader {
 
     // Reads all announced records from the first into entryList(), in file
     // order; a record that cannot be read gives an entry with zero offsets
-    // and empty texts. Prints "\r\t<n> entries parsed and loaded.".
+    // and empty texts.
     void loadAllEntries();
     void freeEntryList();
     std::vector<PGIEntry>& entryList() { return entryList_; }
@@ -77,6 +80,13 @@ class PGNIndexReader {
 
     // Stops using the file (ready becomes false).
     void markUnusable() { ready_ = false; }
+    // openIndexFor found the index older than its database, or its end
+    // records do not fit it: not ready.
+    bool outOfDate() const { return outOfDate_; }
+    void markOutOfDate() {
+        outOfDate_ = true;
+        markUnusable();
+    }
 
   private:
     // Sequential reads fetch a block of records ahead; a read by number
@@ -92,6 +102,7 @@ class PGNIndexReader {
     bool ready_ = false;
     bool announced_ = false;
     bool damaged_ = false;
+    bool outOfDate_ = false;
     std::int32_t entryCount_ = 0;
 
     std::int64_t position_ = 0;            // offset of the next record
@@ -119,8 +130,7 @@ std::string indexPathToOpen(const std::string& pgnPath);
 // when that file exists, announces at least one entry, is not damaged, is
 // not older than the PGN file and its first and last records fit the PGN
 // file (endRecordsFit); an older one, or one whose end records do not fit,
-// is announced and then reported as "<PGI> is out of date; it will not be
-// used." (a damaged one only as damaged).
+// is outOfDate (a damaged one only damaged).
 std::unique_ptr<PGNIndexReader> openIndexFor(const std::string& pgnPath);
 
 }  // namespace gambix

@@ -27,27 +27,24 @@ PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
     // whether it can be indexed at all, and its time becomes the index's,
     // so that any change made from now on makes the database the newer.
     // Taken before the file is opened, a change in between counts too.
-    databaseStatus_ = platform::fileStatus(pgnPath_);
+    databaseStatus_ = platform::fileStatus(pgnPath_).value();
     if (databaseStatus_ && !databaseStatus_->isDirectory && databaseStatus_->size > INT32_MAX) {
         tooLarge_ = true;
         return;
     }
-    pgnOpen_ = pgnIn_.open(pgnPath_);
+    platform::Done opened = pgnIn_.open(pgnPath_);
+    pgnOpen_ = opened.ok();
     if (!pgnOpen_) {
-        openError_ = pgnIn_.error();
-        failedPath_ = pgnPath_;
+        openFailure_ = opened.failure();
         return;
     }
     temporaryPath_ = nextTemporaryPath(pgiPath_);
     // Registered as it is made, so that a run stopped by SIGINT or SIGTERM
     // removes it.
     temporaryFile_ = platform::TemporaryPath::create(
-        temporaryPath_, [this] { return pgiOut_.create(temporaryPath_); });
+        temporaryPath_, [this] { return pgiOut_.create(temporaryPath_).ok(); });
     temporaryExists_ = temporaryFile_.registered();
-    if (!temporaryExists_) {
-        openError_ = pgiOut_.error();
-        failedPath_ = temporaryPath_;
-    }
+    if (!temporaryExists_) openFailure_ = pgiOut_.failure();
     ready_ = temporaryExists_;
 }
 
@@ -55,43 +52,31 @@ PGNIndexWriter::~PGNIndexWriter() { discardTemporary(); }
 
 // Closes and removes a temporary file that never became the index.
 void PGNIndexWriter::discardTemporary() {
-    pgiOut_.close();
+    (void)pgiOut_.close();
     if (!temporaryExists_) return;
-    platform::removeFile(temporaryPath_);
+    (void)platform::removeFile(temporaryPath_);
     temporaryFile_.forget();
     temporaryExists_ = false;
 }
 
 // Closes the complete file and puts it in place of the previous index.
-// A failed write, close or rename is reported as a failed write of the
-// index; the temporary file is then removed.
-bool PGNIndexWriter::commit() {
+// A failed write, close, time or rename is handed back, and the temporary
+// file removed.
+platform::Done PGNIndexWriter::commit() {
     flushRecords();
-    if (!pgiOut_.close()) {
-        reportSystemError(temporaryPath_, pgiOut_.error());
-        printFailure("Error writing %s\n", pgiShown_.c_str());
-        discardTemporary();
-        return false;
-    }
-    int error = 0;
+    platform::Done done = pgiOut_.close();
     // The index carries the database's time from before it was read: a
     // database changed while it was read is then newer than its index.
-    if (databaseStatus_ &&
-        !platform::setModifiedTime(temporaryPath_, databaseStatus_->modifiedNanoseconds, &error)) {
-        reportSystemError(temporaryPath_, error);
-        printFailure("Error writing %s\n", pgiShown_.c_str());
+    if (done && databaseStatus_)
+        done = platform::setModifiedTime(temporaryPath_, databaseStatus_->modifiedNanoseconds);
+    if (done) done = platform::renameFile(temporaryPath_, pgiPath_);
+    if (!done) {
         discardTemporary();
-        return false;
-    }
-    if (!platform::renameFile(temporaryPath_, pgiPath_, &error)) {
-        reportSystemError(pgiPath_, error);
-        printFailure("Error writing %s\n", pgiShown_.c_str());
-        discardTemporary();
-        return false;
+        return done;
     }
     temporaryExists_ = false;
     temporaryFile_.forget();
-    return true;
+    return done;
 }
 
 void PGNIndexWriter::writeHeader(HeaderPlace place) {
@@ -100,16 +85,21 @@ void PGNIndexWriter::writeHeader(HeaderPlace place) {
     putU16(header + 2, pgiRecordSize);
     putI32(header + 4, entryCount_);
     putI32(header + 8, static_cast<std::int32_t>(pgiHeaderSize));
+    // A failed write is remembered by pgiOut_ and handed back by its close.
     if (place == HeaderPlace::overwrite) {
-        pgiOut_.writeAt(header, sizeof header, 0);
+        (void)pgiOut_.writeAt(header, sizeof header, 0);
     } else {
-        pgiOut_.write(header, sizeof header);
+        (void)pgiOut_.write(header, sizeof header);
     }
 }
 
-bool PGNIndexWriter::generate(const std::function<void(const Game&)>& eachGame) {
-    if (!ready_ || !temporaryExists_) return false;
-    printMessage("Generating PGN index file: %s\n", pgiShown_.c_str());
+platform::Done PGNIndexWriter::generate(const IndexProgress& progress,
+                                        const std::function<void(const Game&)>& eachGame) {
+    if (!ready_ || !temporaryExists_) {
+        if (openFailure_) return *openFailure_;
+        return platform::reasonFailure("", "write", pgiPath_);
+    }
+    progress(IndexStep::started, 0);
     entryCount_ = 0;
     writeHeader(HeaderPlace::append);
 
@@ -128,52 +118,42 @@ bool PGNIndexWriter::generate(const std::function<void(const Game&)>& eachGame) 
             ++entryCount_;
             entries.emplace_back().fillFromGame(game);
             if (eachGame) eachGame(game);
-            if (entryCount_ % 100 == 0)
-                printMessage("\r\t%ld entries parsed ", static_cast<long>(entryCount_));
+            if (entryCount_ % 100 == 0) progress(IndexStep::parsing, entryCount_);
         }
     }
-    printMessage("\r\t%ld entries parsed\n", static_cast<long>(entryCount_));
+    progress(IndexStep::parsed, entryCount_);
     if (pgnIn_.failed()) {
         // An index of the games before the failure would pass for an index
         // of the whole database: the previous one (or none) stays.
-        reportFailureReason(pgnPath_, pgnIn_.failureReason());
-        printFailure("Error reading %s\n", toUpper(pgnPath_).c_str());
+        std::optional<platform::Failure> failure = pgnIn_.failure();
         pgnIn_ = TextReader();
         pgnOpen_ = false;
         discardTemporary();
-        return false;
+        if (failure) return *failure;
+        return platform::reasonFailure("", "read", pgnPath_);
     }
-    sortAndWrite(entries);
+    sortAndWrite(entries, progress);
 
     if (entryCount_ > 0) writeHeader(HeaderPlace::overwrite);
     pgnIn_ = TextReader();
     pgnOpen_ = false;
     // An index of no game is a valid index too, and replaces the old one.
-    const bool written = commit();
-    if (entryCount_ == 0) {
-        printMessage("Did not find any game entries. Check that the PGN input file is valid.\n");
-    } else if (written) {
-        printMessage("Index has been successfully completed.\n");
-    }
-    return written;
+    return commit();
 }
 
-void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries) {
-    printMessage("Sorting index list  ");
+void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress) {
     const std::int64_t started = platform::secondsNow();
-    printMessage("(Using BinarySort algorithm)...\n");
-    const std::vector<std::uint32_t> order = binaryInsertionOrder(entries, [](std::int64_t i) {
-        printMessage("\r\t%ld entries sorted ", static_cast<long>(i));
-    });
-    printMessage("\r\tIndex List has been sorted.\n");
-    printMessage("Sorting took %ld seconds\n", static_cast<long>(platform::secondsNow() - started));
+    progress(IndexStep::sortStarted, 0);
+    const std::vector<std::uint32_t> order = binaryInsertionOrder(
+        entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); });
+    progress(IndexStep::sorted, platform::secondsNow() - started);
 
     for (std::size_t j = 0; j < order.size(); ++j) {
-        if ((j + 1) % 100 == 0) printMessage("\r\tWriting entry %d...", static_cast<int>(j + 1));
+        if ((j + 1) % 100 == 0) progress(IndexStep::writing, static_cast<std::int64_t>(j + 1));
         appendRecord(entries[order[j]]);
     }
     flushRecords();
-    printMessage("\r\t%d entries written\n", static_cast<int>(entryCount_));
+    progress(IndexStep::written, entryCount_);
     entries.clear();
     entries.shrink_to_fit();
 }
@@ -190,7 +170,7 @@ void PGNIndexWriter::appendRecord(const PGIEntry& entry) {
 void PGNIndexWriter::flushRecords() {
     if (bufferedCount_ == 0) return;
     const std::size_t bytes = pgiRecordSize * static_cast<std::size_t>(bufferedCount_);
-    pgiOut_.write(writeBuffer_.data(), bytes);
+    (void)pgiOut_.write(writeBuffer_.data(), bytes);
     std::fill(writeBuffer_.begin(), writeBuffer_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
     bufferedCount_ = 0;
 }

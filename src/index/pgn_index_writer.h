@@ -12,6 +12,9 @@
 // database had when the writer was made, before it was read, so that a
 // database changed while it was being read is newer than its index.
 //
+// Nothing is printed here: generate() tells each step to the progress
+// callback of the command that runs it, and hands back what failed.
+//
 // Paths are opened as given; messages show them upper-cased.
 #pragma once
 
@@ -28,6 +31,14 @@
 namespace gambix {
 
 struct Game;
+
+// The steps of an index build, in the order they come, each with its
+// figure: the games read so far (parsing every 100th, parsed at the end),
+// the entries placed so far (sorting), the whole seconds the sort took
+// (sorted), the records written so far (writing, every 100th; written at
+// the end). started and sortStarted carry none.
+enum class IndexStep { started, parsing, parsed, sortStarted, sorting, sorted, writing, written };
+using IndexProgress = std::function<void(IndexStep, std::int64_t)>;
 
 class PGNIndexWriter {
   public:
@@ -47,32 +58,33 @@ class PGNIndexWriter {
     const std::string& path() const { return pgiPath_; }
     // The name the file is written under until it is complete.
     const std::string& temporaryPath() const { return temporaryPath_; }
-    // The system's error number when the PGN file could not be opened or
-    // the PGI file could not be created (0 otherwise), and the path that
-    // call was given.
-    int openError() const { return openError_; }
-    const std::string& failedPath() const { return failedPath_; }
+    // Why the PGN file could not be opened or the PGI file could not be
+    // created (naming the path that call was given); nothing otherwise.
+    const std::optional<platform::Failure>& openFailure() const { return openFailure_; }
 
     // The games read so far.
     std::int32_t entryCount() const { return entryCount_; }
 
-    // Builds the whole PGI file with its progress messages. False when the
-    // writer is not ready (nothing printed) or when the index could not be
-    // written ("Error writing <PGI>" printed; the previous index stays) or
-    // the database could not be read to its end ("Error reading <PGN>"
-    // printed, nothing written; the previous index stays).
-    // eachGame, when given, sees every game as it is read, in file order
-    // (a caller that needs the games too is spared reading them again).
-    bool generate(const std::function<void(const Game&)>& eachGame = {});
+    // Builds the whole PGI file, telling its steps to progress. The failure
+    // when the writer is not ready (its openFailure, nothing told), when
+    // the database could not be read to its end (operation "read", naming
+    // the database; nothing written) or when the index could not be
+    // written, closed or put in place (naming the file that call was
+    // given); the previous index stays in the last two cases. An index of
+    // no game is written too (entryCount() 0). eachGame, when given, sees
+    // every game as it is read, in file order (a caller that needs the
+    // games too is spared reading them again).
+    platform::Done generate(const IndexProgress& progress,
+                            const std::function<void(const Game&)>& eachGame = {});
 
   private:
     enum class HeaderPlace { append, overwrite };
 
-    void sortAndWrite(std::vector<PGIEntry>& entries);
+    void sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress);
     void appendRecord(const PGIEntry& entry);
     void flushRecords();
     void writeHeader(HeaderPlace place);
-    bool commit();
+    platform::Done commit();
     void discardTemporary();
 
     std::string pgnPath_;
@@ -82,8 +94,7 @@ class PGNIndexWriter {
     std::string temporaryPath_;
     bool temporaryExists_ = false;
     platform::TemporaryPath temporaryFile_;  // removed if the run is stopped
-    int openError_ = 0;
-    std::string failedPath_;
+    std::optional<platform::Failure> openFailure_;
     TextReader pgnIn_;
     bool pgnOpen_ = false;
     platform::OutputFile pgiOut_;

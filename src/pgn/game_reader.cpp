@@ -139,7 +139,8 @@ bool PGNGameReader::readGameRange(platform::InputFile& file, std::int64_t start,
     game.moveText.clear();
     const auto n = static_cast<std::size_t>(end - start);
     if (rangeBuffer_.size() < n) rangeBuffer_.resize(n);
-    if (file.readAt(rangeBuffer_.data(), n, start) != static_cast<std::ptrdiff_t>(n)) return false;
+    const platform::Result<std::size_t> got = file.readAt(rangeBuffer_.data(), n, start);
+    if (!got || *got != n) return false;
     return readGameBytes(std::span<const char>(rangeBuffer_.data(), n), start, game);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/failure.h"
+
 namespace gambix::platform {
 
 class ByteSource {
@@ -11,14 +13,12 @@ class ByteSource {
     virtual ~ByteSource() = default;
 
     // Reads up to n bytes, at least one unless the bytes have ended or the
-    // source has failed: the count, 0 at the end, -1 once it has failed
-    // (error() tells why). Bytes that came before a failure are handed out
-    // first; the end and the failure stay, every later call says the same.
-    virtual std::ptrdiff_t read(unsigned char* data, std::size_t n) = 0;
-
-    // The error number of the failure (the system's, EILSEQ for damaged
-    // compressed data, or one of the program's own); 0 before any.
-    virtual int error() const = 0;
+    // source has failed: the count, 0 at the end, the failure once it has
+    // failed (its error number the system's, EILSEQ for damaged compressed
+    // data, or one of the program's own; no path). Bytes that came before
+    // a failure are handed out first; the end and the failure stay, every
+    // later call says the same.
+    virtual Result<std::size_t> read(unsigned char* data, std::size_t n) = 0;
 };
 
 }  // namespace gambix::platform

@@ -35,29 +35,28 @@ class DescriptorSource final : public ByteSource {
     DescriptorSource(int fd, bool waitsForInput, int wake)
         : fd_(fd), waitsForInput_(waitsForInput), wake_(wake) {}
 
-    std::ptrdiff_t read(unsigned char* data, std::size_t n) override {
-        if (error_ != 0) return -1;
+    Result<std::size_t> read(unsigned char* data, std::size_t n) override {
+        if (error_ != 0) return systemFailure(error_, "read", "");
         for (;;) {
             if (waitsForInput_) {
                 pollfd waits[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
                 if (poll(waits, 2, -1) < 0) {
                     if (errno == EINTR) continue;
                     error_ = errno;
-                    return -1;
+                    return systemFailure(error_, "read", "");
                 }
                 if (waits[1].revents != 0) {
                     error_ = ECANCELED;
-                    return -1;
+                    return systemFailure(error_, "read", "");
                 }
             }
             const ssize_t got = ::read(fd_, data, n);
-            if (got >= 0) return got;
+            if (got >= 0) return static_cast<std::size_t>(got);
             if (errno == EINTR) continue;
             error_ = errno;
-            return -1;
+            return systemFailure(error_, "read", "");
         }
     }
-    int error() const override { return error_; }
 
   private:
     int fd_;
@@ -86,23 +85,23 @@ struct Decompressor::Shared {
     std::deque<std::size_t> filled;  // blocks ready for the reader, in order
     std::deque<std::size_t> empty;   // blocks the decompressing thread may fill
     bool finished = false;           // no more blocks will come
-    int failure = 0;                 // ... and why, when the input was bad
+    std::optional<Failure> failure;  // ... and why, when the input was bad
     bool stop = false;               // the reader has gone
 
     // The reader's own: the block it is taking bytes from.
     std::size_t current = blockCount;
     std::size_t taken = 0;
-    int readerFailure = 0;
+    std::optional<Failure> readerFailure;
 
     std::thread thread;
 
     void run();
-    int decompress();
+    Done decompress();
 };
 
-// Fills blocks until the plain bytes end: 0, or the error number of the
-// failure that ended them early.
-int Decompressor::Shared::decompress() {
+// Fills blocks until the plain bytes end, or the failure that ended them
+// early.
+Done Decompressor::Shared::decompress() {
     DescriptorSource file(fd, waitsForInput, wake[0]);
     // Each layer reads the one below; a layer whose first bytes carry a
     // signature is decompressed once more. The first bytes of the last
@@ -112,19 +111,22 @@ int Decompressor::Shared::decompress() {
     std::vector<unsigned char> head = std::move(prefix);
     Compression next = format;
     while (next != Compression::none) {
-        if (layers.size() == layerLimit) return EILSEQ;
+        if (layers.size() == layerLimit) return systemFailure(EILSEQ, "decompress", "");
         layers.push_back(makeStreamDecoder(next, *top, std::move(head)));
         top = layers.back().get();
         head.assign(compressionMagicSize, 0);
         std::size_t got = 0;
-        std::ptrdiff_t part = 1;
-        while (got < head.size() && part > 0) {
-            part = top->read(head.data() + got, head.size() - got);
-            if (part > 0) got += static_cast<std::size_t>(part);
+        bool failed = false;
+        for (;;) {
+            if (got == head.size()) break;
+            const Result<std::size_t> part = top->read(head.data() + got, head.size() - got);
+            failed = !part;
+            if (failed || *part == 0) break;
+            got += *part;
         }
         head.resize(got);
         // Bytes before a failure are plain bytes, whatever they look like.
-        next = part < 0 ? Compression::none : compressionOf(head);
+        next = failed ? Compression::none : compressionOf(head);
     }
     std::size_t headTaken = 0;
 
@@ -133,7 +135,7 @@ int Decompressor::Shared::decompress() {
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [this] { return stop || !empty.empty(); });
-            if (stop) return ECANCELED;
+            if (stop) return systemFailure(ECANCELED, "decompress", "");
             block = empty.front();
             empty.pop_front();
         }
@@ -141,12 +143,15 @@ int Decompressor::Shared::decompress() {
         b.size = std::min(head.size() - headTaken, blockSize);
         std::memcpy(b.bytes.get(), head.data() + headTaken, b.size);
         headTaken += b.size;
-        std::ptrdiff_t got = 1;
+        std::optional<Failure> failed;
+        bool ended = false;
         while (b.size < blockSize) {
-            got = top->read(reinterpret_cast<unsigned char*>(b.bytes.get()) + b.size,
-                            blockSize - b.size);
-            if (got <= 0) break;
-            b.size += static_cast<std::size_t>(got);
+            Result<std::size_t> got = top->read(
+                reinterpret_cast<unsigned char*>(b.bytes.get()) + b.size, blockSize - b.size);
+            if (!got) failed = got.failure();
+            ended = !got || *got == 0;
+            if (ended) break;
+            b.size += *got;
         }
         {
             std::lock_guard lock(mutex);
@@ -157,17 +162,17 @@ int Decompressor::Shared::decompress() {
             }
         }
         changed.notify_all();
-        if (got < 0) return top->error();
-        if (got == 0) return 0;
+        if (failed) return *failed;
+        if (ended) return {};
     }
 }
 
 void Decompressor::Shared::run() {
-    const int error = decompress();
+    Done outcome = decompress();
     {
         std::lock_guard lock(mutex);
         finished = true;
-        failure = error;
+        if (!outcome) failure = outcome.failure();
     }
     changed.notify_all();
 }
@@ -205,7 +210,7 @@ Decompressor::~Decompressor() {
     if (s.wake[1] >= 0) ::close(s.wake[1]);
 }
 
-std::ptrdiff_t Decompressor::read(void* data, std::size_t n) {
+Result<std::size_t> Decompressor::read(void* data, std::size_t n) {
     Shared& s = *shared_;
     auto* out = static_cast<char*>(data);
     std::size_t done = 0;
@@ -235,10 +240,8 @@ std::ptrdiff_t Decompressor::read(void* data, std::size_t n) {
             s.current = blockCount;
         }
     }
-    if (done == 0 && s.readerFailure != 0) return -1;
-    return static_cast<std::ptrdiff_t>(done);
+    if (done == 0 && s.readerFailure) return *s.readerFailure;
+    return done;
 }
-
-int Decompressor::error() const { return shared_->readerFailure; }
 
 }  // namespace gambix::platform

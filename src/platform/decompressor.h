@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/compression.h"
+#include "platform/failure.h"
 
 namespace gambix::platform {
 
@@ -32,16 +33,13 @@ class Decompressor {
     Decompressor& operator=(const Decompressor&) = delete;
 
     // Reads up to n decompressed bytes; fewer only at the end of the stream
-    // or before a failure. 0 at the end, -1 once the input turned out to be
-    // damaged, cut short, followed by trailing data or unreadable (every
-    // byte the format's own tool recovers before the damage has been handed
-    // out first).
-    std::ptrdiff_t read(void* data, std::size_t n);
-
-    // Why read() returned -1: the system's error number of a failed read,
-    // EILSEQ for a damaged or cut-short stream, trailingDataError for bytes
-    // after the last stream that begin no other; 0 before a failure.
-    int error() const;
+    // or before a failure. 0 at the end, the failure once the input turned
+    // out to be damaged, cut short, followed by trailing data or unreadable
+    // (every byte the format's own tool recovers before the damage has been
+    // handed out first): the system's error number of a failed read, EILSEQ
+    // for a damaged or cut-short stream, trailingDataError for bytes after
+    // the last stream that begin no other; no path.
+    Result<std::size_t> read(void* data, std::size_t n);
 
   private:
     struct Shared;

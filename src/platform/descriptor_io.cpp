@@ -22,7 +22,7 @@ Transfer transferAll(std::size_t n, Call transferOnce) {
         const ssize_t got = transferOnce(t.bytes);
         if (got < 0) {
             if (errno == EINTR) continue;
-            t.failed = true;
+            t.failure = systemFailure(errno, "", "");
             break;
         }
         if (got == 0) break;
@@ -48,26 +48,25 @@ Transfer readFullyAt(int fd, void* data, std::size_t n, std::int64_t offset) {
 
 namespace {
 
-bool wroteAll(const Transfer& t, std::size_t n) {
-    if (t.failed) return false;
-    if (t.bytes == n) return true;
-    errno = EIO;
-    return false;
+Done wroteAll(const Transfer& t, std::size_t n) {
+    if (t.failure) return Failure{t.failure->error, "write", "", ""};
+    if (t.bytes == n) return {};
+    return systemFailure(EIO, "write", "");
 }
 
 }  // namespace
 
-bool writeFully(int fd, const void* data, std::size_t n) {
+Done writeFully(int fd, const void* data, std::size_t n) {
     const auto* in = static_cast<const char*>(data);
     const Transfer t =
         transferAll(n, [&](std::size_t done) { return ::write(fd, in + done, n - done); });
     // The reader of the pipe has gone (SIGPIPE is blocked, so the write
     // fails instead of ending the process): nobody wants the rest.
-    if (t.failed && errno == EPIPE) endRunBySignal(SIGPIPE);
+    if (t.failure && t.failure->error == EPIPE) endRunBySignal(SIGPIPE);
     return wroteAll(t, n);
 }
 
-bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) {
+Done writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) {
     const auto* in = static_cast<const char*>(data);
     const Transfer t = transferAll(n, [&](std::size_t done) {
         return ::pwrite(fd, in + done, n - done,
@@ -76,15 +75,14 @@ bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset) 
     return wroteAll(t, n);
 }
 
-bool keepReadable(int fd, int& error, bool* regular) {
+Result<Readable> keepReadable(int fd, const std::string& path) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        return false;
+        return systemFailure(error, "open", path);
     }
-    if (regular != nullptr) *regular = S_ISREG(st.st_mode);
-    return true;
+    return Readable{S_ISREG(st.st_mode)};
 }
 
 }  // namespace gambix::platform

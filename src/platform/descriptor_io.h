@@ -6,12 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/failure.h"
 
 namespace gambix::platform {
 
+// What a loop transferred: the bytes done before the end, and the failure
+// of a call (not merely interrupted) that stopped it, with no path: the
+// file is known by its descriptor.
 struct Transfer {
-    std::size_t bytes = 0;  // transferred before the end or the failure
-    bool failed = false;    // a call failed (not merely interrupted)
+    std::size_t bytes = 0;
+    std::optional<Failure> failure;
+    bool failed() const { return failure.has_value(); }
 };
 
 // Reads up to n bytes from the current position; stops early at the end.
@@ -19,18 +27,22 @@ Transfer readFully(int fd, void* data, std::size_t n);
 // Reads up to n bytes from offset, leaving the position alone.
 Transfer readFullyAt(int fd, void* data, std::size_t n, std::int64_t offset);
 
-// Keeps a descriptor just opened for reading when it can be read as a
-// file: true, with `regular` telling whether it names a regular file
-// (rather than a pipe or a device). A directory, or a descriptor that
-// cannot be examined, is closed: false, with the reason in `error`.
-bool keepReadable(int fd, int& error, bool* regular = nullptr);
+// What keepReadable found a descriptor to name.
+struct Readable {
+    bool regular = false;  // a regular file, rather than a pipe or a device
+};
 
-// Writes all n bytes at the current position; false when a write failed
-// or could make no progress (errno then holds the reason; EIO for a write
-// that made no progress without one). A pipe without a reader ends the
-// run as SIGPIPE does, after the interrupt cleanup (interrupt_cleanup.h).
-bool writeFully(int fd, const void* data, std::size_t n);
+// Keeps a descriptor just opened for reading from path when it can be read
+// as a file. A directory (EISDIR), or a descriptor that cannot be examined,
+// is closed: the failure names path.
+Result<Readable> keepReadable(int fd, const std::string& path);
+
+// Writes all n bytes at the current position; a failure when a write
+// failed or could make no progress (EIO for a write that made no progress
+// without a reason), with no path. A pipe without a reader ends the run as
+// SIGPIPE does, after the interrupt cleanup (interrupt_cleanup.h).
+Done writeFully(int fd, const void* data, std::size_t n);
 // Writes all n bytes at offset, leaving the position alone.
-bool writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset);
+Done writeFullyAt(int fd, const void* data, std::size_t n, std::int64_t offset);
 
 }  // namespace gambix::platform

@@ -27,17 +27,9 @@ std::string joinPath(std::string_view dir, std::string_view name) {
     return path;
 }
 
-std::optional<FileStatus> fileStatus(const std::string& path) {
-    int error = 0;
-    return fileStatus(path, error);
-}
-
-std::optional<FileStatus> fileStatus(const std::string& path, int& error) {
+Result<FileStatus> fileStatus(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        error = errno;
-        return std::nullopt;
-    }
+    if (stat(path.c_str(), &st) != 0) return systemFailure(errno, "stat", path);
     FileStatus status;
     status.isDirectory = S_ISDIR(st.st_mode);
     status.size = static_cast<std::int64_t>(st.st_size);
@@ -59,12 +51,9 @@ bool sameFile(const std::string& a, const std::string& b) {
     return sa && sb && sa->device == sb->device && sa->inode == sb->inode;
 }
 
-std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path, int* error) {
+Result<std::vector<DirectoryEntry>> listDirectory(const std::string& path) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-    if (!dir) {
-        if (error != nullptr) *error = errno;
-        return std::nullopt;
-    }
+    if (!dir) return systemFailure(errno, "list", path);
     std::vector<DirectoryEntry> entries;
     while (dirent* e = readdir(dir.get())) {
         std::string name = e->d_name;
@@ -78,13 +67,15 @@ std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path
     return entries;
 }
 
-bool renameFile(const std::string& from, const std::string& to, int* error) {
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-    if (error != nullptr) *error = errno;
-    return false;
+Done renameFile(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return {};
+    return systemFailure(errno, "rename", to);
 }
 
-bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+Done removeFile(const std::string& path) {
+    if (unlink(path.c_str()) == 0) return {};
+    return systemFailure(errno, "remove", path);
+}
 
 void removeTree(const std::string& path) {
     struct stat st {};
@@ -105,12 +96,15 @@ void removeTree(const std::string& path) {
     }
 }
 
-bool makeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+Done makeDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return {};
+    return systemFailure(errno, "make directory", path);
+}
 
-std::string currentDirectory() {
+Result<std::string> currentDirectory() {
     std::string buffer(4096, '\0');
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return {};
+        if (errno != ERANGE) return systemFailure(errno, "getcwd", ".");
         buffer.resize(buffer.size() * 2);
     }
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));

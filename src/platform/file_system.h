@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/failure.h"
 
 namespace gambix::platform {
 
@@ -25,11 +26,9 @@ struct FileStatus {
     std::uint64_t inode = 0;
 };
 
-// Status of the file or directory a path names (links followed), or nothing
-// when there is none.
-std::optional<FileStatus> fileStatus(const std::string& path);
-// The same, with the system's error number in error when there is none.
-std::optional<FileStatus> fileStatus(const std::string& path, int& error);
+// Status of the file or directory a path names (links followed), or why
+// there is none.
+Result<FileStatus> fileStatus(const std::string& path);
 
 // True when both paths name the same existing file (device and inode).
 bool sameFile(const std::string& a, const std::string& b);
@@ -43,25 +42,25 @@ struct DirectoryEntry {
 // ".", ".." and files whose name begins with '.' are left out;
 // directories are listed whatever their name. A symbolic link to a
 // directory is listed as a file, so that walks never descend into it.
-// Nothing when the directory cannot be listed.
-std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path,
-                                                         int* error = nullptr);
+// The failure when the directory cannot be listed.
+Result<std::vector<DirectoryEntry>> listDirectory(const std::string& path);
 
-// Renames a file over another (atomically replacing it); false, with the
-// system's error number in *error when given, on failure.
-bool renameFile(const std::string& from, const std::string& to, int* error = nullptr);
+// Renames a file over another (atomically replacing it). A failure names
+// the path renamed to.
+Done renameFile(const std::string& from, const std::string& to);
 
-// Deletes a file; false when it could not be deleted.
-bool removeFile(const std::string& path);
+// Deletes a file.
+Done removeFile(const std::string& path);
 
 // Deletes a directory with everything it holds (links are removed, never
 // followed). Failures are ignored.
 void removeTree(const std::string& path);
 
-// Creates a directory; false when it exists already or cannot be made.
-bool makeDirectory(const std::string& path);
+// Creates a directory; a failure when it exists already (EEXIST) or cannot
+// be made.
+Done makeDirectory(const std::string& path);
 
-// The absolute path of the current working directory ("" when unknown).
-std::string currentDirectory();
+// The absolute path of the current working directory.
+Result<std::string> currentDirectory();
 
 }  // namespace gambix::platform

@@ -6,12 +6,10 @@
 
 namespace gambix::platform {
 
-MadeDirectory makeFreshDirectory(const std::string& path, int* error) {
-    if (mkdir(path.c_str(), 0777) == 0) return MadeDirectory::made;
+Done makeFreshDirectory(const std::string& path) {
     // mkdir never follows a link at the path: a dangling one gives EEXIST.
-    if (errno == EEXIST) return MadeDirectory::taken;
-    if (error != nullptr) *error = errno;
-    return MadeDirectory::failed;
+    if (mkdir(path.c_str(), 0777) == 0) return {};
+    return systemFailure(errno, "make directory", path);
 }
 
 }  // namespace gambix::platform

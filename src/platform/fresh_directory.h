@@ -3,14 +3,14 @@
 
 #include <string>
 
+#include "platform/failure.h"
+
 namespace gambix::platform {
 
-enum class MadeDirectory { made, taken, failed };
-
-// Creates a directory. Taken when anything at all stands at the path: a
-// folder, a file, a link (even one that leads nowhere). Failed for any
-// other reason (no parent folder, no right to write in it, a full disk),
-// which is then put in *error when error is given.
-MadeDirectory makeFreshDirectory(const std::string& path, int* error = nullptr);
+// Creates a directory. A failure that nameTaken tells (EEXIST) when
+// anything at all stands at the path: a folder, a file, a link (even one
+// that leads nowhere); any other failure for any other reason (no parent
+// folder, no right to write in it, a full disk).
+Done makeFreshDirectory(const std::string& path);
 
 }  // namespace gambix::platform

@@ -14,28 +14,37 @@ namespace gambix::platform {
 InputFile::~InputFile() { close(); }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      failure_(std::move(other.failure_)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
-        error_ = other.error_;
+        path_ = std::move(other.path_);
+        failure_ = std::move(other.failure_);
     }
     return *this;
 }
 
-bool InputFile::open(const std::string& path) {
+Failure InputFile::fail(int error, const char* operation) {
+    failure_ = systemFailure(error, operation, path_);
+    return *failure_;
+}
+
+Done InputFile::open(const std::string& path) {
     close();
-    error_ = 0;
+    path_ = path;
+    failure_.reset();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
+    if (fd < 0) return fail(errno, "open");
+    if (Result<Readable> kept = keepReadable(fd, path); !kept) {
+        failure_ = kept.failure();
+        return *failure_;
     }
-    if (!keepReadable(fd, error_)) return false;
     fd_ = fd;
-    return true;
+    return {};
 }
 
 void InputFile::close() {
@@ -43,24 +52,25 @@ void InputFile::close() {
     fd_ = -1;
 }
 
-std::ptrdiff_t InputFile::read(void* data, std::size_t n) {
-    if (fd_ < 0) return -1;
+Result<std::size_t> InputFile::read(void* data, std::size_t n) {
+    if (fd_ < 0) return systemFailure(EBADF, "read", path_);
     // Bytes read before a failure are handed out; the failure shows on the
     // next read.
     const Transfer t = readFully(fd_, data, n);
-    if (t.failed) error_ = errno;
-    if (t.failed && t.bytes == 0) return -1;
-    return static_cast<std::ptrdiff_t>(t.bytes);
+    if (t.failure) {
+        const Failure failed = fail(t.failure->error, "read");
+        if (t.bytes == 0) return failed;
+    }
+    return t.bytes;
 }
 
-std::ptrdiff_t InputFile::readAt(void* data, std::size_t n, std::int64_t offset) {
-    if (fd_ < 0 || offset < 0) return -1;
+Result<std::size_t> InputFile::readAt(void* data, std::size_t n, std::int64_t offset) {
+    // Neither is a failure of the file: what was remembered stays.
+    if (fd_ < 0) return systemFailure(EBADF, "read", path_);
+    if (offset < 0) return systemFailure(EINVAL, "read", path_);
     const Transfer t = readFullyAt(fd_, data, n, offset);
-    if (t.failed) {
-        error_ = errno;
-        return -1;
-    }
-    return static_cast<std::ptrdiff_t>(t.bytes);
+    if (t.failure) return fail(t.failure->error, "read");
+    return t.bytes;
 }
 
 std::int64_t InputFile::size() const {

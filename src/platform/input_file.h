@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/failure.h"
 
 namespace gambix::platform {
 
@@ -17,32 +20,39 @@ class InputFile {
     InputFile& operator=(InputFile&& other) noexcept;
 
     // Opens a regular file (or anything readable that is not a directory).
-    // False when the path cannot be opened or names a directory.
-    bool open(const std::string& path);
+    // A failure when the path cannot be opened or names a directory.
+    Done open(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
     void close();
+    // The path last opened.
+    const std::string& path() const { return path_; }
 
     // Reads up to n bytes at the current position; the count read, 0 at the
-    // end, -1 on an error.
-    std::ptrdiff_t read(void* data, std::size_t n);
+    // end, or the failure (bytes read before one are handed out first; it
+    // shows on the next read).
+    Result<std::size_t> read(void* data, std::size_t n);
 
     // Reads up to n bytes at an offset, without moving the position; fewer
-    // bytes only at the end of the file; -1 on an error.
-    std::ptrdiff_t readAt(void* data, std::size_t n, std::int64_t offset);
+    // bytes only at the end of the file; the failure otherwise (EBADF for
+    // a file not open, EINVAL for an offset before the start).
+    Result<std::size_t> readAt(void* data, std::size_t n, std::int64_t offset);
 
     // The file's size in bytes, -1 when unknown.
     std::int64_t size() const;
 
-    // The system's error number of the last failed open or read; 0 when
+    // The last failed open or read, naming the path opened; nothing when
     // none failed.
-    int error() const { return error_; }
+    const std::optional<Failure>& failure() const { return failure_; }
 
     // Tells the system the file will be read front to back.
     void adviseSequential();
 
   private:
+    Failure fail(int error, const char* operation);
+
     int fd_ = -1;
-    int error_ = 0;
+    std::string path_;
+    std::optional<Failure> failure_;
 };
 
 }  // namespace gambix::platform

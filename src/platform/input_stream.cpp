@@ -18,7 +18,9 @@ InputStream::InputStream() = default;
 InputStream::~InputStream() { close(); }
 
 InputStream::InputStream(InputStream&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : path_(std::move(other.path_)),
+      failure_(std::move(other.failure_)),
+      fd_(std::exchange(other.fd_, -1)),
       compression_(other.compression_),
       prefix_(std::move(other.prefix_)),
       prefixTaken_(other.prefixTaken_),
@@ -32,23 +34,31 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept {
         prefix_ = std::move(other.prefix_);
         prefixTaken_ = other.prefixTaken_;
         decompressor_ = std::move(other.decompressor_);
-        error_ = other.error_;
+        path_ = std::move(other.path_);
+        failure_ = std::move(other.failure_);
     }
     return *this;
 }
 
-bool InputStream::open(const std::string& path) {
+Failure InputStream::fail(int error, const char* operation) {
+    failure_ = systemFailure(error, operation, path_);
+    return *failure_;
+}
+
+Done InputStream::open(const std::string& path) {
     close();
+    path_ = path;
     // Standard input is read through a copy of its descriptor, which can be
     // closed like any file's.
     const int fd = path == standardInputPath ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
+    if (fd < 0) return fail(errno, "open");
+    const Result<Readable> kept = keepReadable(fd, path);
+    if (!kept) {
+        failure_ = kept.failure();
+        return *failure_;
     }
-    bool regular = false;
-    if (!keepReadable(fd, error_, &regular)) return false;
+    const bool regular = kept->regular;
     fd_ = fd;
     prefix_.assign(compressionMagicSize, 0);
     Transfer first;
@@ -69,11 +79,11 @@ bool InputStream::open(const std::string& path) {
         decompressor_ =
             std::make_unique<Decompressor>(fd_, compression_, std::exchange(prefix_, {}));
     }
-    return true;
+    return {};
 }
 
 void InputStream::close() {
-    error_ = 0;
+    failure_.reset();
     // The decompressing thread reads the descriptor: it goes first.
     decompressor_.reset();
     if (fd_ >= 0) ::close(fd_);
@@ -83,11 +93,11 @@ void InputStream::close() {
     prefixTaken_ = 0;
 }
 
-std::ptrdiff_t InputStream::read(void* data, std::size_t n) {
-    if (fd_ < 0) return -1;
+Result<std::size_t> InputStream::read(void* data, std::size_t n) {
+    if (fd_ < 0) return systemFailure(EBADF, "read", path_);
     if (decompressor_) {
-        const std::ptrdiff_t got = decompressor_->read(data, n);
-        if (got < 0) error_ = decompressor_->error();
+        Result<std::size_t> got = decompressor_->read(data, n);
+        if (!got) return fail(got.failure().error, "read");
         return got;
     }
     auto* out = static_cast<char*>(data);
@@ -100,11 +110,8 @@ std::ptrdiff_t InputStream::read(void* data, std::size_t n) {
     // Bytes read before a failure are handed out; the failure shows on the
     // next read.
     const Transfer t = readFully(fd_, out + done, n - done);
-    if (t.failed && done + t.bytes == 0) {
-        error_ = errno;
-        return -1;
-    }
-    return static_cast<std::ptrdiff_t>(done + t.bytes);
+    if (t.failure && done + t.bytes == 0) return fail(t.failure->error, "read");
+    return done + t.bytes;
 }
 
 }  // namespace gambix::platform

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/compression.h"
+#include "platform/failure.h"
 
 namespace gambix::platform {
 
@@ -26,9 +28,9 @@ class InputStream {
     InputStream(InputStream&& other) noexcept;
     InputStream& operator=(InputStream&& other) noexcept;
 
-    // Opens a file, or standard input for "-". False when the path cannot
-    // be opened or names a directory.
-    bool open(const std::string& path);
+    // Opens a file, or standard input for "-". A failure when the path
+    // cannot be opened or names a directory.
+    Done open(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
@@ -36,17 +38,21 @@ class InputStream {
     Compression compression() const { return compression_; }
 
     // Reads up to n plain bytes; fewer only at the end of the input or
-    // before a failure; 0 at the end, -1 on a read error or damaged
+    // before a failure; 0 at the end, the failure of a read or of damaged
     // compressed data (after the bytes before it).
-    std::ptrdiff_t read(void* data, std::size_t n);
+    Result<std::size_t> read(void* data, std::size_t n);
 
-    // The system's error number of a failed open or read (EILSEQ for
-    // damaged or cut-short compressed data, trailingDataError for bytes
-    // after it that are none); 0 when nothing failed.
-    int error() const { return error_; }
+    // The failure of the open or of a read, naming the path opened (its
+    // error EILSEQ for damaged or cut-short compressed data,
+    // trailingDataError for bytes after it that are none); nothing when
+    // nothing failed.
+    const std::optional<Failure>& failure() const { return failure_; }
 
   private:
-    int error_ = 0;
+    Failure fail(int error, const char* operation);
+
+    std::string path_;
+    std::optional<Failure> failure_;
     int fd_ = -1;
     Compression compression_ = Compression::none;
     // Bytes read to learn the compression of a pipe, which cannot be read

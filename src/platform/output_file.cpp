@@ -9,47 +9,55 @@
 
 namespace gambix::platform {
 
-OutputFile::~OutputFile() { close(); }
+// A failure of the close is lost with the object: close() first to learn it.
+OutputFile::~OutputFile() { (void)close(); }
 
-void OutputFile::fail() {
-    if (!failed_) error_ = errno;
-    failed_ = true;
+// A failed write or close: the first one is remembered.
+Failure OutputFile::fail(int error, const char* operation) {
+    if (!writeFailed_) failure_ = systemFailure(error, operation, path_);
+    writeFailed_ = true;
+    return *failure_;
 }
 
-bool OutputFile::create(const std::string& path) { return open(path, O_TRUNC); }
+Done OutputFile::create(const std::string& path) { return open(path, O_TRUNC); }
 
-bool OutputFile::createNew(const std::string& path) { return open(path, O_EXCL); }
+Done OutputFile::createNew(const std::string& path) { return open(path, O_EXCL); }
 
-bool OutputFile::open(const std::string& path, int flags) {
-    close();
-    failed_ = false;
-    error_ = 0;
+Done OutputFile::open(const std::string& path, int flags) {
+    (void)close();
+    path_ = path;
+    writeFailed_ = false;
+    failure_.reset();
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     // A file that could not be created is no failed write: failed() stays
-    // false, error() tells why.
-    if (fd_ < 0) error_ = errno;
-    return fd_ >= 0;
+    // false, failure() tells why.
+    if (fd_ < 0) {
+        failure_ = systemFailure(errno, "create", path);
+        return *failure_;
+    }
+    return {};
 }
 
-bool OutputFile::write(const void* data, std::size_t n) {
-    if (fd_ < 0) return false;
-    if (writeFully(fd_, data, n)) return true;
-    fail();
-    return false;
+Done OutputFile::write(const void* data, std::size_t n) {
+    if (fd_ < 0) return systemFailure(EBADF, "write", path_);
+    Done written = writeFully(fd_, data, n);
+    if (!written) return fail(written.failure().error, "write");
+    return written;
 }
 
-bool OutputFile::writeAt(const void* data, std::size_t n, std::int64_t offset) {
-    if (fd_ < 0 || offset < 0) return false;
-    if (writeFullyAt(fd_, data, n, offset)) return true;
-    fail();
-    return false;
+Done OutputFile::writeAt(const void* data, std::size_t n, std::int64_t offset) {
+    if (fd_ < 0) return systemFailure(EBADF, "write", path_);
+    if (offset < 0) return systemFailure(EINVAL, "write", path_);
+    Done written = writeFullyAt(fd_, data, n, offset);
+    if (!written) return fail(written.failure().error, "write");
+    return written;
 }
 
-bool OutputFile::close() {
-    if (fd_ < 0) return !failed_;
-    if (::close(fd_) != 0) fail();
+Done OutputFile::close() {
+    if (fd_ >= 0 && ::close(fd_) != 0) fail(errno, "close");
     fd_ = -1;
-    return !failed_;
+    if (writeFailed_) return *failure_;
+    return {};
 }
 
 }  // namespace gambix::platform

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/failure.h"
 
 namespace gambix::platform {
 
@@ -15,37 +18,40 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the file, or empties it when it exists. False on failure.
-    bool create(const std::string& path);
+    // Creates the file, or empties it when it exists.
+    Done create(const std::string& path);
     // Creates a file that does not exist yet, never opening one that does
-    // (EEXIST then). False on failure.
-    bool createNew(const std::string& path);
+    // (EEXIST then, which nameTaken tells).
+    Done createNew(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
 
-    // Writes all n bytes; false (and remembered) when they could not all be
-    // written.
-    bool write(const void* data, std::size_t n);
+    // Writes all n bytes; the failure (also remembered) when they could not
+    // all be written.
+    Done write(const void* data, std::size_t n);
 
     // Writes all n bytes at an offset without moving the position (for
-    // rewriting a header); false (and remembered) on failure.
-    bool writeAt(const void* data, std::size_t n, std::int64_t offset);
+    // rewriting a header); the failure (also remembered) otherwise.
+    Done writeAt(const void* data, std::size_t n, std::int64_t offset);
 
-    // True when a write has failed.
-    bool failed() const { return failed_; }
-    // The system's error number of the first failure (creating, writing or
-    // closing); 0 when nothing failed.
-    int error() const { return error_; }
+    // True when a write or the close has failed (a create that failed is
+    // no failed write).
+    bool failed() const { return writeFailed_; }
+    // The first failure (creating, writing or closing), naming the path
+    // created; nothing when nothing failed.
+    const std::optional<Failure>& failure() const { return failure_; }
 
-    // Closes the file; false when this or any earlier write failed.
-    bool close();
+    // Closes the file; the first failure when this or any earlier write
+    // failed.
+    Done close();
 
   private:
-    bool open(const std::string& path, int flags);
-    void fail();
+    Done open(const std::string& path, int flags);
+    Failure fail(int error, const char* operation);
 
     int fd_ = -1;
-    bool failed_ = false;
-    int error_ = 0;
+    std::string path_;
+    bool writeFailed_ = false;
+    std::optional<Failure> failure_;
 };
 
 }  // namespace gambix::platform

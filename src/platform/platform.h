@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/compression.h"
 #include "platform/environment.h"
+#include "platform/failure.h"
 #include "platform/file_kind.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"

@@ -70,18 +70,16 @@ std::optional<std::string> replaceableFile(const std::string& path) {
     return std::nullopt;
 }
 
-bool nameTaken(int error) { return error == EEXIST; }
+bool nameTaken(const Failure& failure) { return failure.error == EEXIST; }
 
-bool copyModeBits(const std::string& from, const std::string& to, int* error) {
+Done copyModeBits(const std::string& from, const std::string& to) {
     struct stat st {};
     if (stat(from.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        if (error != nullptr) *error = errno;
-        return false;
+        if (errno == ENOENT) return {};
+        return systemFailure(errno, "stat", from);
     }
-    if (chmod(to.c_str(), st.st_mode & 07777) == 0) return true;
-    if (error != nullptr) *error = errno;
-    return false;
+    if (chmod(to.c_str(), st.st_mode & 07777) == 0) return {};
+    return systemFailure(errno, "chmod", to);
 }
 
 }  // namespace gambix::platform

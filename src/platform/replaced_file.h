@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace gambix::platform {
 
 // The file an output path leads to when it is a regular file or names
@@ -19,12 +21,12 @@ namespace gambix::platform {
 // place would part from those messages.
 std::optional<std::string> replaceableFile(const std::string& path);
 
-// True for the error of an OutputFile::createNew whose name was taken.
-bool nameTaken(int error);
+// True for the failure of an OutputFile::createNew or a makeFreshDirectory
+// whose name was taken.
+bool nameTaken(const Failure& failure);
 
 // Gives `to` the twelve mode bits (permissions, set-id and sticky bits) of
-// the file `from` names, when there is one; true when nothing failed, the
-// system's error number in *error otherwise.
-bool copyModeBits(const std::string& from, const std::string& to, int* error);
+// the file `from` names, when there is one (nothing to do otherwise).
+Done copyModeBits(const std::string& from, const std::string& to);
 
 }  // namespace gambix::platform

@@ -9,7 +9,8 @@
 namespace gambix::platform {
 
 void writeStandardError(std::string_view text) {
-    writeFully(STDERR_FILENO, text.data(), text.size());
+    // Nowhere is left to tell a failure of this write.
+    (void)writeFully(STDERR_FILENO, text.data(), text.size());
 }
 
 std::string errorText(int error) {

@@ -2,16 +2,14 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/descriptor_io.h"
 
 namespace gambix::platform {
 
-int writeStandardOutput(const char* data, std::size_t n) {
-    if (writeFully(STDOUT_FILENO, data, n)) return 0;
-    // A write that made no progress leaves errno as it was; name it still.
-    return errno != 0 ? errno : EIO;
+Done writeStandardOutput(const char* data, std::size_t n) {
+    Done written = writeFully(STDOUT_FILENO, data, n);
+    if (!written) return Failure{written.failure().error, "write", "standard output", ""};
+    return written;
 }
 
 bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

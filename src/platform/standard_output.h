@@ -3,11 +3,12 @@
 
 #include <cstddef>
 
+#include "platform/failure.h"
+
 namespace gambix::platform {
 
-// Writes all bytes to standard output. 0 when they were all written, the
-// system's error number otherwise.
-int writeStandardOutput(const char* data, std::size_t n);
+// Writes all bytes to standard output; a failure names "standard output".
+Done writeStandardOutput(const char* data, std::size_t n);
 
 // True when standard output is a terminal.
 bool standardOutputIsTerminal();

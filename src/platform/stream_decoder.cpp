@@ -23,15 +23,15 @@ class StreamDecoder final : public ByteSource {
         if (!codec_ || !codec_->ready()) fail(ENOMEM);
     }
 
-    std::ptrdiff_t read(unsigned char* data, std::size_t n) override;
-    int error() const override { return error_; }
+    Result<std::size_t> read(unsigned char* data, std::size_t n) override;
 
   private:
     enum class State { inStream, betweenStreams, finished, failed };
 
-    void fail(int error) {
+    void fail(int error) { fail(systemFailure(error, "decompress", "")); }
+    void fail(Failure failure) {
         state_ = State::failed;
-        error_ = error;
+        failure_ = std::move(failure);
     }
     // Reads from below until at least `want` bytes wait (or the input has
     // ended); false when the read failed, and then this decoder has too.
@@ -47,7 +47,7 @@ class StreamDecoder final : public ByteSource {
     std::size_t end_ = 0;
     bool inputEnded_ = false;
     State state_ = State::inStream;
-    int error_ = 0;
+    std::optional<Failure> failure_;
 };
 
 bool StreamDecoder::fill(std::size_t want) {
@@ -57,13 +57,13 @@ bool StreamDecoder::fill(std::size_t want) {
             end_ -= begin_;
             begin_ = 0;
         }
-        const std::ptrdiff_t got = input_.read(buffer_.data() + end_, buffer_.size() - end_);
-        if (got < 0) {
-            fail(input_.error());
+        Result<std::size_t> got = input_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (!got) {
+            fail(got.failure());
             return false;
         }
-        if (got == 0) inputEnded_ = true;
-        end_ += static_cast<std::size_t>(got);
+        if (*got == 0) inputEnded_ = true;
+        end_ += *got;
     }
     return true;
 }
@@ -126,7 +126,7 @@ void StreamDecoder::beginNextStream() {
     state_ = State::inStream;
 }
 
-std::ptrdiff_t StreamDecoder::read(unsigned char* data, std::size_t n) {
+Result<std::size_t> StreamDecoder::read(unsigned char* data, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
         if (state_ == State::inStream) {
@@ -137,8 +137,9 @@ std::ptrdiff_t StreamDecoder::read(unsigned char* data, std::size_t n) {
             break;
         }
     }
-    if (done > 0) return static_cast<std::ptrdiff_t>(done);
-    return state_ == State::failed ? -1 : 0;
+    if (done > 0) return done;
+    if (state_ == State::failed) return *failure_;
+    return std::size_t{0};
 }
 
 }  // namespace

@@ -169,8 +169,8 @@ Written extractEntry(archive* a, int folder, const std::string& name, int& error
             if (got == ARCHIVE_FATAL) archiveBroken = true;
             break;
         }
-        if (!writeFully(fd, buffer, static_cast<std::size_t>(got))) {
-            error = errno;
+        if (const Done written = writeFully(fd, buffer, static_cast<std::size_t>(got)); !written) {
+            error = written.failure().error;
             break;
         }
     }
@@ -181,8 +181,12 @@ Written extractEntry(archive* a, int folder, const std::string& name, int& error
 
 }  // namespace
 
-bool extractZipArchive(const std::string& archivePath, const std::string& targetDir,
-                       std::vector<ExtractedEntry>& made, int& error) {
+namespace {
+
+// The extraction, with the first reason it was not whole in error (0 when
+// it was).
+void extractInto(const std::string& archivePath, const std::string& targetDir,
+                 std::vector<ExtractedEntry>& made, int& error) {
     error = 0;
     // The first reason the archive could not be extracted whole is kept.
     const auto fail = [&error](int reason) {
@@ -191,25 +195,26 @@ bool extractZipArchive(const std::string& archivePath, const std::string& target
     const Descriptor file(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd() < 0) {
         error = errno;
-        return false;
+        return;
     }
     // Where the end record stands, the entries are read as the central
     // directory lists them, and all it announces must be there; without
     // one (an archive cut short) the local headers are read in turn for
     // what they still hold, and the archive is not whole. A pipe has no
     // end to read first: its local headers are read as they come.
-    ZipDirectory directory;
-    const bool listed = readZipDirectory(file.fd(), directory, error);
-    if (!listed && error == ESPIPE) error = 0;
-    if (!listed && error != 0 && error != EILSEQ) return false;
+    Result<ZipDirectory> read = readZipDirectory(file.fd());
+    const bool listed = read.ok();
+    const ZipDirectory directory = listed ? *read : ZipDirectory{};
+    if (!listed) error = read.failure().error == ESPIPE ? 0 : read.failure().error;
+    if (!listed && error != 0 && error != EILSEQ) return;
     // An end record announcing no entries is a whole archive of nothing.
-    if (listed && directory.announcedEntries == 0) return true;
+    if (listed && directory.announcedEntries == 0) return;
 
     const Utf8Locale utf8;
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
     if (!a) {
         error = ENOMEM;
-        return false;
+        return;
     }
     if (listed) {
         archive_read_support_format_zip_seekable(a.get());
@@ -218,13 +223,13 @@ bool extractZipArchive(const std::string& archivePath, const std::string& target
     }
     if (archive_read_open_fd(a.get(), file.fd(), 1 << 16) != ARCHIVE_OK) {
         fail(archiveError(a.get()));
-        return false;
+        return;
     }
     const Descriptor target(
         ::open(targetDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (target.fd() < 0) {
         fail(errno);
-        return false;
+        return;
     }
 
     std::uint64_t count = 0;
@@ -293,7 +298,16 @@ bool extractZipArchive(const std::string& archivePath, const std::string& target
         }
         if (broken) break;
     }
-    return error == 0;
+}
+
+}  // namespace
+
+Done extractZipArchive(const std::string& archivePath, const std::string& targetDir,
+                       std::vector<ExtractedEntry>& made) {
+    int error = 0;
+    extractInto(archivePath, targetDir, made, error);
+    if (error != 0) return systemFailure(error, "extract", archivePath);
+    return {};
 }
 
 }  // namespace gambix::platform

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace gambix::platform {
 
 // A folder or file an extraction made, by its path below the target
@@ -28,15 +30,15 @@ struct ExtractedEntry {
 // read whole only when every one it announces is there; an archive cut
 // before its end record gives what its local headers still hold, and a
 // pipe, which cannot be read from its end, is read by its local headers
-// alone. False, with the first reason in `error`, when the archive could
-// not be read whole: it cannot be opened or read (the system's error), is
+// alone. A failure, with the first reason and the archive's path, when the
+// archive could not be read whole: it cannot be opened or read (the system's error), is
 // damaged, cut short, not a ZIP or its central directory is missing
 // (EILSEQ), an entry is encrypted (ENOTSUP), an entry's path below
 // targetDir would reach PATH_MAX (ENAMETOOLONG: it is never made, so every
 // path made can be opened and removed by its name), or an entry could not
 // be written. The other entries are still extracted; a partly written
 // entry is removed.
-bool extractZipArchive(const std::string& archivePath, const std::string& targetDir,
-                       std::vector<ExtractedEntry>& made, int& error);
+Done extractZipArchive(const std::string& archivePath, const std::string& targetDir,
+                       std::vector<ExtractedEntry>& made);
 
 }  // namespace gambix::platform

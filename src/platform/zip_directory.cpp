@@ -51,8 +51,8 @@ bool hasSignature(const unsigned char* p, unsigned char third, unsigned char fou
 
 bool readAt(int fd, std::vector<unsigned char>& bytes, std::int64_t offset, int& error) {
     const Transfer t = readFullyAt(fd, bytes.data(), bytes.size(), offset);
-    if (t.failed) {
-        error = errno;
+    if (t.failure) {
+        error = t.failure->error;
         return false;
     }
     if (t.bytes != bytes.size()) {
@@ -86,9 +86,7 @@ std::vector<std::string> specialNames(const std::vector<unsigned char>& records)
     return names;
 }
 
-}  // namespace
-
-bool readZipDirectory(int fd, ZipDirectory& directory, int& error) {
+bool readZipDirectoryInto(int fd, ZipDirectory& directory, int& error) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = errno;
@@ -155,6 +153,15 @@ bool readZipDirectory(int fd, ZipDirectory& directory, int& error) {
         directory.specialNames = specialNames(records);
     }
     return true;
+}
+
+}  // namespace
+
+Result<ZipDirectory> readZipDirectory(int fd) {
+    ZipDirectory directory;
+    int error = 0;
+    if (!readZipDirectoryInto(fd, directory, error)) return systemFailure(error, "read", "");
+    return directory;
 }
 
 }  // namespace gambix::platform

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace gambix::platform {
 
 struct ZipDirectory {
@@ -22,9 +24,9 @@ struct ZipDirectory {
 // Reads the end record of the archive open on fd (a file that can be read
 // at any offset), the ZIP64 one when the classic record defers to it, and
 // the records of the directory it points to, as far as they can be read.
-// False, with the reason in `error`, when the file cannot be read (the
-// system's error; ESPIPE for a pipe or a device) or holds no end record
-// (EILSEQ).
-bool readZipDirectory(int fd, ZipDirectory& directory, int& error);
+// A failure (no path: the file is known by its descriptor) when the file
+// cannot be read (the system's error; ESPIPE for a pipe or a device) or
+// holds no end record (EILSEQ).
+Result<ZipDirectory> readZipDirectory(int fd);
 
 }  // namespace gambix::platform

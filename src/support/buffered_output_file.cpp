@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "base/base.h"
-#include "support/console.h"
-#include "support/system_error.h"
 #include "support/text_reader.h"
 
 namespace gambix {
@@ -52,18 +50,20 @@ const char* findByte(const char* p, const char* end, char c) {
 
 BufferedOutputFile::BufferedOutputFile(std::string path, OutputMode mode)
     : filePath_(std::move(path)), shownPath_(toUpper(filePath_)) {
+    // A create that fails is kept by file_ (failure()), which stays closed.
     switch (mode) {
         case OutputMode::direct:
-            placement_.createDirectly(filePath_, file_);
+            (void)placement_.createDirectly(filePath_, file_);
             break;
         case OutputMode::replaceWhenClosed:
-            placement_.create(filePath_, file_);
+            (void)placement_.create(filePath_, file_);
             break;
     }
     if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize + slack);
 }
 
-BufferedOutputFile::~BufferedOutputFile() { close(); }
+// A temporary file not put in place is removed by placement_.
+BufferedOutputFile::~BufferedOutputFile() { (void)close(); }
 
 void BufferedOutputFile::write(std::string_view data) { append(data, LineEnds::convert); }
 
@@ -174,15 +174,10 @@ void BufferedOutputFile::appendPlain(const char* p, const char* end) {
     used_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
-bool BufferedOutputFile::appendFile(const std::string& openPath, const std::string& shownPath,
-                                    LineEnds lineEnds) {
+platform::Done BufferedOutputFile::appendFile(const std::string& openPath, LineEnds lineEnds) {
     // A compressed file is appended as its decompressed text.
     platform::InputStream in;
-    if (!in.open(openPath)) {
-        reportSystemError(openPath, in.error());
-        printFailure("Error opening %s.\n", shownPath.c_str());
-        return false;
-    }
+    if (platform::Done opened = in.open(openPath); !opened) return opened;
     // The line still open at the end of a piece is held back until its LF
     // arrives, so that a line longer than a line may be (damaged data, as
     // every reader of text takes it) is not written at all: the output
@@ -192,20 +187,18 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
     auto tooLong = [](std::size_t bytes, bool endsInCr) {
         return bytes - (endsInCr ? 1 : 0) + 1 > longestLine;
     };
-    auto failRead = [&](const std::string& reason) {
-        reportFailureReason(openPath, reason);
-        printFailure("Error reading %s\n", shownPath.c_str());
-        return false;
+    auto lineTooLong = [&] {
+        return platform::Done(platform::reasonFailure(lineTooLongText(), "read", openPath));
     };
     const ReadBlock chunk(pieceSize);
     for (bool first = true;; first = false) {
-        const std::ptrdiff_t got = in.read(chunk.data(), chunk.size());
-        if (got < 0) {
+        const platform::Result<std::size_t> got = in.read(chunk.data(), chunk.size());
+        if (!got) {
             append(held, lineEnds);
-            return failRead(in.error() == 0 ? std::string() : platform::errorText(in.error()));
+            return got.failure();
         }
-        if (got == 0) break;
-        std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
+        if (*got == 0) break;
+        std::string_view piece(chunk.data(), *got);
         // A byte order mark belongs to its file's start, not to the middle
         // of the output.
         if (first && piece.starts_with("\xEF\xBB\xBF")) piece.remove_prefix(3);
@@ -213,21 +206,20 @@ bool BufferedOutputFile::appendFile(const std::string& openPath, const std::stri
         if (firstLf == std::string_view::npos) {
             if (held.capacity() < longestLine) held.reserve(longestLine + pieceSize);
             held.append(piece);
-            if (tooLong(held.size(), held.ends_with('\r'))) return failRead(lineTooLongText());
+            if (tooLong(held.size(), held.ends_with('\r'))) return lineTooLong();
             continue;
         }
         // Lines that begin and end within the piece are shorter than it.
         const bool crBeforeLf = firstLf > 0 ? piece[firstLf - 1] == '\r' : held.ends_with('\r');
-        if (tooLong(held.size() + firstLf, crBeforeLf)) return failRead(lineTooLongText());
+        if (tooLong(held.size() + firstLf, crBeforeLf)) return lineTooLong();
         const std::size_t lastLf = piece.rfind('\n');
         append(held, lineEnds);
         append(piece.substr(0, lastLf + 1), lineEnds);
         held.assign(piece.substr(lastLf + 1));
     }
-    if (!held.empty() && tooLong(held.size(), held.ends_with('\r')))
-        return failRead(lineTooLongText());
+    if (!held.empty() && tooLong(held.size(), held.ends_with('\r'))) return lineTooLong();
     append(held, lineEnds);
-    return true;
+    return {};
 }
 
 void BufferedOutputFile::flush() {
@@ -235,7 +227,8 @@ void BufferedOutputFile::flush() {
     // The bytes are counted while they are still in the cache, which
     // spares reading the file again for its game count.
     if (counting_) games_.add(buffer_.get(), used_);
-    file_.write(buffer_.get(), used_);
+    // A failed write is remembered by file_ and handed back by close().
+    (void)file_.write(buffer_.get(), used_);
     written_ += static_cast<std::int64_t>(used_);
     used_ = 0;
     flushed_ = true;
@@ -247,18 +240,25 @@ std::optional<long> BufferedOutputFile::gamesWritten() {
     return games_.count();
 }
 
-void BufferedOutputFile::close() {
+platform::Done BufferedOutputFile::close() {
     if (closed_ || !isOpen()) {
         closed_ = true;
-        return;
+        return {};
     }
     flush();
     closed_ = true;
-    if (!file_.close()) {
-        reportSystemError(filePath_, file_.error());
-        printFailure("Error writing %s\n", shownPath_.c_str());
+    platform::Done closed = file_.close();
+    if (!closed) {
+        // Told with the output's own name, not a temporary file's.
+        platform::Failure failure = closed.failure();
+        failure.path = filePath_;
+        return failure;
     }
-    placement_.finish(filePath_, shownPath_);
+    return closed;
+}
+
+platform::Done BufferedOutputFile::putInPlace(bool runFailed) {
+    return placement_.finish(filePath_, runFailed);
 }
 
 }  // namespace gambix

@@ -11,8 +11,10 @@
 // the command ends (see output_placement.h); BREAK's parts are written
 // directly.
 //
-// A write or close that fails is reported once, when the file is closed, as
-// "Error writing <PATH>", and makes the run fail.
+// Nothing is reported here: a write that fails is remembered and handed
+// back once, by close(), and putting the file in place hands back its own
+// failure. An output destroyed without close() is closed quietly, and a
+// temporary file of it removed.
 #pragma once
 
 #include <cstddef>
@@ -44,9 +46,10 @@ class BufferedOutputFile {
     BufferedOutputFile& operator=(const BufferedOutputFile&) = delete;
 
     bool isOpen() const { return file_.isOpen(); }
-    // The system's error number of a failed create, write or close (0 when
-    // none failed).
-    int error() const { return file_.error(); }
+    // The failure of the create, or the first of a write or the close;
+    // nothing when none failed. A create names the file it tried (a
+    // temporary file, or the path itself).
+    const std::optional<platform::Failure>& failure() const { return file_.failure(); }
 
     // The path as given, upper-cased: the form messages show.
     const std::string& shownPath() const { return shownPath_; }
@@ -63,11 +66,11 @@ class BufferedOutputFile {
 
     // Appends the whole content of a file (of a compressed file, its
     // decompressed text), less a UTF-8 byte order mark in its first three
-    // bytes. When the file cannot be opened, prints "Error opening
-    // <shownPath>." and writes nothing; when it cannot be read to its end,
-    // prints "Error reading <shownPath>" after appending what could be read.
-    // False in both cases.
-    bool appendFile(const std::string& openPath, const std::string& shownPath, LineEnds lineEnds);
+    // bytes. When the file cannot be opened, the failure (its operation
+    // "open"), with nothing written; when it cannot be read to its end, the
+    // failure of the read (or a line too long to be text), after appending
+    // what could be read. Failures name openPath.
+    platform::Done appendFile(const std::string& openPath, LineEnds lineEnds);
 
     // Writes the pending bytes now.
     void flush();
@@ -85,10 +88,13 @@ class BufferedOutputFile {
     // before the first.
     std::optional<char> lastByte() const { return lastByte_; }
 
-    // Writes the pending bytes and closes the file, and puts a temporary
-    // file in place (or removes it, see output_placement.h); the command
-    // ends with this call. A second close does nothing.
-    void close();
+    // Writes the pending bytes and closes the file: the first failure of a
+    // write or of the close, when one failed. A second close does nothing.
+    platform::Done close();
+    // After close(), puts a temporary file in place, or removes it when the
+    // run has failed and it holds nothing (see output_placement.h); the
+    // command ends with this call. The failure names path().
+    platform::Done putInPlace(bool runFailed);
 
   private:
     void append(std::string_view data, LineEnds lineEnds);

@@ -66,10 +66,11 @@ void Console::emit(std::string_view text) {
 
 void Console::flush() {
     if (!pending_.empty()) {
-        const int error = platform::writeStandardOutput(pending_.data(), pending_.size());
-        if (error != 0 && !outputFailed_) {
+        const platform::Done written =
+            platform::writeStandardOutput(pending_.data(), pending_.size());
+        if (!written && !outputFailed_) {
             outputFailed_ = true;
-            reportSystemError("standard output", error);
+            reportFailure(written.failure());
         }
     }
     pending_.clear();

@@ -1,8 +1,5 @@
 #include "support/output_placement.h"
 
-#include "support/console.h"
-#include "support/system_error.h"
-
 namespace gambix {
 
 namespace {
@@ -21,51 +18,55 @@ std::string temporaryName(const std::string& file) {
 
 OutputPlacement::~OutputPlacement() { discard(); }
 
-bool OutputPlacement::create(const std::string& path, platform::OutputFile& file) {
+platform::Done OutputPlacement::create(const std::string& path, platform::OutputFile& file) {
     const std::optional<std::string> replaced = platform::replaceableFile(path);
     if (!replaced) return createDirectly(path, file);
     for (int n = 0; n < namesTried; ++n) {
         std::string name = temporaryName(*replaced);
-        temporary_ = platform::TemporaryPath::create(name, [&] { return file.createNew(name); });
+        temporary_ =
+            platform::TemporaryPath::create(name, [&] { return file.createNew(name).ok(); });
         if (temporary_.registered()) {
             replaced_ = *replaced;
             written_ = std::move(name);
-            return true;
+            return {};
         }
-        if (!platform::nameTaken(file.error())) break;
+        if (!platform::nameTaken(*file.failure())) break;
     }
     written_ = path;
-    return false;
+    return *file.failure();
 }
 
-bool OutputPlacement::createDirectly(const std::string& path, platform::OutputFile& file) {
+platform::Done OutputPlacement::createDirectly(const std::string& path,
+                                               platform::OutputFile& file) {
     written_ = path;
     return file.create(path);
 }
 
 void OutputPlacement::discard() {
     if (!temporary_.registered()) return;
-    platform::removeFile(written_);
+    // A file that cannot be removed is left behind; nothing else can be done.
+    (void)platform::removeFile(written_);
     temporary_.forget();
 }
 
-void OutputPlacement::finish(const std::string& path, const std::string& shownPath) {
-    if (!temporary_.registered()) return;
+platform::Done OutputPlacement::finish(const std::string& path, bool runFailed) {
+    if (!temporary_.registered()) return {};
     const auto status = platform::fileStatus(written_);
     const bool holdsBytes = status && status->size > 0;
-    if (!holdsBytes && Console::instance().runFailed()) {
+    if (!holdsBytes && runFailed) {
         discard();
-        return;
+        return {};
     }
-    int error = 0;
-    if (!platform::copyModeBits(replaced_, written_, &error) ||
-        !platform::renameFile(written_, replaced_, &error)) {
-        reportSystemError(path, error);
-        printFailure("Error writing %s\n", shownPath.c_str());
+    platform::Done placed = platform::copyModeBits(replaced_, written_);
+    if (placed) placed = platform::renameFile(written_, replaced_);
+    if (!placed) {
+        platform::Failure failure = placed.failure();
+        failure.path = path;
         discard();
-        return;
+        return failure;
     }
     temporary_.forget();
+    return {};
 }
 
 }  // namespace gambix

@@ -28,21 +28,21 @@ class OutputPlacement {
     OutputPlacement(const OutputPlacement&) = delete;
     OutputPlacement& operator=(const OutputPlacement&) = delete;
 
-    // Creates the file the bytes for path go to and opens it in file;
-    // false when it cannot be made (file.error() tells why).
-    bool create(const std::string& path, platform::OutputFile& file);
+    // Creates the file the bytes for path go to and opens it in file; the
+    // failure when it cannot be made (naming the file it tried).
+    platform::Done create(const std::string& path, platform::OutputFile& file);
     // Creates (or empties) the file path names itself, whatever it is.
-    bool createDirectly(const std::string& path, platform::OutputFile& file);
+    platform::Done createDirectly(const std::string& path, platform::OutputFile& file);
 
     // The file the bytes go to: the temporary file, or the path itself.
     const std::string& writtenPath() const { return written_; }
 
     // Called when the command ends, with the file closed: puts the
-    // temporary file in place, or removes it when the run has failed and it
-    // holds nothing. A mode or rename that fails is reported as "Error
-    // writing <shownPath>" (the reason with the path) and the temporary file
-    // is removed. Nothing to do for an output written directly.
-    void finish(const std::string& path, const std::string& shownPath);
+    // temporary file in place, or removes it when the run has failed
+    // (runFailed) and it holds nothing. A mode or rename that fails gives
+    // its failure, naming path (the output as given), and the temporary
+    // file is removed. Nothing to do for an output written directly.
+    platform::Done finish(const std::string& path, bool runFailed);
 
   private:
     void discard();

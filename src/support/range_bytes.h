@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,10 +16,12 @@ class RangeBytes {
   public:
     explicit RangeBytes(platform::InputFile& file) : file_(file) {}
 
-    // The bytes [start, end) of the file, valid until the next call;
-    // nothing when the range is empty, starts before the file or cannot
-    // be read whole. Cheapest when ranges come in ascending order of start.
-    std::optional<std::span<const char>> read(std::int64_t start, std::int64_t end);
+    // The bytes [start, end) of the file, valid until the next call; the
+    // failure when the range is empty or starts before the file, when its
+    // read failed, or when it ends past the end of the file (reasons of
+    // their own but the read's).
+    // Cheapest when ranges come in ascending order of start.
+    platform::Result<std::span<const char>> read(std::int64_t start, std::int64_t end);
 
   private:
     platform::InputFile& file_;

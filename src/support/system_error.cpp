@@ -2,23 +2,17 @@
 
 #include "base/base.h"
 #include "platform/platform.h"
-#include "support/console.h"
 
 namespace gambix {
 
 namespace {
+
 std::string* errorSink = nullptr;
-}
 
-void reportSystemError(const std::string& path, int error) {
-    if (error == 0) return;
-    reportFailureReason(path, platform::errorText(error));
-}
-
-void reportFailureReason(const std::string& path, std::string_view reason) {
+void tell(const std::string& path, const std::string& reason) {
     if (reason.empty()) return;
     // The path keeps its case; its control bytes are shown as in messages.
-    const std::string line = "gambix: " + printableName(path) + ": " + std::string(reason) + "\n";
+    const std::string line = "gambix: " + printableName(path) + ": " + reason + "\n";
     if (errorSink != nullptr) {
         errorSink->append(line);
     } else {
@@ -26,9 +20,16 @@ void reportFailureReason(const std::string& path, std::string_view reason) {
     }
 }
 
-void reportReadError(const std::string& path, int error) {
-    reportSystemError(path, error);
-    Console::instance().markFailure();
+}  // namespace
+
+void reportFailure(const platform::Failure& failure) { tell(failure.path, failure.text()); }
+
+void reportFailure(const std::string& path, const platform::Failure& failure) {
+    tell(path, failure.text());
+}
+
+void reportFailure(const std::string& path, const std::optional<platform::Failure>& failure) {
+    if (failure) tell(path, failure->text());
 }
 
 void captureSystemErrorsInto(std::string* sink) { errorSink = sink; }

@@ -13,9 +13,10 @@ TextReader::TextReader() = default;
 
 TextReader::TextReader(std::size_t lineLimit) : lineLimit_(lineLimit) {}
 
-bool TextReader::open(const std::string& path) {
+platform::Done TextReader::open(const std::string& path) {
     *this = TextReader(lineLimit_);
-    if (!file_.open(path)) return false;
+    path_ = path;
+    if (platform::Done opened = file_.open(path); !opened) return opened;
     fromFile_ = true;
     block_ = ReadBlock(blockSize);
     data_ = block_.data();
@@ -24,7 +25,7 @@ bool TextReader::open(const std::string& path) {
     last_.end = static_cast<std::int64_t>(pos_);
     checkLineAt();
     restartWindow();
-    return true;
+    return {};
 }
 
 void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset) {
@@ -62,17 +63,17 @@ bool TextReader::refill() {
     }
     data_ = block_.data() + shift;
     const std::size_t room = std::min(block_.size() - shift - size_, lineLimit_ + 1 - size_);
-    std::ptrdiff_t got = file_.read(block_.data() + shift + size_, room);
-    if (got < 0) {
+    const platform::Result<std::size_t> got = file_.read(block_.data() + shift + size_, room);
+    if (!got) {
         failed_ = true;
         eof_ = true;
         return false;
     }
-    if (got == 0) {
+    if (*got == 0) {
         eof_ = true;
         return false;
     }
-    size_ += static_cast<std::size_t>(got);
+    size_ += *got;
     return true;
 }
 
@@ -101,9 +102,9 @@ std::string lineTooLongText(std::size_t limit) {
                                                         : std::to_string(limit) + " bytes");
 }
 
-std::string TextReader::failureReason() const {
-    if (lineTooLong_) return lineTooLongText(lineLimit_);
-    return error() == 0 ? std::string() : platform::errorText(error());
+std::optional<platform::Failure> TextReader::failure() const {
+    if (lineTooLong_) return platform::reasonFailure(lineTooLongText(lineLimit_), "read", path_);
+    return file_.failure();
 }
 
 void TextReader::restartWindow() {

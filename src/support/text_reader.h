@@ -23,6 +23,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,9 +56,9 @@ class TextReader {
     // tests; the limit is longestLine otherwise).
     explicit TextReader(std::size_t lineLimit);
 
-    // Opens a file (standard input for "-") for reading as text. False
-    // when it cannot be opened (a directory cannot).
-    bool open(const std::string& path);
+    // Opens a file (standard input for "-") for reading as text; the
+    // failure when it cannot be opened (a directory cannot).
+    platform::Done open(const std::string& path);
 
     // Reads the given bytes as text, as if they were a whole file that began
     // at baseOffset. The bytes must outlive the reader's use of them.
@@ -96,13 +97,12 @@ class TextReader {
     // compressed data that is damaged or cut short, or a line longer than
     // the limit.
     bool failed() const { return failed_; }
-    // The system's error number of a failed open or read (0 when none).
-    int error() const { return file_.error(); }
     // Reading stopped at a line longer than the limit.
     bool lineTooLong() const { return lineTooLong_; }
-    // Why reading failed, as standard error tells it: the system's text, or
-    // "line longer than 64 MiB"; empty when no reason is known.
-    std::string failureReason() const;
+    // Why the open or reading failed, naming the path opened: the system's
+    // failure, or one whose reason is "line longer than 64 MiB"; nothing
+    // when nothing failed.
+    std::optional<platform::Failure> failure() const;
 
     // The offset just after the last line delivered.
     std::int64_t position() const { return last_.end; }
@@ -133,6 +133,7 @@ class TextReader {
     bool nextLineAcrossBlocks(TextLine& line);
 
     platform::InputStream file_;
+    std::string path_;
     bool fromFile_ = false;
     ReadBlock block_;
     const char* data_ = nullptr;    // the bytes: within block_, or the caller's

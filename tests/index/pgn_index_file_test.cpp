@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/databases/databases.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
 #include "support_files/test_support.h"
@@ -54,7 +55,7 @@ std::string buildIndex(const std::string& pgn, std::string* console = nullptr) {
     {
         PGNIndexWriter index(pgn);
         EXPECT_TRUE(index.ready());
-        EXPECT_TRUE(index.generate());
+        EXPECT_TRUE(generateIndex(index));
     }
     if (console) *console = capture.text();
     return readFile(indexPathFor(pgn));
@@ -98,6 +99,58 @@ TEST(PGNIndexBuild, WritesTheExpectedBytesAndMessages) {
                   "entries written\nIndex has been successfully completed.\n");
 }
 
+// The writer tells its steps to the caller's progress and prints nothing;
+// so does a reader of what it wrote.
+TEST(PGNIndexBuild, StepsGoToTheProgressAndNothingIsPrinted) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    writeFile(pgn, manyGames(250));
+    ConsoleCapture capture;
+    std::vector<std::pair<IndexStep, std::int64_t>> steps;
+    {
+        PGNIndexWriter index(pgn);
+        ASSERT_TRUE(index.ready());
+        const platform::Done built =
+            index.generate([&](IndexStep step, std::int64_t n) { steps.emplace_back(step, n); });
+        EXPECT_TRUE(built.ok());
+    }
+    PGNIndexReader reader(indexPathFor(pgn));
+    EXPECT_EQ(reader.entryCount(), 250);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(capture.errors(), "");
+    ASSERT_GE(steps.size(), 8u);
+    using S = IndexStep;
+    EXPECT_EQ(steps.front(), std::make_pair(S::started, std::int64_t{0}));
+    EXPECT_EQ(steps[1], std::make_pair(S::parsing, std::int64_t{100}));
+    EXPECT_EQ(steps[2], std::make_pair(S::parsing, std::int64_t{200}));
+    EXPECT_EQ(steps[3], std::make_pair(S::parsed, std::int64_t{250}));
+    EXPECT_EQ(steps[4].first, S::sortStarted);
+    EXPECT_EQ(steps.back(), std::make_pair(S::written, std::int64_t{250}));
+    const auto count = [&](S step) {
+        return std::count_if(steps.begin(), steps.end(),
+                             [&](const auto& s) { return s.first == step; });
+    };
+    EXPECT_EQ(count(S::writing), 2);
+    EXPECT_EQ(count(S::sorted), 1);
+}
+
+TEST(PGNIndexBuild, ADatabaseThatCannotBeReadIsAFailedReadOfIt) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    // A line longer than a line may be stops the read as damage does.
+    writeFile(pgn, manyGames(2) + std::string(65u << 20, 'x') + "\n");
+    ConsoleCapture capture;
+    PGNIndexWriter index(pgn);
+    ASSERT_TRUE(index.ready());
+    const platform::Done built = index.generate([](IndexStep, std::int64_t) {});
+    ASSERT_FALSE(built.ok());
+    EXPECT_STREQ(built.failure().operation, "read");
+    EXPECT_EQ(built.failure().path, pgn);
+    EXPECT_EQ(built.failure().text(), "line longer than 64 MiB");
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_FALSE(std::filesystem::exists(indexPathFor(pgn)));
+}
+
 TEST(PGNIndexBuild, CountsAndSizesAcrossWriteBlocks) {
     for (int n : {1, 127, 128, 129, 300}) {
         TempDir dir;
@@ -133,7 +186,7 @@ TEST(PGNIndexBuild, NotReadyWhenEitherFileCannotBeOpened) {
     {
         PGNIndexWriter missing(dir.file("missing.pgn"));
         EXPECT_FALSE(missing.ready());
-        EXPECT_FALSE(missing.generate());
+        EXPECT_FALSE(generateIndex(missing));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.pgi")));
     // The temporary name beside the index is longer than a name may be.
@@ -141,8 +194,9 @@ TEST(PGNIndexBuild, NotReadyWhenEitherFileCannotBeOpened) {
     writeFile(longName, threeGames);
     PGNIndexWriter blocked(longName);
     EXPECT_FALSE(blocked.ready());
-    EXPECT_EQ(blocked.failedPath(), blocked.temporaryPath());
-    EXPECT_NE(blocked.openError(), 0);
+    ASSERT_TRUE(blocked.openFailure().has_value());
+    EXPECT_EQ(blocked.openFailure()->path, blocked.temporaryPath());
+    EXPECT_NE(blocked.openFailure()->error, 0);
     EXPECT_EQ(capture.text(), "");
 }
 
@@ -187,7 +241,7 @@ TEST(PGNIndexBuild, AWriteCutShortLeavesThePreviousIndex) {
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         PGNIndexWriter index(pgn);
         ASSERT_TRUE(index.ready());
-        const bool written = index.generate();
+        const bool written = generateIndex(index);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(written);
@@ -212,7 +266,7 @@ TEST(PGNIndexBuild, AFailedRenameIsAFailedWriteOfTheIndex) {
     {
         PGNIndexWriter index(pgn);
         ASSERT_TRUE(index.ready());
-        EXPECT_FALSE(index.generate());
+        EXPECT_FALSE(generateIndex(index));
     }
     EXPECT_TRUE(capture.text().ends_with("\t3 entries written\nError writing " +
                                          toUpper(dir.file("db.pgi")) + "\n"))
@@ -255,14 +309,14 @@ TEST(PGNIndexBuild, TheIndexCarriesTheDatabaseTimeFromBeforeItWasRead) {
         ConsoleCapture capture;
         EXPECT_EQ(buildIndex(pgn).size(), 76u + 3 * 142);
         EXPECT_EQ(std::filesystem::last_write_time(indexPathFor(pgn)), before);
-        EXPECT_TRUE(openIndexFor(pgn)->ready()) << capture.text();
+        EXPECT_TRUE(openAnnouncedIndexFor(pgn)->ready()) << capture.text();
     }
     ConsoleCapture capture;
     {
         PGNIndexWriter index(pgn);
         ASSERT_TRUE(index.ready());
         bool appended = false;
-        EXPECT_TRUE(index.generate([&](const Game&) {
+        EXPECT_TRUE(generateIndex(index, [&](const Game&) {
             if (appended) return;
             std::ofstream(pgn, std::ios::binary | std::ios::app) << "[White \"Late\"]\r\n\r\n*\r\n";
             appended = true;
@@ -270,7 +324,7 @@ TEST(PGNIndexBuild, TheIndexCarriesTheDatabaseTimeFromBeforeItWasRead) {
     }
     EXPECT_EQ(std::filesystem::last_write_time(indexPathFor(pgn)), before);
     EXPECT_GT(std::filesystem::last_write_time(pgn), before);
-    EXPECT_FALSE(openIndexFor(pgn)->ready());
+    EXPECT_FALSE(openAnnouncedIndexFor(pgn)->ready());
     EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI is out of date; it will not be used.\n"))
         << capture.text();
 }
@@ -290,6 +344,8 @@ TEST_F(PGNIndexRead, ReadsRecordsInOrderAndByNumber) {
     ConsoleCapture capture;
     PGNIndexReader index(pgi);
     ASSERT_TRUE(index.ready());
+    EXPECT_EQ(capture.text(), "");  // the reader tells nothing itself
+    announceIndex(index);
     EXPECT_TRUE(capture.text().ends_with("/TEN.PGI has 10 entries.\n"));
     std::vector<PGIEntry> sequence;
     PGIEntry e;
@@ -332,6 +388,7 @@ TEST_F(PGNIndexRead, DamagedHeaders) {
         writeFile(pgi, c.bytes);
         ConsoleCapture capture;
         PGNIndexReader index(pgi);
+        announceIndex(index);
         EXPECT_FALSE(index.ready()) << c.name;
         EXPECT_EQ(index.damaged(), c.damaged) << c.name;
         std::string expected = "TEN.PGI has " + std::to_string(c.announced) + " entries.\n";
@@ -346,7 +403,7 @@ TEST_F(PGNIndexRead, DamagedHeaders) {
     const auto now = std::filesystem::last_write_time(pgn);
     std::filesystem::last_write_time(pgi, now - std::chrono::seconds(10));
     ConsoleCapture capture;
-    auto index = openIndexFor(pgn);
+    auto index = openAnnouncedIndexFor(pgn);
     EXPECT_FALSE(index->ready());
     EXPECT_TRUE(capture.text().ends_with("TEN.PGI is damaged; it will not be used.\n"))
         << capture.text();
@@ -356,7 +413,7 @@ TEST_F(PGNIndexRead, DamagedHeaders) {
 TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
     {
         ConsoleCapture capture;
-        auto index = openIndexFor(pgn);
+        auto index = openAnnouncedIndexFor(pgn);
         EXPECT_TRUE(index->ready());
         EXPECT_EQ(index->path(), pgi);
     }
@@ -364,8 +421,9 @@ TEST_F(PGNIndexRead, OpenIndexForFindsTheIndexAndDistrustsAnOldOne) {
     const auto now = std::filesystem::last_write_time(pgn);
     std::filesystem::last_write_time(pgi, now - std::chrono::seconds(10));
     ConsoleCapture capture;
-    auto index = openIndexFor(pgn);
+    auto index = openAnnouncedIndexFor(pgn);
     EXPECT_FALSE(index->ready());
+    EXPECT_TRUE(index->outOfDate());
     EXPECT_NE(capture.text().find("/TEN.PGI has 10 entries.\n"), std::string::npos);
     EXPECT_TRUE(capture.text().ends_with("/TEN.PGI is out of date; it will not be used.\n"));
     EXPECT_EQ(capture.exitStatus(), 0);
@@ -405,8 +463,9 @@ TEST(OpenIndexFor, DistrustsAnIndexWhoseEndRecordsDoNotFitItsDatabase) {
         std::filesystem::last_write_time(
             pgi, std::filesystem::last_write_time(pgn) + std::chrono::seconds(10));
         ConsoleCapture capture;
-        auto index = openIndexFor(pgn);
+        auto index = openAnnouncedIndexFor(pgn);
         EXPECT_EQ(index->ready(), k.used) << k.name;
+        EXPECT_EQ(index->outOfDate(), !k.used) << k.name;
         EXPECT_EQ(capture.text().ends_with("/GAMES.PGI is out of date; it will not be used.\n"),
                   !k.used)
             << k.name << ": " << capture.text();
@@ -451,11 +510,12 @@ TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {
     writeFile(dir.file("games.pgn"), manyGames(2));
     writeFile(dir.file("games.PGI"), headerBytes(0));
     ConsoleCapture capture;
-    auto index = openIndexFor(dir.file("games.pgn"));  // games.pgi is missing: the other spelling
+    auto index =
+        openAnnouncedIndexFor(dir.file("games.pgn"));  // games.pgi is missing: the other spelling
     EXPECT_EQ(index->path(), dir.file("games.PGI"));
     EXPECT_FALSE(index->ready());
     EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI has 0 entries.\n"));
-    auto none = openIndexFor(dir.file("other.pgn"));
+    auto none = openAnnouncedIndexFor(dir.file("other.pgn"));
     EXPECT_FALSE(none->ready());
     EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI has 0 entries.\n"));  // nothing more printed
 }

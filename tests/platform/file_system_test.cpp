@@ -19,7 +19,7 @@ TEST(ListDirectory, LeavesOutHiddenFilesAndListsLinksAsFiles) {
     fs::create_directory(dir.path() / ".git");
     fs::create_directory_symlink(dir.path() / "sub", dir.path() / "loop");
     auto entries = platform::listDirectory(dir.path().string());
-    ASSERT_TRUE(entries.has_value());
+    ASSERT_TRUE(entries.ok());
     std::vector<std::pair<std::string, bool>> seen;
     for (const auto& e : *entries) seen.emplace_back(e.name, e.isDirectory);
     // The system's own order is not promised.
@@ -30,7 +30,7 @@ TEST(ListDirectory, LeavesOutHiddenFilesAndListsLinksAsFiles) {
                                                                {"b.pgn", false},
                                                                {"loop", false},
                                                                {"sub", true}}));
-    EXPECT_FALSE(platform::listDirectory(dir.file("missing")).has_value());
+    EXPECT_FALSE(platform::listDirectory(dir.file("missing")).ok());
 }
 
 TEST(FileSystem, SameFileByIdentity) {

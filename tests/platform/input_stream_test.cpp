@@ -63,7 +63,8 @@ Drained drain(platform::InputStream& in, std::size_t piece = 70'001) {
     Drained d;
     std::vector<char> buffer(piece);
     for (;;) {
-        d.last = in.read(buffer.data(), buffer.size());
+        const platform::Result<std::size_t> got = in.read(buffer.data(), buffer.size());
+        d.last = got ? static_cast<std::ptrdiff_t>(*got) : -1;
         if (d.last <= 0) return d;
         d.bytes.append(buffer.data(), static_cast<std::size_t>(d.last));
     }
@@ -240,7 +241,11 @@ TEST(InputStream, GivesWhatTheFormatsOwnToolRecovers) {
             const Drained d = drain(in);
             const int error = format == Compression::xz ? c.xzError : c.error;
             EXPECT_EQ(d.last, error == 0 ? 0 : -1) << nameOf(format) << ", " << c.name;
-            EXPECT_EQ(in.error(), error) << nameOf(format) << ", " << c.name;
+            EXPECT_EQ(in.failure() ? in.failure()->error : 0, error)
+                << nameOf(format) << ", " << c.name;
+            if (in.failure()) {
+                EXPECT_EQ(in.failure()->path, path) << nameOf(format) << ", " << c.name;
+            }
             const bool asTheTool = error == 0
                                        ? d.bytes == *expected
                                        : d.bytes.starts_with(*expected) &&

@@ -53,9 +53,7 @@ TEST(ZipArchive, KeepsFoldersAndNeverWritesOutside) {
                                }));
     const fs::path target = dir.path() / "work" / "target";
     std::vector<platform::ExtractedEntry> made;
-    int error = -1;
-    EXPECT_TRUE(platform::extractZipArchive(zip, target.string(), made, error));
-    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(platform::extractZipArchive(zip, target.string(), made).ok());
     EXPECT_EQ(madePaths(made),
               (std::vector<std::string>{"folder/", "folder/deep/", "folder/deep/A.PGN", "B.pgn",
                                         "other/", "other/B.pgn", "escape.pgn", "tmp/",
@@ -168,9 +166,11 @@ TEST(ZipArchive, ArchivesNotReadWholeFailWithTheirReason) {
             testing::writeFile(path, c.bytes);
         }
         std::vector<platform::ExtractedEntry> made;
-        int error = 0;
-        EXPECT_FALSE(platform::extractZipArchive(path, target.string(), made, error)) << c.what;
+        const platform::Done done = platform::extractZipArchive(path, target.string(), made);
+        ASSERT_FALSE(done.ok()) << c.what;
+        const int error = done.failure().error;
         EXPECT_EQ(error, c.error) << c.what << ": " << std::strerror(error);
+        EXPECT_EQ(done.failure().path, path) << c.what;
         EXPECT_EQ(madePaths(made), c.made) << c.what;
         std::set<std::string> files;
         for (const auto& name : c.made) {
@@ -189,10 +189,7 @@ TEST(ZipArchive, Zip64EndRecordIsRead) {
     const fs::path target = dir.path() / "target";
     fs::create_directories(target);
     std::vector<platform::ExtractedEntry> made;
-    int error = -1;
-    EXPECT_TRUE(
-        platform::extractZipArchive(dir.file("deferring.zip"), target.string(), made, error));
-    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(platform::extractZipArchive(dir.file("deferring.zip"), target.string(), made).ok());
     EXPECT_EQ(madePaths(made), (std::vector<std::string>{"A.PGN", "B.PGN"}));
 }
 
@@ -204,10 +201,8 @@ TEST(ZipArchive, EmptyArchivesAreWhole) {
                                                      std::string("\3\0abc", 5));
     for (const char* name : {"empty.zip", "end-only.zip"}) {
         std::vector<platform::ExtractedEntry> made;
-        int error = -1;
-        EXPECT_TRUE(platform::extractZipArchive(dir.file(name), dir.path().string(), made, error))
+        EXPECT_TRUE(platform::extractZipArchive(dir.file(name), dir.path().string(), made).ok())
             << name;
-        EXPECT_EQ(error, 0) << name;
         EXPECT_TRUE(made.empty()) << name;
     }
     EXPECT_EQ(filesUnder(dir.path()), (std::set<std::string>{"empty.zip", "end-only.zip"}));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "commands/databases/databases.h"
 #include "support/support.h"
 #include "support_files/test_support.h"
 
@@ -97,7 +99,7 @@ TEST(BufferedOutputFile, AppendFileAcrossChunkBoundaries) {
     writeFile(dir.file("in.pgn"), source);
     {
         BufferedOutputFile out(dir.file("out.pgn"));
-        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", LineEnds::convert));
+        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), LineEnds::convert).ok());
     }
     std::string expected;
     for (int i = 0; i < 200000; ++i)
@@ -134,21 +136,27 @@ TEST(BufferedOutputFile, AppendFileWithMixedLineEndsMatchesALiteralConversion) {
         BufferedOutputFile out(dir.file("out.pgn"));
         out.write("head\r");  // a CR LF split between a write and the file
         writeFile(dir.file("lf.pgn"), "\n" + source);
-        EXPECT_TRUE(out.appendFile(dir.file("lf.pgn"), "LF.PGN", LineEnds::convert));
-        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), "IN.PGN", LineEnds::convert));
+        EXPECT_TRUE(out.appendFile(dir.file("lf.pgn"), LineEnds::convert).ok());
+        EXPECT_TRUE(out.appendFile(dir.file("in.pgn"), LineEnds::convert).ok());
     }
     EXPECT_EQ(readFile(dir.file("out.pgn")), "head\r\n" + expected + expected);
 }
 
-TEST(BufferedOutputFile, AppendOfMissingFileReportsAndWritesNothing) {
+// The failure is handed back, not told: JOIN tells it (join_failures_test).
+TEST(BufferedOutputFile, AppendOfMissingFileFailsAndWritesNothing) {
     testing::TempDir dir;
     testing::ConsoleCapture console;
     {
         BufferedOutputFile out(dir.file("out.pgn"));
-        EXPECT_FALSE(out.appendFile(dir.file("gone.pgn"), "GONE.PGN", LineEnds::convert));
+        const platform::Done appended = out.appendFile(dir.file("gone.pgn"), LineEnds::convert);
+        ASSERT_FALSE(appended.ok());
+        EXPECT_EQ(appended.failure().error, ENOENT);
+        EXPECT_STREQ(appended.failure().operation, "open");
+        EXPECT_EQ(appended.failure().path, dir.file("gone.pgn"));
     }
-    EXPECT_EQ(console.text(), "Error opening GONE.PGN.\n");
-    EXPECT_EQ(console.exitStatus(), 1);
+    EXPECT_EQ(console.text(), "");
+    EXPECT_EQ(console.errors(), "");
+    EXPECT_EQ(console.exitStatus(), 0);
     EXPECT_EQ(readFile(dir.file("out.pgn")), "");
 }
 
@@ -160,8 +168,8 @@ TEST(BufferedOutputFile, CreationEmptiesAndPathIsShownUpperCased) {
     EXPECT_EQ(out.path(), dir.file("games.pgn"));
     EXPECT_EQ(out.shownPath(), toUpper(dir.file("games.pgn")));
     out.write("x\n");
-    out.close();
-    out.close();
+    EXPECT_TRUE(out.close().ok());
+    EXPECT_TRUE(out.close().ok());
     EXPECT_EQ(readFile(dir.file("games.pgn")), "x\r\n");
 }
 
@@ -179,12 +187,30 @@ TEST(BufferedOutputFile, UncreatableFileIsNotOpenAndIgnoresWrites) {
     testing::ConsoleCapture console;
     BufferedOutputFile out(dir.file("no/such/dir/o.pgn"));
     EXPECT_FALSE(out.isOpen());
+    ASSERT_TRUE(out.failure().has_value());
+    EXPECT_EQ(out.failure()->error, ENOENT);
     out.write("abc");
-    out.close();
+    EXPECT_TRUE(out.close().ok());  // nothing was written, so no write failed
     EXPECT_EQ(console.text(), "");
 }
 
-TEST(BufferedOutputFile, WriteErrorIsReportedOnceAtClose) {
+TEST(BufferedOutputFile, WriteErrorIsHandedBackOnceByClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
+    testing::ConsoleCapture console;
+    BufferedOutputFile out("/dev/full");
+    ASSERT_TRUE(out.isOpen());
+    out.write(std::string(3'000'000, 'x'));
+    out.write("tail\n");
+    const platform::Done closed = out.close();
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.failure().error, ENOSPC);
+    EXPECT_EQ(closed.failure().path, "/dev/full");
+    EXPECT_TRUE(out.close().ok());
+    EXPECT_EQ(console.text(), "");
+    EXPECT_EQ(console.exitStatus(), 0);
+}
+
+TEST(BufferedOutputFile, WriteErrorIsReportedOnceWhenTheCommandClosesIt) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
     testing::ConsoleCapture console;
     {
@@ -193,10 +219,11 @@ TEST(BufferedOutputFile, WriteErrorIsReportedOnceAtClose) {
         out.write(std::string(3'000'000, 'x'));
         out.write("tail\n");
         EXPECT_EQ(console.text(), "");
-        out.close();
-        out.close();
+        closeOutput(out);
+        closeOutput(out);
     }
     EXPECT_EQ(console.text(), "Error writing /DEV/FULL\n");
+    EXPECT_EQ(console.errors(), "gambix: /dev/full: " + platform::errorText(ENOSPC) + "\n");
     EXPECT_EQ(console.exitStatus(), 1);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/databases/databases.h"
 #include "support/support.h"
 #include "support_files/test_support.h"
 
@@ -265,7 +266,7 @@ TEST(OutputPlacement, AFailedRenameIsAFailedWriteOfTheOutput) {
     EXPECT_NE(output.writtenPath(), path);
     output.write(game);
     fs::create_directory(path);
-    output.close();
+    closeOutput(output);
     EXPECT_EQ(console.text(), "Error writing " + output.shownPath() + "\n");
     EXPECT_EQ(console.errors(), "gambix: " + path + ": Is a directory\n");
     EXPECT_EQ(console.exitStatus(), 1);

@@ -120,16 +120,20 @@ TEST(TextReader, LineLimitCountsTheLineFeed) {
     for (const auto& c : cases) {
         testing::writeFile(dir.file("f.pgn"), c.bytes);
         TextReader reader(c.limit);
-        ASSERT_TRUE(reader.open(dir.file("f.pgn"))) << c.name;
+        ASSERT_TRUE(reader.open(dir.file("f.pgn")).ok()) << c.name;
         std::vector<std::size_t> lengths;
         TextLine line;
         while (reader.nextLine(line)) lengths.push_back(line.text.size());
         EXPECT_EQ(lengths, c.lengths) << c.name;
         EXPECT_EQ(reader.lineTooLong(), c.tooLong) << c.name;
         EXPECT_EQ(reader.failed(), c.tooLong) << c.name;
-        EXPECT_EQ(reader.failureReason(),
+        const std::optional<platform::Failure> failure = reader.failure();
+        EXPECT_EQ(failure ? failure->text() : "",
                   c.tooLong ? "line longer than " + std::to_string(c.limit) + " bytes" : "")
             << c.name;
+        if (failure) {
+            EXPECT_EQ(failure->path, dir.file("f.pgn")) << c.name;
+        }
     }
 }
 

@@ -35,7 +35,7 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
         ConsoleCapture console;
         BufferedOutputFile output(outPath);
         filterFile(dir.path().string(), database, output, criteria, PathOrigin::commandLine);
-        output.close();
+        closeOutput(output);
         run.console = console.text();
         run.status = console.exitStatus();
     }

@@ -17,8 +17,8 @@ void countGamesAs(const std::string& workspace, const std::string& path, const s
     if (!checkAccess(path, shown)) return;
     printMessage("Counting games in %s...", shown.c_str());
     platform::InputFile in;
-    if (!in.open(path)) {
-        reportSystemError(named, in.error());
+    if (const platform::Done opened = in.open(path); !opened) {
+        reportFailure(named, opened.failure());
         printFailure("Error opening %s for game count\n", shown.c_str());
         return;
     }
@@ -26,10 +26,15 @@ void countGamesAs(const std::string& workspace, const std::string& path, const s
     const ReadBlock block(1 << 18);
     GameCounter counter;
     for (;;) {
-        const std::ptrdiff_t got = in.read(block.data(), block.size());
-        if (got < 0) reportReadError(named, in.error());
-        if (got <= 0) break;  // a read error ends the count where it stands
-        counter.add(block.data(), static_cast<std::size_t>(got));
+        const platform::Result<std::size_t> got = in.read(block.data(), block.size());
+        if (!got) {
+            // A read error ends the count where it stands.
+            reportFailure(named, got.failure());
+            Console::instance().markFailure();
+            break;
+        }
+        if (*got == 0) break;
+        counter.add(block.data(), *got);
     }
     printMessage("\rFound %ld games in %s\n    ", counter.count(), shown.c_str());
 }
@@ -54,7 +59,7 @@ void countWrittenGames(const std::string& workspace, BufferedOutputFile& output)
     const auto status = platform::fileStatus(path);
     platform::InputFile readable;
     if (!count || isArchivePath(shown) || !status || status->size != output.bytesWritten() ||
-        !readable.open(path)) {
+        !readable.open(path).ok()) {
         countGamesAs(workspace, path, output.path());
         return;
     }

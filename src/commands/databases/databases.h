@@ -1,6 +1,7 @@
 // The services every command that works on databases shares: access
 // checks, the order of a directory's entries, archive extraction and walks,
-// game counting, the game summary line, databases read in sequence, and the
+// game counting, the game summary line, databases read in sequence, the
+// messages of indexes opened and built and of outputs closed, and the
 // guard that keeps an output from overwriting an input.
 //
 // Every routine takes the workspace directory first and paths as the user
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,10 @@
 
 namespace gambix {
 
+struct Game;
+class PGNIndexReader;
+class PGNIndexWriter;
+
 // --- File discovery, archives and counting ---------------------------------
 
 // True when an (upper-cased) path names an archive: it holds ".ZIP".
@@ -30,10 +36,10 @@ bool isPgnPath(const std::string& shownPath);
 
 // The entries of a directory (as platform::listDirectory lists them),
 // sorted by their upper-cased names in byte order; names equal once
-// upper-cased keep the order of their own spelling. Nothing when the
+// upper-cased keep the order of their own spelling. The failure when the
 // directory cannot be listed.
-std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path,
-                                                                          int* error = nullptr);
+platform::Result<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(
+    const std::string& path);
 
 // True when the path names an existing file or directory; otherwise prints
 // "Error accessing <shownPath>" and returns false.
@@ -110,6 +116,34 @@ bool refuseCompressed(const std::string& path, const std::string& shownPath);
 // reader stopped at a read error or at damaged compressed data; the
 // reason goes to standard error with the path as it was opened.
 void reportReadFailure(const TextReader& in, const std::string& path, const std::string& shownPath);
+
+// --- Outputs -------------------------------------------------------------------
+
+// Closes an output and puts it in place, as every command ends its output:
+// a failed write or close, and then a failed placement, each gives its
+// reason and "Error writing <SHOWN>" and makes the run fail.
+void closeOutput(BufferedOutputFile& output);
+
+// --- Indexes -------------------------------------------------------------------
+
+// Shows what opening an index found: "<PGI> has <n> entries.", then
+// "<PGI> is damaged; it will not be used." or "<PGI> is out of date; it
+// will not be used." when so; nothing when the file could not be opened.
+void announceIndex(const PGNIndexReader& index);
+// openIndexFor, announced.
+std::unique_ptr<PGNIndexReader> openAnnouncedIndexFor(const std::string& pgnPath);
+// The reason an index file could not be opened, on standard error (nothing
+// when it was opened).
+void reportUnopenedIndex(const PGNIndexReader& index);
+// The reason an index writer is not ready (nothing when it is).
+void reportUnopenedIndexWriter(const PGNIndexWriter& writer);
+// Builds the index of a ready writer with its progress messages: "Error
+// reading <PGN>" (nothing written) or "Error writing <PGI>" with their
+// reasons when it fails, "Did not find any game entries. ..." for an index
+// of no game, "Index has been successfully completed." otherwise. True when
+// the index was put in place; false, with nothing told, for a writer that
+// is not ready.
+bool generateIndex(PGNIndexWriter& writer, const std::function<void(const Game&)>& eachGame = {});
 
 // --- Outputs that would overwrite inputs ------------------------------------
 

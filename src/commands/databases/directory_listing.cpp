@@ -7,10 +7,10 @@
 
 namespace gambix {
 
-std::optional<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(const std::string& path,
-                                                                          int* error) {
-    auto entries = platform::listDirectory(path, error);
-    if (!entries) return std::nullopt;
+platform::Result<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(
+    const std::string& path) {
+    auto entries = platform::listDirectory(path);
+    if (!entries) return entries;
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i)

@@ -36,9 +36,9 @@ bool isArchivePath(const std::string& shownPath) { return contains(shownPath, ".
 bool isPgnPath(const std::string& shownPath) { return contains(shownPath, ".PGN"); }
 
 bool checkAccess(const std::string& path, const std::string& shownPath) {
-    int error = 0;
-    if (platform::fileStatus(path, error)) return true;
-    reportSystemError(path, error);
+    const platform::Result<platform::FileStatus> status = platform::fileStatus(path);
+    if (status) return true;
+    reportFailure(status.failure());
     printFailure("Error accessing %s\n", shownPath.c_str());
     return false;
 }
@@ -51,14 +51,15 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
     if (!checkAccess(archivePath, shown)) return std::nullopt;
 
     ExtractedArchive extraction;
-    int error = 0;
+    std::optional<platform::Failure> failure;
     for (int n = 0; n < 100000 && !extraction.folder.registered(); ++n) {
         extraction.directory = platform::joinPath(workspace, "UNZIP" + std::to_string(n));
         bool taken = false;
         extraction.folder = platform::TemporaryPath::create(extraction.directory, [&] {
-            const auto made = platform::makeFreshDirectory(extraction.directory, &error);
-            taken = made == platform::MadeDirectory::taken;
-            return made == platform::MadeDirectory::made;
+            const platform::Done made = platform::makeFreshDirectory(extraction.directory);
+            taken = !made && platform::nameTaken(made.failure());
+            if (!made && !taken) failure = made.failure();
+            return made.ok();
         });
         // A name whose place holds anything (a folder, a file, a link that
         // leads nowhere) is taken; any other failure (no workspace, no right
@@ -66,18 +67,18 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
         if (!extraction.folder.registered() && !taken) break;
     }
     if (!extraction.folder.registered()) {
-        reportSystemError(extraction.directory, error);
+        if (failure) reportFailure(*failure);
         extraction.directory.clear();
         printFailure("Error extracting %s\n", shown.c_str());
         return extraction;
     }
-    const bool complete =
-        platform::extractZipArchive(archivePath, extraction.directory, extraction.entries, error);
+    const platform::Done complete =
+        platform::extractZipArchive(archivePath, extraction.directory, extraction.entries);
     // The extracted tree in the order a recursive walk of its folder
     // listings meets it.
     std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
     if (!complete) {
-        reportSystemError(named, error);
+        reportFailure(named, complete.failure());
         printFailure("Error extracting %s\n", shown.c_str());
     }
     return extraction;
@@ -96,7 +97,8 @@ void walkArchive(const std::string& workspace, const std::string& archivePath,
         if (entry.isDirectory) continue;
         std::string path = platform::joinPath(extraction->directory, entry.path);
         if (isPgnPath(toUpper(path))) perFile(workspace, path);
-        platform::removeFile(path);
+        // What cannot be removed goes with the extraction's folder.
+        (void)platform::removeFile(path);
     }
     removeExtraction(*extraction);
 }

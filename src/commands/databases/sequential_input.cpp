@@ -25,7 +25,8 @@ bool refuseCompressed(const std::string& path, const std::string& shownPath) {
 void reportReadFailure(const TextReader& in, const std::string& path,
                        const std::string& shownPath) {
     if (!in.failed()) return;
-    reportFailureReason(path, in.failureReason());
+    if (const std::optional<platform::Failure> failure = in.failure())
+        reportFailure(path, *failure);
     printFailure("Error reading %s\n", shownPath.c_str());
 }
 

@@ -2,36 +2,31 @@
 
 #include <algorithm>
 
-#include "commands/databases/databases.h"
 #include "support/support.h"
 
 namespace gambix {
 
-std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
-    TextReader file;
-    if (!file.open(path)) {
-        printFailure("Error opening %s for reading.\n", path.c_str());
-        return std::nullopt;
-    }
-    printMessage("Reading ECO database: %s...\n", path.c_str());
-
+EcoDatabaseLoad loadEcoDatabase(TextReader& file, const std::string& path) {
+    EcoDatabaseLoad load;
     // The first pass only counts, so that the entries are allocated once
     // at their final size.
     PGNGameReader reader;
     Game game;
-    std::size_t games = 0;
+    std::size_t& games = load.games;
     while (reader.readNextGameText(file, game)) ++games;
     // A database that cannot be read to its end gives the entries before
     // the failure; the second pass stops there without telling it again.
-    reportReadFailure(file, path, path);
-    if (games == 0) return std::nullopt;
+    if (file.failed())
+        load.readFailure = file.failure().value_or(platform::reasonFailure("", "read", path));
+    if (games == 0) return load;
 
-    std::vector<FENEntry> entries;
+    std::vector<FENEntry>& entries = load.entries;
     entries.reserve(games);
     TextReader again;
-    if (!again.open(path)) {
-        printFailure("Error opening %s for reading.\n", path.c_str());
-        return std::nullopt;
+    if (platform::Done opened = again.open(path); !opened) {
+        load.reopenFailure = opened.failure();
+        entries.clear();
+        return load;
     }
     Board board;
     for (std::size_t k = 0; k < games && reader.readNextGame(again, game); ++k) {
@@ -47,8 +42,7 @@ std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path) {
                     entry.fen.text.data());
         entry.header.copyTags(game.headers);
     }
-    printMessage("Using %d ECO database entries.\n", static_cast<int>(entries.size()));
-    return entries;
+    return load;
 }
 
 }  // namespace gambix

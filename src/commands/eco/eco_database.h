@@ -14,6 +14,8 @@
 
 #include "chess/chess.h"
 #include "pgn/pgn.h"
+#include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -24,13 +26,22 @@ struct FENEntry {
     HeaderText header;          // the line's tag values (no header lines)
 };
 
-// Reads the ECO database in two passes: the first counts its games, the
-// second replays each one and keeps an entry for every line that records a
-// position (a line whose replay fails ends at its last successful move).
-// Prints "Reading ECO database: ..." once the file is open and "Using %d
-// ECO database entries." at the end. Nothing, with "Error opening ... for
-// reading." printed, when the file cannot be opened; nothing, silently,
-// when it holds no game. An empty list means games that recorded nothing.
-std::optional<std::vector<FENEntry>> loadEcoDatabase(const std::string& path);
+// What reading the ECO database found. Nothing is printed while it is read.
+struct EcoDatabaseLoad {
+    std::vector<FENEntry> entries;  // empty: no game, or games that recorded nothing
+    std::size_t games = 0;          // the games of the first pass
+    // The first pass stopped at a failed read (the entries are those of
+    // the games before it), or the second pass could not open the file (no
+    // entries).
+    std::optional<platform::Failure> readFailure;
+    std::optional<platform::Failure> reopenFailure;
+};
+
+// Reads the ECO database open in `file` (at `path`) in two passes: the
+// first counts its games, the second opens the file again, replays each
+// game and keeps an entry for every line that records a position (a line
+// whose replay fails ends at its last successful move). Without games the
+// second pass is not made.
+EcoDatabaseLoad loadEcoDatabase(TextReader& file, const std::string& path);
 
 }  // namespace gambix

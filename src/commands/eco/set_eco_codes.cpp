@@ -63,6 +63,34 @@ void writeClassifiedHeader(BufferedOutputFile& output, const HeaderText& game,
     if (!entry.variation.empty()) writeTagLine(output, "Variation", entry.variation);
 }
 
+// Reads the ECO database with its messages: "Reading ECO database: ..."
+// once it is open and "Using <n> ECO database entries." at the end; the
+// reason and "Error opening ... for reading." when it cannot be opened, the
+// reason and "Error reading ..." when it cannot be read to its end (its
+// entries are those before). Nothing when it gives no entry.
+std::optional<std::vector<FENEntry>> readEcoDatabase(const std::string& path) {
+    TextReader file;
+    if (const platform::Done opened = file.open(path); !opened) {
+        reportFailure(path, opened.failure());
+        printFailure("Error opening %s for reading.\n", path.c_str());
+        return std::nullopt;
+    }
+    printMessage("Reading ECO database: %s...\n", path.c_str());
+    EcoDatabaseLoad load = loadEcoDatabase(file, path);
+    if (load.readFailure) {
+        reportFailure(path, *load.readFailure);
+        printFailure("Error reading %s\n", path.c_str());
+    }
+    if (load.games == 0) return std::nullopt;
+    if (load.reopenFailure) {
+        reportFailure(path, *load.reopenFailure);
+        printFailure("Error opening %s for reading.\n", path.c_str());
+        return std::nullopt;
+    }
+    printMessage("Using %d ECO database entries.\n", static_cast<int>(load.entries.size()));
+    return std::move(load.entries);
+}
+
 }  // namespace
 
 void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutputFile& output,
@@ -71,11 +99,11 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
         !checkAccess(ecoDatabasePath, ecoDatabasePath))
         return;
     TextReader input;
-    if (!input.open(inputPath)) {
+    if (!input.open(inputPath).ok()) {
         printFailure("Error opening %s for reading.\n", inputPath.c_str());
         return;
     }
-    const std::optional<std::vector<FENEntry>> database = loadEcoDatabase(ecoDatabasePath);
+    const std::optional<std::vector<FENEntry>> database = readEcoDatabase(ecoDatabasePath);
     if (!database || database->empty()) {
         // An ECO database that gives no entry has printed what it could.
         Console::instance().markFailure();

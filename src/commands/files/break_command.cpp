@@ -43,7 +43,7 @@ std::unique_ptr<BufferedOutputFile> createPart(const std::string& name,
     }
     auto part = std::make_unique<BufferedOutputFile>(name);
     if (!part->isOpen()) {
-        reportSystemError(name, part->error());
+        reportFailure(name, part->failure());
         printFailure("Error opening output file %s\n", name.c_str());
         return nullptr;
     }
@@ -65,8 +65,8 @@ void breakCommand(const std::string&, const std::string& inputPath,
         return;
     }
     TextReader in;
-    if (!in.open(inputPath)) {
-        reportSystemError(inputPath, in.error());
+    if (const platform::Done opened = in.open(inputPath); !opened) {
+        reportFailure(inputPath, opened.failure());
         printFailure("Error opening %s\n", shown.c_str());
         return;
     }
@@ -89,7 +89,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
             printMessage("\rFinished writing all games written to %s (%ld of %ld)\n",
                          partName.c_str(), gamesInFile, gamesPerFile);
             gamesInFile = 0;
-            part->close();
+            closeOutput(*part);
             ++fileNumber;
             partName = partFileName(outputDirectory, baseName, fileNumber);
             part = createPart(partName, inputPath);
@@ -104,7 +104,7 @@ void breakCommand(const std::string&, const std::string& inputPath,
         part->writeText(game.moveText);
         part->writeText("\n");
     }
-    part->close();
+    closeOutput(*part);
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),
                  gamesInFile, gamesPerFile);
     reportReadFailure(in, inputPath, shown);

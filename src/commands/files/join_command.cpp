@@ -59,7 +59,15 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     // A file whose last line has no line end must not run into the first
     // line of the next one.
     if (const auto last = output.lastByte(); last && *last != '\n') output.write("\n");
-    output.appendFile(path, shown, LineEnds::convert);
+    const platform::Done appended = output.appendFile(path, LineEnds::convert);
+    if (!appended) {
+        reportFailure(appended.failure());
+        if (std::string_view(appended.failure().operation) == "open") {
+            printFailure("Error opening %s.\n", shown.c_str());
+        } else {
+            printFailure("Error reading %s\n", shown.c_str());
+        }
+    }
 }
 
 void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
@@ -72,7 +80,8 @@ void joinExtraction(const std::string& workspace, const ExtractedArchive& extrac
             continue;
         }
         joinFile(workspace, path, output, options);
-        platform::removeFile(path);
+        // What cannot be removed goes with the extraction's folder.
+        (void)platform::removeFile(path);
     }
     output.flush();
 }
@@ -81,15 +90,17 @@ void joinExtraction(const std::string& workspace, const ExtractedArchive& extrac
 
 void joinDirectory(const std::string& workspace, const std::string& directory,
                    BufferedOutputFile& output, const JoinOptions& options) {
-    const std::string path = directory == "." ? platform::currentDirectory() : directory;
+    // A working directory that cannot be named is walked as "", which
+    // cannot be listed.
+    const std::string path =
+        directory == "." ? platform::currentDirectory().value_or("") : directory;
     announceDirectory(path);
 
     // Links to directories are listed as files, so a link that leads back
     // into the tree cannot make the walk go round.
-    int error = 0;
-    const auto entries = listDirectoryInOrder(path, &error);
+    const auto entries = listDirectoryInOrder(path);
     if (!entries) {
-        reportSystemError(path, error);
+        reportFailure(entries.failure());
         Console::instance().markFailure();
     } else {
         for (const auto& entry : *entries) {

@@ -19,8 +19,8 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     printMessage("Calculating statistics in %s...", shown.c_str());
     if (!checkDatabaseAccess(path, shown)) return;
     TextReader in;
-    if (!in.open(path)) {
-        reportSystemError(path, in.error());
+    if (const platform::Done opened = in.open(path); !opened) {
+        reportFailure(path, opened.failure());
         printFailure("Error opening %s for database statistics\n", shown.c_str());
         return;
     }

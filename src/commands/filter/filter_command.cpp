@@ -81,15 +81,16 @@ void filterFile(const std::string& workspace, const std::string& path, BufferedO
     // Standard input and compressed files are read in sequence: an index's
     // byte ranges cannot be reached in them.
     const bool sequentialOnly = isStandardInput(path) || isCompressedFile(path);
-    const std::unique_ptr<PGNIndexReader> index = sequentialOnly ? nullptr : openIndexFor(path);
+    const std::unique_ptr<PGNIndexReader> index =
+        sequentialOnly ? nullptr : openAnnouncedIndexFor(path);
     const bool readsIndex = key == FilterKey::eco || key == FilterKey::player;
     PGNIndexReader* usable = readsIndex && index && index->ready() ? index.get() : nullptr;
 
     FilterDatabase database;
-    const bool opened = usable != nullptr ? database.binary.open(path) : database.text.open(path);
+    const platform::Done opened =
+        usable != nullptr ? database.binary.open(path) : database.text.open(path);
     if (!opened) {
-        reportSystemError(path,
-                          usable != nullptr ? database.binary.error() : database.text.error());
+        reportFailure(path, opened.failure());
         printFailure("Error opening the files\n");
         return;
     }

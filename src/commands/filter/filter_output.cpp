@@ -24,9 +24,9 @@ bool copyGameFromIndex(const PGIEntry& entry, FilterDatabase& database,
     // buffer is sized for it: a damaged or stale record may name anything.
     if (n <= 0 || start < 0 || start + n > database.size) return false;
     database.gameBytes.resize(static_cast<std::size_t>(n));
-    const std::ptrdiff_t got =
+    const platform::Result<std::size_t> got =
         database.binary.readAt(database.gameBytes.data(), database.gameBytes.size(), start);
-    if (got != static_cast<std::ptrdiff_t>(n)) return false;
+    if (!got || *got != database.gameBytes.size()) return false;
     // A game begins with '['; a range that does not is a damaged record
     // (the file changed under its index), and no part of a game is copied.
     if (database.gameBytes[0] != '[') return false;

@@ -13,8 +13,8 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
     if (!checkAccess(blockPath, blockPath)) return 0;
     const std::string shown = toUpper(blockPath);
     TextReader blockFile;
-    if (!blockFile.open(blockPath)) {
-        reportSystemError(blockPath, blockFile.error());
+    if (const platform::Done opened = blockFile.open(blockPath); !opened) {
+        reportFailure(blockPath, opened.failure());
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }

@@ -17,7 +17,8 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
     if (!checkAccess(referencePath, referencePath)) return 0;
     const std::string shown = toUpper(referencePath);
     TextReader referenceFile;
-    if (!referenceFile.open(referencePath)) {
+    if (const platform::Done opened = referenceFile.open(referencePath); !opened) {
+        reportFailure(referencePath, opened.failure());
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }

@@ -24,16 +24,17 @@ void indexCommand(const std::string& workspace, const std::string& path,
     if (namesAnIndex(path)) {
         // A PGI file is opened and announced, never built from.
         const PGNIndexReader index(path);
-        if (!index.announced()) reportSystemError(path, index.error());
+        announceIndex(index);
+        reportUnopenedIndex(index);
         if (!index.ready()) printFailure("Error generating PGI file for %s\n", shown.c_str());
     } else {
         PGNIndexWriter index(path);
         if (index.tooLarge()) {
             printFailure("%s is too large to be indexed.\n", shown.c_str());
         } else if (index.ready()) {
-            index.generate();
+            generateIndex(index);
         } else {
-            reportSystemError(index.failedPath(), index.openError());
+            reportUnopenedIndexWriter(index);
             printFailure("Error generating PGI file for %s\n", shown.c_str());
         }
     }

@@ -17,7 +17,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
         return;
     }
     // Standard input has no index beside it: it is listed in file order.
-    auto index = isStandardInput(path) ? nullptr : openIndexFor(path);
+    auto index = isStandardInput(path) ? nullptr : openAnnouncedIndexFor(path);
     if (index && index->ready()) {
         // The index cannot belong to a compressed file: INDEX refuses one.
         if (refuseCompressed(path, shown)) return;
@@ -39,8 +39,8 @@ void listCommand(const std::string& workspace, const std::string& path) {
         return;
     }
     TextReader in;
-    if (!in.open(path)) {
-        reportSystemError(path, in.error());
+    if (const platform::Done opened = in.open(path); !opened) {
+        reportFailure(path, opened.failure());
         Console::instance().markFailure();
         return;
     }

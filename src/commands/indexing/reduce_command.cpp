@@ -55,7 +55,7 @@ struct BuildMoves {
 // moves in built.
 std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::string& shownIn,
                                             BuildMoves& built) {
-    auto existing = openIndexFor(inPath);
+    auto existing = openAnnouncedIndexFor(inPath);
     // A damaged index (one that announces more records than it holds, or
     // fewer than none) is never ready, so it is built anew, never loaded.
     if (existing->ready()) {
@@ -72,7 +72,8 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     if (namesAnIndex(inPath)) {
         // The input is taken for an index itself: it is opened, not built.
         const PGNIndexReader asIndex(inPath);
-        if (!asIndex.announced()) reportSystemError(inPath, asIndex.error());
+        announceIndex(asIndex);
+        reportUnopenedIndex(asIndex);
         if (!asIndex.ready()) return std::nullopt;
         return asIndex.path();
     }
@@ -82,7 +83,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         return std::nullopt;
     }
     if (!build.ready()) {
-        reportSystemError(build.failedPath(), build.openError());
+        reportUnopenedIndexWriter(build);
         return std::nullopt;
     }
     // Bare moves are never longer than the file: reserving its size spares
@@ -91,7 +92,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
         built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
     }
     std::string bare;
-    const bool written = build.generate([&built, &bare](const Game& game) {
+    const bool written = generateIndex(build, [&built, &bare](const Game& game) {
         normalizeMovesInto(game.moveText, bare);
         built.moves.add(bare);
         built.ranges.emplace_back(game.gameStart, game.gameEnd);
@@ -288,16 +289,17 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
         return;
     }
     PGNIndexReader index(*pgiFile);
+    announceIndex(index);
     if (!index.ready()) {
         // An index of no game is a valid index: the output stays empty.
         if (index.announced() && !index.damaged() && index.entryCount() == 0) return;
-        if (!index.announced()) reportSystemError(*pgiFile, index.error());
+        reportUnopenedIndex(index);
         Console::instance().markFailure();
         return;
     }
     platform::InputFile pgn;
-    if (!pgn.open(inPath)) {
-        reportSystemError(inPath, pgn.error());
+    if (const platform::Done opened = pgn.open(inPath); !opened) {
+        reportFailure(inPath, opened.failure());
         printFailure("Error opening %s for reading.\n", shownIn.c_str());
         return;
     }
@@ -305,6 +307,8 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     printMessage("Reducing [FULL] file %s (%ld bytes)...\n", shownIn.c_str(),
                  static_cast<long>(status ? status->size : 0));
     index.loadAllEntries();
+    printMessage("\r\t%ld entries parsed and loaded.\n",
+                 static_cast<long>(std::max<std::int32_t>(index.entryCount(), 0)));
     printMessage("\nRead %ld index entries.\n", static_cast<long>(index.entryList().size()));
     if (index.entryList().empty()) return;
     // Ranges are checked against the file before anything is sized by them.
@@ -348,12 +352,12 @@ void reduceCommand(const std::string&, const std::string& inPath, const std::str
     if (refuseCompressed(inPath, toUpper(shownIn))) return;
     BufferedOutputFile output(outPath, OutputMode::replaceWhenClosed);
     if (!output.isOpen()) {
-        reportSystemError(outPath, output.error());
+        reportFailure(outPath, output.failure());
         printFailure("Error creating file %s.\n", outPath.c_str());
         return;
     }
     reduceInto(output, inPath, shownIn);
-    output.close();
+    closeOutput(output);
 }
 
 }  // namespace gambix

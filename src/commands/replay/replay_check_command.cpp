@@ -24,12 +24,12 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
                     const std::string& outputPath) {
     if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
-    const bool inputOpen = input.open(inputPath);
+    const bool inputOpen = input.open(inputPath).ok();
     // The output file is only created; nothing is ever written to it.
     BufferedOutputFile output(outputPath, OutputMode::replaceWhenClosed);
     if (!inputOpen || !output.isOpen()) {
-        if (!inputOpen) reportSystemError(inputPath, input.error());
-        if (!output.isOpen()) reportSystemError(outputPath, output.error());
+        if (!inputOpen) reportFailure(inputPath, input.failure());
+        if (!output.isOpen()) reportFailure(outputPath, output.failure());
         Console::instance().markFailure();
         return;
     }
@@ -53,7 +53,7 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
         break;
     }
     reportReadFailure(input, inputPath, toUpper(inputPath));
-    output.close();
+    closeOutput(output);
 }
 
 }  // namespace gambix

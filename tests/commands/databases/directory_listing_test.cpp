@@ -18,7 +18,7 @@ TEST(ListDirectoryInOrder, SortedByUpperCasedNameWithoutHiddenFiles) {
     fs::create_directory(dir.path() / ".git");
     fs::create_directory_symlink(dir.path() / "sub", dir.path() / "loop");
     auto entries = listDirectoryInOrder(dir.path().string());
-    ASSERT_TRUE(entries.has_value());
+    ASSERT_TRUE(entries.ok());
     std::vector<std::pair<std::string, bool>> seen;
     for (const auto& e : *entries) seen.emplace_back(e.name, e.isDirectory);
     // '.' < 'A' < '_' in byte order; the link to a directory is a file entry.
@@ -30,7 +30,7 @@ TEST(ListDirectoryInOrder, SortedByUpperCasedNameWithoutHiddenFiles) {
                                                                {"loop", false},
                                                                {"sub", true},
                                                                {"_x", false}}));
-    EXPECT_FALSE(listDirectoryInOrder(dir.file("missing")).has_value());
+    EXPECT_FALSE(listDirectoryInOrder(dir.file("missing")).ok());
 }
 
 }  // namespace

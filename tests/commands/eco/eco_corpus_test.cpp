@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "chess/chess.h"
+#include "commands/databases/databases.h"
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_classifier.h"
 #include "commands/eco/eco_database.h"
@@ -74,9 +75,12 @@ std::string cutLine(const std::string& line, std::size_t keep) {
 
 std::vector<FENEntry> loadQuietly(const std::string& path) {
     testing::ConsoleCapture quiet;
-    auto entries = loadEcoDatabase(path);
-    EXPECT_TRUE(entries.has_value());
-    return entries ? std::move(*entries) : std::vector<FENEntry>{};
+    TextReader file;
+    EXPECT_TRUE(file.open(path).ok()) << path;
+    EcoDatabaseLoad load = loadEcoDatabase(file, path);
+    EXPECT_GT(load.games, 0u);
+    EXPECT_FALSE(load.readFailure || load.reopenFailure);
+    return std::move(load.entries);
 }
 
 class EcoCorpusTest : public ::testing::TestWithParam<std::string> {};
@@ -101,7 +105,7 @@ TEST_P(EcoCorpusTest, SetEcoMatchesTheLiteralScan) {
                 testing::ConsoleCapture capture;
                 BufferedOutputFile output(dir.file("out.pgn"));
                 setEcoCodes("", input, output, ecoPath, all);
-                output.close();
+                closeOutput(output);
                 console = capture.text();
             }
             const std::size_t scan = console.find("Setting ECO codes in file");

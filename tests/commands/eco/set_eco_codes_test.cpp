@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/databases/databases.h"
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_database.h"
 #include "support_files/test_support.h"
@@ -44,7 +45,7 @@ EcoRun runSetEco(const std::string& games, const std::string& eco, bool classify
         ConsoleCapture capture;
         BufferedOutputFile output(dir.file("out.pgn"));
         setEcoCodes("", dir.file("in.pgn"), output, dir.file("eco.pgn"), classifyAll);
-        output.close();
+        closeOutput(output);
         run.console = capture.text();
         run.status = capture.exitStatus();
     }
@@ -174,8 +175,12 @@ TEST(SetEcoCodesTest, DatabaseEntries) {
               "[ECO \"A\"]\n\n*\n\n[ECO \"B\"]\n[Site \"S\"]\n\n1. e4 e5 2. Nd6 *\n\n"
               "[ECO \"C\"]\n\n1. d4 *\n");
     ConsoleCapture capture;
-    const auto entries = loadEcoDatabase(dir.file("eco.pgn"));
-    ASSERT_TRUE(entries.has_value());
+    TextReader file;
+    ASSERT_TRUE(file.open(dir.file("eco.pgn")).ok());
+    EcoDatabaseLoad load = loadEcoDatabase(file, dir.file("eco.pgn"));
+    EXPECT_EQ(load.games, 3u);
+    EXPECT_FALSE(load.readFailure || load.reopenFailure);
+    const std::vector<FENEntry>* entries = &load.entries;
     ASSERT_EQ(entries->size(), 2u);
     EXPECT_EQ((*entries)[0].plyCount, 2);
     EXPECT_EQ(placementText((*entries)[0].fen), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR/");
@@ -184,8 +189,17 @@ TEST(SetEcoCodesTest, DatabaseEntries) {
     EXPECT_EQ((*entries)[0].header.lineCount(), 0);
     EXPECT_EQ((*entries)[1].plyCount, 1);
     EXPECT_EQ((*entries)[1].header.eco, "C");
-    EXPECT_EQ(capture.text(), "Reading ECO database: " + dir.file("eco.pgn") +
-                                  "...\nUsing 2 ECO database entries.\n");
+    // The loader tells nothing; SETECO tells what it read.
+    EXPECT_EQ(capture.text(), "");
+    writeFile(dir.file("games.pgn"), "[White \"W\"]\n" + ruyLopez);
+    {
+        BufferedOutputFile output(dir.file("out.pgn"));
+        setEcoCodes("", dir.file("games.pgn"), output, dir.file("eco.pgn"), false);
+        closeOutput(output);
+    }
+    EXPECT_TRUE(capture.text().starts_with("Reading ECO database: " + dir.file("eco.pgn") +
+                                           "...\nUsing 2 ECO database entries.\n"))
+        << capture.text();
 }
 
 struct FailureCase {
@@ -193,6 +207,7 @@ struct FailureCase {
     std::string input;     // file name in the folder, or "" for none
     std::string database;  // the same
     std::string console;   // @ stands for the folder
+    std::string errors;    // standard error, the same
 };
 
 TEST(SetEcoCodesTest, RunsThatStopEarlyWriteNothing) {
@@ -202,30 +217,38 @@ TEST(SetEcoCodesTest, RunsThatStopEarlyWriteNothing) {
     writeFile(dir.file("nomoves.pgn"), "[ECO \"A\"]\n\n*\n\n[ECO \"B\"]\n");
     std::filesystem::create_directory(dir.file("folder"));
     const std::vector<FailureCase> cases = {
-        {"missing input", "nothere.pgn", "empty.pgn", "Error accessing @/nothere.pgn\n"},
-        {"missing database", "games.pgn", "nothere.pgn", "Error accessing @/nothere.pgn\n"},
-        {"input is a folder", "folder", "nomoves.pgn", "Error opening @/folder for reading.\n"},
-        {"database is a folder", "games.pgn", "folder", "Error opening @/folder for reading.\n"},
+        {"missing input", "nothere.pgn", "empty.pgn", "Error accessing @/nothere.pgn\n",
+         "gambix: @/nothere.pgn: No such file or directory\n"},
+        {"missing database", "games.pgn", "nothere.pgn", "Error accessing @/nothere.pgn\n",
+         "gambix: @/nothere.pgn: No such file or directory\n"},
+        {"input is a folder", "folder", "nomoves.pgn", "Error opening @/folder for reading.\n", ""},
+        {"database is a folder", "games.pgn", "folder", "Error opening @/folder for reading.\n",
+         "gambix: @/folder: Is a directory\n"},
         {"database without games", "games.pgn", "empty.pgn",
-         "Reading ECO database: @/empty.pgn...\n"},
+         "Reading ECO database: @/empty.pgn...\n", ""},
         {"database whose lines record nothing", "games.pgn", "nomoves.pgn",
-         "Reading ECO database: @/nomoves.pgn...\nUsing 0 ECO database entries.\n"},
+         "Reading ECO database: @/nomoves.pgn...\nUsing 0 ECO database entries.\n", ""},
     };
     for (const auto& c : cases) {
         std::string console;
+        std::string errors;
         int status = 0;
         {
             ConsoleCapture capture;
             BufferedOutputFile output(dir.file("out.pgn"));
             setEcoCodes("", dir.file(c.input), output, dir.file(c.database), false);
-            output.close();
+            closeOutput(output);
             console = capture.text();
+            errors = capture.errors();
             status = capture.exitStatus();
         }
-        std::string expected = c.console;
-        for (std::size_t at; (at = expected.find('@')) != std::string::npos;)
-            expected.replace(at, 1, dir.path().string());
-        EXPECT_EQ(console, expected) << c.name;
+        const auto inFolder = [&dir](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, dir.path().string());
+            return text;
+        };
+        EXPECT_EQ(console, inFolder(c.console)) << c.name;
+        EXPECT_EQ(errors, inFolder(c.errors)) << c.name;
         EXPECT_EQ(status, 1) << c.name;
         EXPECT_EQ(readFile(dir.file("out.pgn")), "") << c.name;
     }

@@ -130,7 +130,7 @@ TEST(BreakJoinRoundTrip, EveryCorpusFileComesBackGameForGame) {
             ConsoleCapture capture;
             BufferedOutputFile output(joined);
             joinDirectory(workspace, parts, output, JoinOptions{});
-            output.close();
+            closeOutput(output);
             ASSERT_EQ(capture.exitStatus(), 0) << capture.text();
         }
 

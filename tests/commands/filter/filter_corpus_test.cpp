@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "commands/databases/databases.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"
@@ -104,7 +105,7 @@ TEST(FilterCorpus, IndexedAndSequentialSearchesSelectTheSameGames) {
         {
             testing::ConsoleCapture quiet;
             PGNIndexWriter builder(indexedPath);
-            ASSERT_TRUE(builder.generate());
+            ASSERT_TRUE(generateIndex(builder));
         }
         for (const auto& c : criteria) {
             SCOPED_TRACE(c);
