@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE.pgn\n", argv[0]);
         return 2;
     }
-    gambix::countGames(".", argv[1]);
+    const gambix::CommandContext context{.workspace = ".", .console = gambix::Console::instance()};
+    gambix::countGames(context, gambix::DatabasePath(argv[1]));
     gambix::Console::instance().flush();
     return gambix::Console::instance().exitStatus();
 }

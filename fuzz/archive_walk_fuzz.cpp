@@ -42,18 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto before = entriesUnder(root);
 
     const std::string prefix = (workspace / "UNZIP").string();
-    walkArchive(workspace.string(), archive, [&](const std::string&, const std::string& path) {
-        if (path.compare(0, prefix.size(), prefix) != 0 || path.find("/../") != std::string::npos)
-            fuzzing::fail("a file handed to the walk lies outside the extraction folder");
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            fuzzing::fail("a file handed to the walk is not a plain file");
-        countGames(workspace.string(), path);
-    });
+    const CommandContext context{.workspace = workspace.string(), .console = Console::instance()};
+    walkArchive(
+        context, DatabasePath(archive), [&](const CommandContext&, const DatabasePath& file) {
+            const std::string& path = file.opened;
+            if (path.compare(0, prefix.size(), prefix) != 0 ||
+                path.find("/../") != std::string::npos)
+                fuzzing::fail("a file handed to the walk lies outside the extraction folder");
+            struct stat st {};
+            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                fuzzing::fail("a file handed to the walk is not a plain file");
+            countGames(context, file);
+        });
 
     if (entriesUnder(root) != before) fuzzing::fail("the walk left something behind");
 
-    joinDirectory(workspace.string(), joined.string(), output, JoinOptions{});
+    joinDirectory(context, joined.string(), output, JoinOptions{});
     closeOutput(output);
     if (entriesUnder(root) != before) fuzzing::fail("JOIN left something behind");
     return 0;

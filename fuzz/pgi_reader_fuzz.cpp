@@ -79,16 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!runCommands) return 0;
 
-    listCommand(workspace, database);
+    const CommandContext context{.workspace = workspace, .console = Console::instance()};
+    listCommand(context, DatabasePath(database));
     for (const char* criteria :
          {"ECO=A00-E99", "ECO=C20+B20", "player=Anna", "player=Anna*Boris"}) {
         BufferedOutputFile output(fuzzing::scratchFile("filtered.pgn"));
-        filterFile(workspace, database, output, criteria, PathOrigin::commandLine);
+        filterFile(context, DatabasePath(database), output, parseCriteria(criteria),
+                   PathOrigin::commandLine);
         closeOutput(output);
     }
     // REDUCE may build a new index beside the database; the next input
     // writes its own again.
-    reduceCommand(workspace, database, fuzzing::scratchFile("reduced.pgn"));
+    reduceCommand(DatabasePath(database), fuzzing::scratchFile("reduced.pgn"));
     if (platform::fileStatus(database)->size != databaseSize)
         fuzzing::fail("REDUCE changed its input");
     return 0;

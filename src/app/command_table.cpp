@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include <optional>
+#include <utility>
 
 #include "app/usage.h"
 #include "commands/databases/databases.h"
@@ -16,97 +17,88 @@ namespace gambix {
 
 namespace {
 
-bool runBreak(const std::string& workspace, Arguments a, const CommandRow&) {
-    breakCommand(workspace, a[0], a[1], parseDecimal(a[2]));
+// Every database path enters here, as typed.
+bool runBreak(const CommandContext&, Arguments a, const CommandRow&) {
+    breakCommand(DatabasePath(a[0]), a[1], parseDecimal(a[2]));
     return true;
 }
 
 // JOIN with criteria: each PGN file the walk meets is filtered into the
-// output with the whole criteria text. FILTER and JOIN stand side by side;
-// only here, above both, is the one handed to the other.
-JoinFileRoutine filterForJoin(const std::string& criteria) {
-    return [criteria](const std::string& workspace, const std::string& path,
-                      BufferedOutputFile& output) {
-        filterFile(workspace, path, output, criteria, PathOrigin::found);
+// output with the criteria, read once for the whole walk. FILTER and JOIN
+// stand side by side; only here, above both, is the one handed to the other.
+JoinFileRoutine filterForJoin(FilterCriteria criteria) {
+    return [criteria = std::move(criteria)](const CommandContext& context, const DatabasePath& path,
+                                            BufferedOutputFile& output) {
+        filterFile(context, path, output, criteria, PathOrigin::found);
     };
 }
 
-bool runJoin(const std::string& workspace, Arguments a, const CommandRow& row) {
-    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
-    if (!output.isOpen()) {
-        reportFailure(a[1], output.failure());
-        printFailure("Could not open %s\n", a[1].c_str());
-        return false;
-    }
-    output.startGameCount();
+bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) {
+    const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Could not open ", "\n"});
+    if (!output) return false;
+    output->startGameCount();
     JoinOptions options;
     options.recurse = row.code == CommandCode::JOINRECURSE;
-    if (a.size() > 2) options.perFile = filterForJoin(a[2]);
-    joinDirectory(workspace, a[0], output, options);
-    countWrittenGames(workspace, output);
-    closeOutput(output);
+    if (a.size() > 2) options.perFile = filterForJoin(parseCriteria(a[2]));
+    joinDirectory(context, a[0], *output, options);
+    countWrittenGames(context, *output);
+    closeOutput(*output);
     return true;
 }
 
-bool runFilter(const std::string& workspace, Arguments a, const CommandRow&) {
+bool runFilter(const CommandContext& context, Arguments a, const CommandRow&) {
+    const FilterCriteria criteria = parseCriteria(a[2]);
     std::vector<std::string> inputs = databaseInputs(a[0]);
-    if (auto reference = criteriaReferencePath(a[2])) inputs.push_back(*reference);
+    if (criteria.referencePath) inputs.push_back(criteria.referencePath->opened);
     if (outputIsAnInput(a[1], inputs)) return true;
-    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
-    if (output.isOpen()) {
-        filterFile(workspace, a[0], output, a[2], PathOrigin::commandLine);
-    } else {
-        reportFailure(a[1], output.failure());
-        printFailure("Error opening %s\n", a[1].c_str());
-    }
-    closeOutput(output);
+    const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
+    if (!output) return true;
+    filterFile(context, DatabasePath(a[0]), *output, criteria, PathOrigin::commandLine);
+    closeOutput(*output);
     return true;
 }
 
-bool runStats(const std::string& workspace, Arguments a, const CommandRow&) {
-    statsCommand(workspace, a[0]);
+bool runStats(const CommandContext& context, Arguments a, const CommandRow&) {
+    statsCommand(context, DatabasePath(a[0]));
     return true;
 }
 
-bool runIndex(const std::string& workspace, Arguments a, const CommandRow&) {
+bool runIndex(const CommandContext&, Arguments a, const CommandRow&) {
     std::optional<std::string> sorted;
     if (a.size() > 1) sorted = a[1];
-    indexCommand(workspace, a[0], sorted);
+    indexCommand(DatabasePath(a[0]), sorted);
     return true;
 }
 
-bool runReduce(const std::string& workspace, Arguments a, const CommandRow&) {
-    reduceCommand(workspace, a[0], a[1]);
+bool runReduce(const CommandContext&, Arguments a, const CommandRow&) {
+    reduceCommand(DatabasePath(a[0]), a[1]);
     return true;
 }
 
-bool runList(const std::string& workspace, Arguments a, const CommandRow&) {
-    listCommand(workspace, a[0]);
+bool runList(const CommandContext& context, Arguments a, const CommandRow&) {
+    listCommand(context, DatabasePath(a[0]));
     return true;
 }
 
-bool runSetEco(const std::string& workspace, Arguments a, const CommandRow& row) {
+bool runSetEco(const CommandContext&, Arguments a, const CommandRow& row) {
     std::vector<std::string> inputs = databaseInputs(a[0]);
     inputs.push_back(a[2]);  // the ECO database
     if (outputIsAnInput(a[1], inputs)) return true;
-    BufferedOutputFile output(a[1], OutputMode::replaceWhenClosed);
-    if (output.isOpen()) {
-        setEcoCodes(workspace, a[0], output, a[2], row.code == CommandCode::SETECOALL);
-    } else {
-        reportFailure(a[1], output.failure());
-        printFailure("Error opening %s\n", a[1].c_str());
-    }
-    closeOutput(output);
+    const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
+    if (!output) return true;
+    setEcoCodes(DatabasePath(a[0]), *output, DatabasePath(a[2]),
+                row.code == CommandCode::SETECOALL);
+    closeOutput(*output);
     return true;
 }
 
-bool runTest(const std::string& workspace, Arguments a, const CommandRow&) {
-    testMoveReplay(workspace, a[0], a[1]);
+bool runTest(const CommandContext&, Arguments a, const CommandRow&) {
+    testMoveReplay(DatabasePath(a[0]), a[1]);
     return true;
 }
 
-bool runHelp(const std::string& workspace, Arguments, const CommandRow&) {
-    showUsage(workspace);
+bool runHelp(const CommandContext&, Arguments, const CommandRow&) {
+    showUsage();
     return false;
 }
 

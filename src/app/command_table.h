@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "support/support.h"
+
 namespace gambix {
 
 enum class CommandCode {
@@ -31,10 +33,10 @@ enum class CommandCode {
 struct CommandRow;
 using Arguments = std::span<const std::string>;
 // Prints a command's full help page.
-using HelpRoutine = void (*)(const std::string& workspace);
+using HelpRoutine = void (*)();
 // Runs a command with enough arguments; false when the command ended early
 // and no elapsed time is to be printed.
-using CommandRoutine = bool (*)(const std::string& workspace, Arguments args,
+using CommandRoutine = bool (*)(const CommandContext& context, Arguments args,
                                 const CommandRow& row);
 
 struct CommandRow {

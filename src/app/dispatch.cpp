@@ -17,17 +17,17 @@ CommandCode commandCode(const std::string& switchText) {
     return CommandCode::UNKNOWN;
 }
 
-void dispatchCommand(const std::string& workspace, const std::vector<std::string>& args) {
-    Console& console = Console::instance();
+void dispatchCommand(const CommandContext& context, const std::vector<std::string>& args) {
+    Console& console = context.console;
     if (args.size() < 2) {
-        showUsage(workspace);
+        showUsage();
         return;
     }
     const std::int64_t start = platform::secondsNow();
     const CommandRow* row = findCommand(commandCode(args[1]));
     if (row == nullptr) {
         console.printMessage("Unknown command type.\n");
-        showUsage(workspace);
+        showUsage();
         console.markUsageError();
         return;
     }
@@ -36,13 +36,13 @@ void dispatchCommand(const std::string& workspace, const std::vector<std::string
     if (arguments.size() < row->minimumArguments) {
         console.markUsageError();
         if (row->help != nullptr) {
-            row->help(workspace);
+            row->help();
         } else {
             console.printMessage("Invalid test parameters.\n");
         }
         printElapsed = row->elapsedAfterHelp;
     } else {
-        printElapsed = row->run(workspace, arguments, *row);
+        printElapsed = row->run(context, arguments, *row);
     }
     if (printElapsed) {
         const std::int64_t seconds = platform::secondsNow() - start;
@@ -59,9 +59,9 @@ int runProgram(int argc, char** argv) {
         console.flush();
         return console.exitStatus();
     }
-    const std::string workspace = findWorkspaceDirectory();
+    const CommandContext context{.workspace = findWorkspaceDirectory(), .console = console};
     std::vector<std::string> args(argv, argv + argc);
-    dispatchCommand(workspace, args);
+    dispatchCommand(context, args);
     console.flush();
     return console.exitStatus();
 }

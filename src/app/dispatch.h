@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -14,7 +15,7 @@ namespace gambix {
 CommandCode commandCode(const std::string& switchText);
 
 // Runs one command line; args[0] is the program's name, args[1] the switch.
-void dispatchCommand(const std::string& workspace, const std::vector<std::string>& args);
+void dispatchCommand(const CommandContext& context, const std::vector<std::string>& args);
 
 // The whole program: workspace line, one command; returns the exit status.
 int runProgram(int argc, char** argv);

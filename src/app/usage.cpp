@@ -41,7 +41,7 @@ std::string listedSwitches() {
 
 const char* programVersion() { return GAMBIX_VERSION; }
 
-void showUsage(const std::string&) {
+void showUsage() {
     Console& console = Console::instance();
     const char* border = "+------------------------------------------------------------+\n";
     console.putText(border);

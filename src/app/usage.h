@@ -2,11 +2,9 @@
 // the command table lists on it.
 #pragma once
 
-#include <string>
-
 namespace gambix {
 
-void showUsage(const std::string& workspace);
+void showUsage();
 
 // The program's version, as the banner and --version show it.
 const char* programVersion();

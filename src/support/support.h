@@ -1,4 +1,5 @@
-// Support: the console through which every message goes, text-mode reading
+// Support: the console through which every message goes, the context a
+// command runs in, the paths of databases, text-mode reading
 // of PGN files, the buffered output file through which all PGN output is
 // written, the game counter that watches it, block reads of byte ranges,
 // and the reasons of failed system calls on standard error.
@@ -6,7 +7,9 @@
 
 #include "base/base.h"
 #include "support/buffered_output_file.h"
+#include "support/command_context.h"
 #include "support/console.h"
+#include "support/database_path.h"
 #include "support/game_counter.h"
 #include "support/output_placement.h"
 #include "support/range_bytes.h"

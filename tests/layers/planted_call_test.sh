@@ -49,10 +49,12 @@ plant() {
     rm "$work/tree/src/$layer/planted_call.cpp"
 }
 
-plant support commands/files/files.h 'statsCommand(".", "x.pgn")' statsCommand commands/files
+plant support commands/files/files.h \
+    'statsCommand(CommandContext{".", Console::instance()}, DatabasePath("x.pgn"))' statsCommand \
+    commands/files
 plant chess index/index.h 'indexPathToOpen("x.pgn")' indexPathToOpen index
-plant commands/files commands/filter/filter.h 'criteriaReferencePath("moves=x")' \
-    criteriaReferencePath commands/filter
+plant commands/files commands/filter/filter.h 'parseCriteria("moves=x")' parseCriteria \
+    commands/filter
 
 if ! out=$(cmake --build "$build" -j 2 --target "${probes[@]}" 2>&1); then
     echo "without plants the layers do not link:"

@@ -34,7 +34,8 @@ FilterRun runFilter(const TempDir& dir, const std::string& database, const std::
     {
         ConsoleCapture console;
         BufferedOutputFile output(outPath);
-        filterFile(dir.path().string(), database, output, criteria, PathOrigin::commandLine);
+        filterFile(commandContext(dir.path().string()), DatabasePath(database), output,
+                   parseCriteria(criteria), PathOrigin::commandLine);
         closeOutput(output);
         run.console = console.text();
         run.status = console.exitStatus();

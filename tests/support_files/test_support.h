@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "support/support.h"
 
 namespace gambix::testing {
 
@@ -29,6 +32,12 @@ std::string readFile(const std::string& path);
 
 // The same text with every LF as CR LF.
 std::string withCrLf(const std::string& text);
+
+// The context of a command run with the given workspace and the program's
+// console (which ConsoleCapture captures).
+inline CommandContext commandContext(std::string workspace) {
+    return CommandContext{.workspace = std::move(workspace), .console = Console::instance()};
+}
 
 // Collects everything printed on the console while it lives, and the
 // reasons of failed system calls meant for standard error, and restores a

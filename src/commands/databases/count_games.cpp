@@ -4,21 +4,17 @@
 
 namespace gambix {
 
-void countGames(const std::string& workspace, const std::string& path) {
-    countGamesAs(workspace, path, path);
-}
-
-void countGamesAs(const std::string& workspace, const std::string& path, const std::string& named) {
-    const std::string shown = toUpper(named);
+void countGames(const CommandContext& context, const DatabasePath& path) {
+    const std::string& shown = path.shown;
     if (isArchivePath(shown)) {
-        walkArchive(workspace, path, countGames, named);
+        walkArchive(context, path, countGames);
         return;
     }
-    if (!checkAccess(path, shown)) return;
+    if (!checkAccess(path, PathName::shown)) return;
     printMessage("Counting games in %s...", shown.c_str());
     platform::InputFile in;
-    if (const platform::Done opened = in.open(path); !opened) {
-        reportFailure(named, opened.failure());
+    if (const platform::Done opened = in.open(path.opened); !opened) {
+        reportFailure(path.named, opened.failure());
         printFailure("Error opening %s for game count\n", shown.c_str());
         return;
     }
@@ -29,7 +25,7 @@ void countGamesAs(const std::string& workspace, const std::string& path, const s
         const platform::Result<std::size_t> got = in.read(block.data(), block.size());
         if (!got) {
             // A read error ends the count where it stands.
-            reportFailure(named, got.failure());
+            reportFailure(path.named, got.failure());
             Console::instance().markFailure();
             break;
         }
@@ -39,7 +35,7 @@ void countGamesAs(const std::string& workspace, const std::string& path, const s
     printMessage("\rFound %ld games in %s\n    ", counter.count(), shown.c_str());
 }
 
-void countWrittenGames(const std::string& workspace, BufferedOutputFile& output) {
+void countWrittenGames(const CommandContext& context, BufferedOutputFile& output) {
     const std::string& shown = output.shownPath();
     // The bytes are still in the file written to (a temporary file until
     // the output is closed).
@@ -60,7 +56,7 @@ void countWrittenGames(const std::string& workspace, BufferedOutputFile& output)
     platform::InputFile readable;
     if (!count || isArchivePath(shown) || !status || status->size != output.bytesWritten() ||
         !readable.open(path).ok()) {
-        countGamesAs(workspace, path, output.path());
+        countGames(context, DatabasePath(path, output.path()));
         return;
     }
     printMessage("Counting games in %s...", shown.c_str());

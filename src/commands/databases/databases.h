@@ -1,13 +1,15 @@
 // The services every command that works on databases shares: access
 // checks, the order of a directory's entries, archive extraction and walks,
 // game counting, the game summary line, databases read in sequence, the
-// messages of indexes opened and built and of outputs closed, and the
-// guard that keeps an output from overwriting an input.
+// creation of a command's output, the messages of indexes opened and built
+// and of outputs closed, and the guard that keeps an output from
+// overwriting an input.
 //
-// Every routine takes the workspace directory first and paths as the user
-// wrote them: files are opened under those paths, and messages show them
-// upper-cased. Routines report everything on the console and mark the run
-// as failed when they could not do what was asked.
+// Routines that work on archives take the command's context (its
+// workspace); databases come as DatabasePath values, opened by one path
+// and named in messages as the routine says. Routines report everything on
+// the console and mark the run as failed when they could not do what was
+// asked.
 #pragma once
 
 #include <functional>
@@ -42,8 +44,9 @@ platform::Result<std::vector<platform::DirectoryEntry>> listDirectoryInOrder(
     const std::string& path);
 
 // True when the path names an existing file or directory; otherwise prints
-// "Error accessing <shownPath>" and returns false.
-bool checkAccess(const std::string& path, const std::string& shownPath);
+// "Error accessing <NAME>" with the path's name that `printed` picks and
+// returns false.
+bool checkAccess(const DatabasePath& path, PathName printed);
 
 // What one extraction produced: a new directory inside the workspace and
 // the folders and files made in it (paths below it), in the order a walk
@@ -57,38 +60,35 @@ struct ExtractedArchive {
 };
 
 // Extracts an archive into a new directory of the workspace. Nothing when
-// the archive cannot be accessed ("Error accessing" printed). When the
-// archive cannot be extracted whole or the directory cannot be made, the
-// reason goes to standard error, "Error extracting <SHOWN>" is printed
-// and what could be extracted is returned. Messages and reasons name the
-// archive as namedPath (by default archivePath): an output still in its
-// temporary file is named by the path it will have.
-std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
-                                               const std::string& archivePath,
-                                               const std::string& namedPath = {});
+// the archive cannot be accessed ("Error accessing <SHOWN>" printed). When
+// the archive cannot be extracted whole or the directory cannot be made,
+// the reason goes to standard error (with the archive's name as it is),
+// "Error extracting <SHOWN>" is printed and what could be extracted is
+// returned.
+std::optional<ExtractedArchive> extractArchive(const CommandContext& context,
+                                               const DatabasePath& archive);
 
 // Removes an extraction's directory with everything left in it.
 void removeExtraction(ExtractedArchive& extraction);
 
-using PerFileRoutine = std::function<void(const std::string& workspace, const std::string& path)>;
+using PerFileRoutine = std::function<void(const CommandContext& context, const DatabasePath& path)>;
 
 // Runs a routine on every PGN file of an archive (in walk order, whatever
-// folder holds it), and deletes every produced file afterwards. Messages
-// name the archive as namedPath (by default archivePath), upper-cased.
-void walkArchive(const std::string& workspace, const std::string& archivePath,
-                 const PerFileRoutine& perFile, const std::string& namedPath = {});
+// folder holds it), each file's path made as found, and deletes every
+// produced file afterwards. Messages name the archive as extractArchive's
+// do.
+void walkArchive(const CommandContext& context, const DatabasePath& archive,
+                 const PerFileRoutine& perFile);
 
 // Counts and reports the games of a PGN file, or of each PGN file of an
 // archive. A game is a run of consecutive lines that begin with '['.
-void countGames(const std::string& workspace, const std::string& path);
-// The same, with the file named by another path as typed (an output still
-// in its temporary file is named by the path it will have).
-void countGamesAs(const std::string& workspace, const std::string& path, const std::string& named);
+void countGames(const CommandContext& context, const DatabasePath& path);
 
 // The same report for an output file about to be closed, from the counter
 // that saw its bytes go out; the file is read again only where that count
 // cannot stand for it (a failed write, or a name that makes it an archive).
-void countWrittenGames(const std::string& workspace, BufferedOutputFile& output);
+// Either way the file is named by the output's path.
+void countWrittenGames(const CommandContext& context, BufferedOutputFile& output);
 
 // The game summary line "%.7ld> White vs. Black, Event Date [ECO=eco]",
 // each text printed up to its first NUL byte.
@@ -105,17 +105,34 @@ void printGameSummary(long number, std::string_view white, std::string_view blac
 // True for "-", the path that stands for standard input.
 bool isStandardInput(const std::string& path);
 // checkAccess, with "-" always accessible.
-bool checkDatabaseAccess(const std::string& path, const std::string& shownPath);
+bool checkDatabaseAccess(const DatabasePath& path, PathName printed);
 // True when the file begins as a gzip, bzip2, xz or zstd stream does.
 bool isCompressedFile(const std::string& path);
 // For the commands that need byte offsets into the text: true, with
 // "<SHOWN> is compressed; decompress it to index it." printed and the run
 // marked as failed, when the file is compressed.
-bool refuseCompressed(const std::string& path, const std::string& shownPath);
-// Prints "Error reading <SHOWN>" and marks the run as failed when the
-// reader stopped at a read error or at damaged compressed data; the
-// reason goes to standard error with the path as it was opened.
-void reportReadFailure(const TextReader& in, const std::string& path, const std::string& shownPath);
+bool refuseCompressed(const DatabasePath& path);
+// Prints "Error reading <NAME>" (the name `printed` picks) and marks the
+// run as failed when the reader stopped at a read error or at damaged
+// compressed data; the reason goes to standard error with the path as it
+// was opened.
+void reportReadFailure(const TextReader& in, const DatabasePath& path, PathName printed);
+
+// --- Command outputs -----------------------------------------------------------
+
+// How a command says that its output cannot be created: the text before
+// and after the output's path as typed ("Error opening " and "\n"). With
+// no text, the reason on standard error is all that is said.
+struct OutputFailureText {
+    std::string_view before;
+    std::string_view after;
+};
+
+// Creates (or empties) a command's output file. Nothing when it cannot be
+// created: the reason goes to standard error with the path as typed, then
+// the failure text is printed, and the run is marked as failed.
+std::unique_ptr<BufferedOutputFile> openOutput(const std::string& path, OutputMode mode,
+                                               OutputFailureText failure);
 
 // --- Outputs -------------------------------------------------------------------
 

@@ -35,25 +35,23 @@ bool isArchivePath(const std::string& shownPath) { return contains(shownPath, ".
 
 bool isPgnPath(const std::string& shownPath) { return contains(shownPath, ".PGN"); }
 
-bool checkAccess(const std::string& path, const std::string& shownPath) {
-    const platform::Result<platform::FileStatus> status = platform::fileStatus(path);
+bool checkAccess(const DatabasePath& path, PathName printed) {
+    const platform::Result<platform::FileStatus> status = platform::fileStatus(path.opened);
     if (status) return true;
     reportFailure(status.failure());
-    printFailure("Error accessing %s\n", shownPath.c_str());
+    printFailure("Error accessing %s\n", nameOf(path, printed).c_str());
     return false;
 }
 
-std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
-                                               const std::string& archivePath,
-                                               const std::string& namedPath) {
-    const std::string& named = namedPath.empty() ? archivePath : namedPath;
-    const std::string shown = toUpper(named);
-    if (!checkAccess(archivePath, shown)) return std::nullopt;
+std::optional<ExtractedArchive> extractArchive(const CommandContext& context,
+                                               const DatabasePath& archive) {
+    const std::string& shown = archive.shown;
+    if (!checkAccess(archive, PathName::shown)) return std::nullopt;
 
     ExtractedArchive extraction;
     std::optional<platform::Failure> failure;
     for (int n = 0; n < 100000 && !extraction.folder.registered(); ++n) {
-        extraction.directory = platform::joinPath(workspace, "UNZIP" + std::to_string(n));
+        extraction.directory = platform::joinPath(context.workspace, "UNZIP" + std::to_string(n));
         bool taken = false;
         extraction.folder = platform::TemporaryPath::create(extraction.directory, [&] {
             const platform::Done made = platform::makeFreshDirectory(extraction.directory);
@@ -73,12 +71,12 @@ std::optional<ExtractedArchive> extractArchive(const std::string& workspace,
         return extraction;
     }
     const platform::Done complete =
-        platform::extractZipArchive(archivePath, extraction.directory, extraction.entries);
+        platform::extractZipArchive(archive.opened, extraction.directory, extraction.entries);
     // The extracted tree in the order a recursive walk of its folder
     // listings meets it.
     std::stable_sort(extraction.entries.begin(), extraction.entries.end(), walkedBefore);
     if (!complete) {
-        reportFailure(named, complete.failure());
+        reportFailure(archive.named, complete.failure());
         printFailure("Error extracting %s\n", shown.c_str());
     }
     return extraction;
@@ -89,16 +87,16 @@ void removeExtraction(ExtractedArchive& extraction) {
     extraction.folder.forget();
 }
 
-void walkArchive(const std::string& workspace, const std::string& archivePath,
-                 const PerFileRoutine& perFile, const std::string& namedPath) {
-    auto extraction = extractArchive(workspace, archivePath, namedPath);
+void walkArchive(const CommandContext& context, const DatabasePath& archive,
+                 const PerFileRoutine& perFile) {
+    auto extraction = extractArchive(context, archive);
     if (!extraction) return;
     for (const auto& entry : extraction->entries) {
         if (entry.isDirectory) continue;
-        std::string path = platform::joinPath(extraction->directory, entry.path);
-        if (isPgnPath(toUpper(path))) perFile(workspace, path);
+        const DatabasePath path(platform::joinPath(extraction->directory, entry.path));
+        if (isPgnPath(path.shown)) perFile(context, path);
         // What cannot be removed goes with the extraction's folder.
-        (void)platform::removeFile(path);
+        (void)platform::removeFile(path.opened);
     }
     removeExtraction(*extraction);
 }

@@ -8,26 +8,25 @@ namespace gambix {
 
 bool isStandardInput(const std::string& path) { return path == platform::standardInputPath; }
 
-bool checkDatabaseAccess(const std::string& path, const std::string& shownPath) {
-    return isStandardInput(path) || checkAccess(path, shownPath);
+bool checkDatabaseAccess(const DatabasePath& path, PathName printed) {
+    return isStandardInput(path.opened) || checkAccess(path, printed);
 }
 
 bool isCompressedFile(const std::string& path) {
     return platform::fileCompression(path) != platform::Compression::none;
 }
 
-bool refuseCompressed(const std::string& path, const std::string& shownPath) {
-    if (!isCompressedFile(path)) return false;
-    printFailure("%s is compressed; decompress it to index it.\n", shownPath.c_str());
+bool refuseCompressed(const DatabasePath& path) {
+    if (!isCompressedFile(path.opened)) return false;
+    printFailure("%s is compressed; decompress it to index it.\n", path.shown.c_str());
     return true;
 }
 
-void reportReadFailure(const TextReader& in, const std::string& path,
-                       const std::string& shownPath) {
+void reportReadFailure(const TextReader& in, const DatabasePath& path, PathName printed) {
     if (!in.failed()) return;
     if (const std::optional<platform::Failure> failure = in.failure())
-        reportFailure(path, *failure);
-    printFailure("Error reading %s\n", shownPath.c_str());
+        reportFailure(path.opened, *failure);
+    printFailure("Error reading %s\n", nameOf(path, printed).c_str());
 }
 
 }  // namespace gambix

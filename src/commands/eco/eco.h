@@ -8,7 +8,8 @@
 
 namespace gambix {
 
-void setEcoCodes(const std::string& workspace, const std::string& inputPath,
-                 BufferedOutputFile& output, const std::string& ecoDatabasePath, bool classifyAll);
+// Messages name both files as typed.
+void setEcoCodes(const DatabasePath& input, BufferedOutputFile& output,
+                 const DatabasePath& ecoDatabase, bool classifyAll);
 
 }  // namespace gambix

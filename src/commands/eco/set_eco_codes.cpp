@@ -43,24 +43,21 @@ void replayOpening(Board& board, const Game& game, std::size_t needed) {
     board.replay(moves, setup, nullptr);
 }
 
-void writeTagLine(BufferedOutputFile& output, std::string_view name, std::string_view value) {
-    std::string line;
-    line.reserve(name.size() + value.size() + 6);
-    line.append("[").append(name).append(" \"").append(value).append("\"]\n");
-    output.writeText(line);
+void appendTagLine(std::string& lines, std::string_view name, std::string_view value) {
+    lines.append("[").append(name).append(" \"").append(value).append("\"]\n");
 }
 
 // The game's header lines less its own ECO, Opening and Variation lines,
-// then the entry's.
-void writeClassifiedHeader(BufferedOutputFile& output, const HeaderText& game,
-                           const HeaderText& entry) {
+// then the entry's, into `lines` (its room kept from game to game).
+void classifiedHeader(const HeaderText& game, const HeaderText& entry, std::string& lines) {
+    lines.clear();
     for (int i = 0; i < game.lineCount(); ++i) {
         const std::string_view line = *game.lineAt(i);
-        if (!isClassificationLine(line)) output.writeText(line);
+        if (!isClassificationLine(line)) lines.append(line);
     }
-    writeTagLine(output, "ECO", entry.eco);
-    if (!entry.opening.empty()) writeTagLine(output, "Opening", entry.opening);
-    if (!entry.variation.empty()) writeTagLine(output, "Variation", entry.variation);
+    appendTagLine(lines, "ECO", entry.eco);
+    if (!entry.opening.empty()) appendTagLine(lines, "Opening", entry.opening);
+    if (!entry.variation.empty()) appendTagLine(lines, "Variation", entry.variation);
 }
 
 // Reads the ECO database with its messages: "Reading ECO database: ..."
@@ -93,23 +90,23 @@ std::optional<std::vector<FENEntry>> readEcoDatabase(const std::string& path) {
 
 }  // namespace
 
-void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutputFile& output,
-                 const std::string& ecoDatabasePath, bool classifyAll) {
-    if (!checkDatabaseAccess(inputPath, inputPath) ||
-        !checkAccess(ecoDatabasePath, ecoDatabasePath))
+void setEcoCodes(const DatabasePath& input, BufferedOutputFile& output,
+                 const DatabasePath& ecoDatabase, bool classifyAll) {
+    if (!checkDatabaseAccess(input, PathName::named) || !checkAccess(ecoDatabase, PathName::named))
         return;
-    TextReader input;
-    if (!input.open(inputPath).ok()) {
+    const std::string& inputPath = input.named;
+    TextReader in;
+    if (!in.open(input.opened).ok()) {
         printFailure("Error opening %s for reading.\n", inputPath.c_str());
         return;
     }
-    const std::optional<std::vector<FENEntry>> database = readEcoDatabase(ecoDatabasePath);
+    const std::optional<std::vector<FENEntry>> database = readEcoDatabase(ecoDatabase.opened);
     if (!database || database->empty()) {
         // An ECO database that gives no entry has printed what it could.
         Console::instance().markFailure();
         return;
     }
-    const auto status = platform::fileStatus(inputPath);
+    const auto status = platform::fileStatus(input.opened);
     printMessage("Setting ECO codes in file %s (%ld bytes)...\n", inputPath.c_str(),
                  static_cast<long>(status ? status->size : 0));
 
@@ -117,10 +114,11 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
     PGNGameReader reader;
     Game game;
     Board board;
+    std::string header;
     long games = 0;
     long verified = 0;
     long modified = 0;
-    while (reader.readNextGame(input, game)) {
+    while (reader.readNextGame(in, game)) {
         ++games;
         const HeaderText& tags = game.headers;
         int best = -1;
@@ -131,7 +129,7 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
             best = classifier.bestEntry(board.positions());
         }
         if (best < 0) {
-            output.writeText(tags.allLines());
+            writeGame(game, output);
         } else {
             const HeaderText& matched = (*database)[static_cast<std::size_t>(best)].header;
             const std::string& code = matched.eco;
@@ -140,7 +138,8 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
             } else {
                 ++modified;
             }
-            writeClassifiedHeader(output, tags, matched);
+            classifiedHeader(tags, matched, header);
+            writeGame(header, game.moveText, output);
             if (classifyAll) {
                 printMessage("%.7ld> Setting ECO code for:\n   %s vs. %s, %s %s [ECO=%s => %s]\n",
                              games, tags.white.c_str(), tags.black.c_str(), tags.event.c_str(),
@@ -151,14 +150,12 @@ void setEcoCodes(const std::string&, const std::string& inputPath, BufferedOutpu
                              tags.date.c_str(), code.c_str());
             }
         }
-        output.writeText(game.moveText);
-        output.writeText("\n");
     }
     printMessage("ECO classification complete\n");
     printMessage("\tGames verified:   %ld\n", verified);
     printMessage("\tGames modified:   %ld\n", modified);
     printMessage("\tTotal # of games: %ld\n", games);
-    reportReadFailure(input, inputPath, inputPath);
+    reportReadFailure(in, input, PathName::named);
 }
 
 }  // namespace gambix

@@ -41,25 +41,20 @@ std::unique_ptr<BufferedOutputFile> createPart(const std::string& name,
         printFailure("Error opening output file %s\n", name.c_str());
         return nullptr;
     }
-    auto part = std::make_unique<BufferedOutputFile>(name);
-    if (!part->isOpen()) {
-        reportFailure(name, part->failure());
-        printFailure("Error opening output file %s\n", name.c_str());
-        return nullptr;
-    }
-    return part;
+    return openOutput(name, OutputMode::direct, {"Error opening output file ", "\n"});
 }
 
 }  // namespace
 
-void breakCommand(const std::string&, const std::string& inputPath,
-                  const std::string& outputDirectory, long gamesPerFile) {
+void breakCommand(const DatabasePath& input, const std::string& outputDirectory,
+                  long gamesPerFile) {
     if (gamesPerFile < 1) {
         printFailure("The number of games per file must be at least 1.\n");
         return;
     }
-    if (!checkDatabaseAccess(inputPath, inputPath)) return;
-    const std::string shown = toUpper(inputPath);
+    if (!checkDatabaseAccess(input, PathName::named)) return;
+    const std::string& inputPath = input.opened;
+    const std::string& shown = input.shown;
     if (isArchivePath(shown)) {
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
@@ -100,14 +95,12 @@ void breakCommand(const std::string&, const std::string& inputPath,
                          gamesPerFile);
         }
         ++gamesInFile;
-        part->writeText(game.headers.allLines());
-        part->writeText(game.moveText);
-        part->writeText("\n");
+        writeGame(game, *part);
     }
     closeOutput(*part);
     printMessage("\rFinished writing all games written to %s (%ld of %ld)\n", partName.c_str(),
                  gamesInFile, gamesPerFile);
-    reportReadFailure(in, inputPath, shown);
+    reportReadFailure(in, input, PathName::shown);
 }
 
 }  // namespace gambix

@@ -1,9 +1,9 @@
 // The commands that work on whole files: STATS, BREAK, JOIN and JOINRECURSE.
 //
-// Every command takes the workspace directory first and paths as the user
-// wrote them: files are opened under those paths, and messages show them
-// upper-cased. Commands report everything on the console and mark the run
-// as failed when they could not do what was asked.
+// Databases come as DatabasePath values made from the paths as the user
+// wrote them; the commands that may meet archives get the command's
+// context for its workspace. Commands report everything on the console and
+// mark the run as failed when they could not do what was asked.
 #pragma once
 
 #include <functional>
@@ -13,15 +13,14 @@
 
 namespace gambix {
 
-void statsCommand(const std::string& workspace, const std::string& path);
+void statsCommand(const CommandContext& context, const DatabasePath& path);
 
-void breakCommand(const std::string& workspace, const std::string& inputPath,
-                  const std::string& outputDirectory, long gamesPerFile);
+void breakCommand(const DatabasePath& input, const std::string& outputDirectory, long gamesPerFile);
 
 // What JOIN does with one PGN file it meets (on disk or extracted from an
 // archive, by the path it has there): it writes the file's games into the
 // output and reports as it goes.
-using JoinFileRoutine = std::function<void(const std::string& workspace, const std::string& path,
+using JoinFileRoutine = std::function<void(const CommandContext& context, const DatabasePath& path,
                                            BufferedOutputFile& output)>;
 
 // What a JOIN walk does with the files it meets.
@@ -33,7 +32,7 @@ struct JoinOptions {
     JoinFileRoutine perFile;
 };
 
-void joinDirectory(const std::string& workspace, const std::string& directory,
+void joinDirectory(const CommandContext& context, const std::string& directory,
                    BufferedOutputFile& output, const JoinOptions& options);
 
 }  // namespace gambix

@@ -18,12 +18,13 @@ void announceDirectory(const std::string& path) {
 
 // An archive's tree, walked as a recursive walk of its folders would meet
 // it, each file deleted once joined.
-void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
+void joinExtraction(const CommandContext& context, const ExtractedArchive& extraction,
                     BufferedOutputFile& output, const JoinOptions& options);
 
-void joinFile(const std::string& workspace, const std::string& path, BufferedOutputFile& output,
+void joinFile(const CommandContext& context, const DatabasePath& file, BufferedOutputFile& output,
               const JoinOptions& options) {
-    const std::string shown = toUpper(path);
+    const std::string& path = file.opened;
+    const std::string& shown = file.shown;
     // The output may lie inside the walked tree (or be reached by a link):
     // joining it into itself would never end. Neither the file it will
     // replace nor the temporary file it is written to is joined.
@@ -36,19 +37,19 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     if (kind != platform::FileKind::regular && kind != platform::FileKind::none) return;
 
     if (isArchivePath(shown)) {
-        auto extraction = extractArchive(workspace, path);
+        auto extraction = extractArchive(context, file);
         if (!extraction) {
             printFailure("Unable to unzip %s.\n", shown.c_str());
             return;
         }
-        if (!extraction->directory.empty()) joinExtraction(workspace, *extraction, output, options);
+        if (!extraction->directory.empty()) joinExtraction(context, *extraction, output, options);
         removeExtraction(*extraction);
         return;
     }
     if (!isPgnPath(shown)) return;
 
     if (options.perFile) {
-        options.perFile(workspace, path, output);
+        options.perFile(context, file, output);
         return;
     }
     // A file that vanished since the listing shows 0 bytes; appendFile
@@ -59,7 +60,7 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     // A file whose last line has no line end must not run into the first
     // line of the next one.
     if (const auto last = output.lastByte(); last && *last != '\n') output.write("\n");
-    const platform::Done appended = output.appendFile(path, LineEnds::convert);
+    const platform::Done appended = output.appendFile(file.opened, LineEnds::convert);
     if (!appended) {
         reportFailure(appended.failure());
         if (std::string_view(appended.failure().operation) == "open") {
@@ -70,25 +71,25 @@ void joinFile(const std::string& workspace, const std::string& path, BufferedOut
     }
 }
 
-void joinExtraction(const std::string& workspace, const ExtractedArchive& extraction,
+void joinExtraction(const CommandContext& context, const ExtractedArchive& extraction,
                     BufferedOutputFile& output, const JoinOptions& options) {
     announceDirectory(extraction.directory);
     for (const auto& entry : extraction.entries) {
-        const std::string path = platform::joinPath(extraction.directory, entry.path);
+        const DatabasePath path(platform::joinPath(extraction.directory, entry.path));
         if (entry.isDirectory) {
-            announceDirectory(path);
+            announceDirectory(path.opened);
             continue;
         }
-        joinFile(workspace, path, output, options);
+        joinFile(context, path, output, options);
         // What cannot be removed goes with the extraction's folder.
-        (void)platform::removeFile(path);
+        (void)platform::removeFile(path.opened);
     }
     output.flush();
 }
 
 }  // namespace
 
-void joinDirectory(const std::string& workspace, const std::string& directory,
+void joinDirectory(const CommandContext& context, const std::string& directory,
                    BufferedOutputFile& output, const JoinOptions& options) {
     // A working directory that cannot be named is walked as "", which
     // cannot be listed.
@@ -101,15 +102,15 @@ void joinDirectory(const std::string& workspace, const std::string& directory,
     const auto entries = listDirectoryInOrder(path);
     if (!entries) {
         reportFailure(entries.failure());
-        Console::instance().markFailure();
+        context.console.markFailure();
     } else {
         for (const auto& entry : *entries) {
             const std::string entryPath = platform::joinPath(path, entry.name);
             if (entry.isDirectory) {
-                if (options.recurse) joinDirectory(workspace, entryPath, output, options);
+                if (options.recurse) joinDirectory(context, entryPath, output, options);
                 continue;
             }
-            joinFile(workspace, entryPath, output, options);
+            joinFile(context, DatabasePath(entryPath), output, options);
         }
     }
     output.flush();

@@ -6,10 +6,11 @@
 
 namespace gambix {
 
-void statsCommand(const std::string& workspace, const std::string& path) {
-    const std::string shown = toUpper(path);
+void statsCommand(const CommandContext& context, const DatabasePath& database) {
+    const std::string& path = database.opened;
+    const std::string& shown = database.shown;
     if (isArchivePath(shown)) {
-        walkArchive(workspace, path, statsCommand);
+        walkArchive(context, database, statsCommand);
         return;
     }
     long white = 0;
@@ -17,7 +18,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     long draws = 0;
     long unknown = 0;
     printMessage("Calculating statistics in %s...", shown.c_str());
-    if (!checkDatabaseAccess(path, shown)) return;
+    if (!checkDatabaseAccess(database, PathName::shown)) return;
     TextReader in;
     if (const platform::Done opened = in.open(path); !opened) {
         reportFailure(path, opened.failure());
@@ -49,7 +50,7 @@ void statsCommand(const std::string& workspace, const std::string& path) {
     printMessage("\tDraws:         %ld\t(%.2f%%)\n", draws, share(draws));
     printMessage("\tUnknown:       %ld\t(%.2f%%)\n", unknown, share(unknown));
     printMessage("\tTOTAL:         %ld\t(100%%)\n", total);
-    reportReadFailure(in, path, shown);
+    reportReadFailure(in, database, PathName::shown);
 }
 
 }  // namespace gambix

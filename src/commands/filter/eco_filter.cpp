@@ -110,17 +110,20 @@ long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
         if (!ecoMatches(tags.eco, search.values, how)) continue;
         ++written;
         printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
-        copyGameFromReader(game, output);
+        writeGame(game, output);
     }
     return written;
 }
 
 }  // namespace
 
-long filterByEco(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                 const std::string& criteria, PGNIndexReader* index) {
-    auto search = splitCriteria(criteria);
-    if (!search) return 0;
+long filterByEco(FilterDatabase& database, BufferedOutputFile& output,
+                 const FilterCriteria& criteria, PGNIndexReader* index) {
+    const std::optional<SearchValues>& search = criteria.search;
+    if (!search) {
+        warnMixedOperators();
+        return 0;
+    }
     const EcoSearch how = search->op == '-' ? EcoSearch::range : EcoSearch::anyOf;
     printMessage("Filtering by ECO code(s): ");
     for (const auto& value : search->values) printMessage("%s ", value.c_str());

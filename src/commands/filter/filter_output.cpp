@@ -10,12 +10,6 @@
 
 namespace gambix {
 
-void copyGameFromReader(const Game& game, BufferedOutputFile& output) {
-    output.writeText(game.headers.allLines());
-    output.writeText(game.moveText);
-    output.writeText("\n");
-}
-
 bool copyGameFromIndex(const PGIEntry& entry, FilterDatabase& database,
                        BufferedOutputFile& output) {
     const std::int64_t start = entry.gameStart;

@@ -1,6 +1,6 @@
-// The pieces of the FILTER command: splitting a criteria value into search
-// values, the four filter routines that the driver (filterFile) picks by
-// the criteria's key, and the ways a selected game reaches the output.
+// The pieces of the FILTER command: the four filter routines that the
+// driver (filterFile) picks by the criteria's key, and the copy of a
+// selected game by its byte range.
 //
 // Every filter routine gets the database as the driver opened it, writes
 // each game it selects to the output, prints one summary line per game and
@@ -14,27 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/filter/filter.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
 
-struct Game;
 class PGNIndexReader;
 struct PGIEntry;
 
-// The values of an ECO or player criterion and the one operator that joins
-// them: '+' (any of them), '*' (all of them) or '-' (a range).
-struct SearchValues {
-    char op = '+';
-    std::vector<std::string> values;
-};
-
-// Splits the value of a criteria text (everything after its first '=') at
-// its operator characters. Empty values are kept. Two different operators
-// in one value print the mixing warning, mark the run as failed and give
-// nothing. The criteria text itself is left unchanged.
-std::optional<SearchValues> splitCriteria(std::string_view criteria);
+// Prints the warning for a criteria value that mixes operators and marks
+// the run as failed.
+void warnMixedOperators();
 
 // The database of one filter run. Games are read in turn from `text`, or,
 // when an ECO or player filter works from the index, copied by byte range
@@ -63,22 +54,20 @@ bool playersMatch(std::string_view white, std::string_view black,
 
 // --- Filter routines -----------------------------------------------------------
 
-// The criteria text reaches filterByEco upper-cased. `index` is the
-// database's index when it may be used (ready and not out of date), or null;
-// with an index the database is open in binary mode, otherwise as text.
-long filterByEco(const std::string& workspace, FilterDatabase& database, BufferedOutputFile& output,
-                 const std::string& criteria, PGNIndexReader* index);
-long filterByPlayer(const std::string& workspace, FilterDatabase& database,
-                    BufferedOutputFile& output, const std::string& criteria, PGNIndexReader* index);
-long filterByMoves(const std::string& workspace, FilterDatabase& database,
-                   BufferedOutputFile& output, const std::string& criteria);
-long filterByPosition(const std::string& workspace, FilterDatabase& database,
-                      BufferedOutputFile& output, const std::string& criteria);
+// Each routine is given criteria of its own key. `index` is the
+// database's index when it may be used (ready and not out of date), or
+// null; with an index the database is open in binary mode, otherwise as
+// text.
+long filterByEco(FilterDatabase& database, BufferedOutputFile& output,
+                 const FilterCriteria& criteria, PGNIndexReader* index);
+long filterByPlayer(FilterDatabase& database, BufferedOutputFile& output,
+                    const FilterCriteria& criteria, PGNIndexReader* index);
+long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
+                   const FilterCriteria& criteria);
+long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
+                      const FilterCriteria& criteria);
 
-// --- Writing and listing selected games ----------------------------------------
-
-// Writes a game as the reader holds it: header lines, move text, one LF.
-void copyGameFromReader(const Game& game, BufferedOutputFile& output);
+// --- Writing selected games ----------------------------------------------------
 
 // Copies the bytes [gameStart, gameEnd) of the database to the output with
 // line ends converted, then one LF. False, with nothing written, when the

@@ -5,13 +5,12 @@
 
 namespace gambix {
 
-long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                   const std::string& criteria) {
-    const std::size_t equals = criteria.find('=');
-    const std::string blockPath =
-        equals == std::string::npos ? std::string() : criteria.substr(equals + 1);
-    if (!checkAccess(blockPath, blockPath)) return 0;
-    const std::string shown = toUpper(blockPath);
+long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
+                   const FilterCriteria& criteria) {
+    const DatabasePath& source = *criteria.referencePath;
+    const std::string& blockPath = source.opened;
+    const std::string& shown = source.shown;
+    if (!checkAccess(source, PathName::named)) return 0;
     TextReader blockFile;
     if (const platform::Done opened = blockFile.open(blockPath); !opened) {
         reportFailure(blockPath, opened.failure());
@@ -22,7 +21,7 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
     Game block;
     if (!reader.readNextGame(blockFile, block)) {
         if (blockFile.failed()) {
-            reportReadFailure(blockFile, blockPath, shown);
+            reportReadFailure(blockFile, source, PathName::shown);
             return 0;
         }
         printFailure("Unable to read a move block from %s.\n", shown.c_str());
@@ -42,7 +41,7 @@ long filterByMoves(const std::string&, FilterDatabase& database, BufferedOutputF
         normalizeMovesInto(game.moveText, gameMoves);
         if (compareBareMoves(gameMoves, blockMoves) != 0) continue;
         ++written;
-        copyGameFromReader(game, output);
+        writeGame(game, output);
         const HeaderText& tags = game.headers;
         printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
     }

@@ -33,7 +33,7 @@ long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& outpu
         if (!playersMatch(tags.white, tags.black, search.values, how)) continue;
         ++written;
         printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
-        copyGameFromReader(game, output);
+        writeGame(game, output);
     }
     return written;
 }
@@ -58,10 +58,13 @@ long filterPlayersIndexed(PGNIndexReader& index, FilterDatabase& database,
 
 }  // namespace
 
-long filterByPlayer(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                    const std::string& criteria, PGNIndexReader* index) {
-    auto search = splitCriteria(criteria);
-    if (!search) return 0;
+long filterByPlayer(FilterDatabase& database, BufferedOutputFile& output,
+                    const FilterCriteria& criteria, PGNIndexReader* index) {
+    const std::optional<SearchValues>& search = criteria.search;
+    if (!search) {
+        warnMixedOperators();
+        return 0;
+    }
     // '+' and '-' both ask for any of the names, so a hyphenated name is
     // taken as two.
     const PlayerSearch how = search->op == '*' ? PlayerSearch::both : PlayerSearch::either;

@@ -9,16 +9,14 @@
 
 namespace gambix {
 
-long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutputFile& output,
-                      const std::string& criteria) {
-    const std::size_t equals = criteria.find('=');
-    const std::string referencePath =
-        equals == std::string::npos ? std::string() : criteria.substr(equals + 1);
-    if (!checkAccess(referencePath, referencePath)) return 0;
-    const std::string shown = toUpper(referencePath);
+long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
+                      const FilterCriteria& criteria) {
+    const DatabasePath& referencePath = *criteria.referencePath;
+    const std::string& shown = referencePath.shown;
+    if (!checkAccess(referencePath, PathName::named)) return 0;
     TextReader referenceFile;
-    if (const platform::Done opened = referenceFile.open(referencePath); !opened) {
-        reportFailure(referencePath, opened.failure());
+    if (const platform::Done opened = referenceFile.open(referencePath.opened); !opened) {
+        reportFailure(referencePath.opened, opened.failure());
         printFailure("Error opening %s for reading.\n", shown.c_str());
         return 0;
     }
@@ -26,7 +24,7 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
     Game referenceGame;
     if (!reader.readNextGame(referenceFile, referenceGame)) {
         if (referenceFile.failed()) {
-            reportReadFailure(referenceFile, referencePath, shown);
+            reportReadFailure(referenceFile, referencePath, PathName::shown);
             return 0;
         }
         printFailure("Unable to read end-position from %s.\n", shown.c_str());
@@ -50,7 +48,7 @@ long filterByPosition(const std::string&, FilterDatabase& database, BufferedOutp
         ++read;
         if (!replayReachesEndPosition(board, game, end)) continue;
         ++found;
-        copyGameFromReader(game, output);
+        writeGame(game, output);
         const HeaderText& tags = game.headers;
         printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
     }

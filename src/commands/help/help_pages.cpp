@@ -13,7 +13,7 @@ void printTexts(const char* const (&texts)[N]) {
 
 }  // namespace
 
-void breakHelp(const std::string&) {
+void breakHelp() {
     static const char* const texts[] = {
         "Usage for the BREAK command is as follows:\n",
         ("\tcommand = -b\t\tBreak up a PGN database into smaller databases\n\t\t of N games "
@@ -28,7 +28,7 @@ void breakHelp(const std::string&) {
     printTexts(texts);
 }
 
-void joinHelp(const std::string&) {
+void joinHelp() {
     static const char* const texts[] = {
         "Usage for the JOIN command is as follows:\n",
         "\tcommand = -j\t\tJoin several databases into a PGN file\n",
@@ -49,7 +49,7 @@ void joinHelp(const std::string&) {
     printTexts(texts);
 }
 
-void indexHelp(const std::string&) {
+void indexHelp() {
     static const char* const texts[] = {
         "Usage for the INDEX command is as follows:\n",
         "\tcommand = -i\t\tGenerate an indexed PGI file from a PGN database.\n",
@@ -72,7 +72,7 @@ void indexHelp(const std::string&) {
     printTexts(texts);
 }
 
-void listHelp(const std::string&) {
+void listHelp() {
     static const char* const texts[] = {
         "Usage for the LIST command is as follows:\n",
         "\tcommand = -l\t\tGenerate a listing of games from a PGN database.\n",
@@ -85,7 +85,7 @@ void listHelp(const std::string&) {
     printTexts(texts);
 }
 
-void filterHelp(const std::string&) {
+void filterHelp() {
     static const char* const texts[] = {
         "Usage for the FILTER command is as follows:\n",
         "\tcommand = -f\t\tFilter down a PGN database file\n",
@@ -112,7 +112,7 @@ void filterHelp(const std::string&) {
     printTexts(texts);
 }
 
-void reduceHelp(const std::string&) {
+void reduceHelp() {
     static const char* const texts[] = {
         "Usage for the REDUCE command is as follows:\n",
         "\tcommand = -r\t\tReduce by Eliminating duplicates in a PGN file\n",
@@ -128,7 +128,7 @@ void reduceHelp(const std::string&) {
     printTexts(texts);
 }
 
-void statsHelp(const std::string&) {
+void statsHelp() {
     static const char* const texts[] = {
         "Usage for the STATS command is as follows:\n",
         "\tcommand = -s\t\tGet Win/Loss/Draw Statistics in PGN database\n",
@@ -137,7 +137,7 @@ void statsHelp(const std::string&) {
     printTexts(texts);
 }
 
-void setEcoHelp(const std::string&) {
+void setEcoHelp() {
     static const char* const texts[] = {
         "Usage for the SETECO command is as follows:\n",
         "\tcommand = -e[a]\t\tSet ECO codes for games in PGN database\n",

@@ -8,16 +8,17 @@
 
 namespace gambix {
 
-void indexCommand(const std::string& workspace, const std::string& path,
+void indexCommand(const DatabasePath& database,
                   const std::optional<std::string>& sortedOutputPath) {
-    if (!checkAccess(path, path)) return;
-    const std::string shown = toUpper(path);
+    const std::string& path = database.opened;
+    const std::string& shown = database.shown;
+    if (!checkAccess(database, PathName::named)) return;
     if (isArchivePath(shown)) {
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
-    if (refuseIrregularDatabase(path)) return;
-    if (refuseCompressed(path, shown)) return;
+    if (refuseIrregularDatabase(database)) return;
+    if (refuseCompressed(database)) return;
     // The sorted copy must not replace the database or its index, which
     // the build reads and rewrites.
     if (sortedOutputPath && outputIsAnInput(*sortedOutputPath, databaseInputs(path))) return;
@@ -38,7 +39,7 @@ void indexCommand(const std::string& workspace, const std::string& path,
             printFailure("Error generating PGI file for %s\n", shown.c_str());
         }
     }
-    if (sortedOutputPath) reduceCommand(workspace, path, shown, *sortedOutputPath);
+    if (sortedOutputPath) reduceCommand(database, *sortedOutputPath, PathName::shown);
 }
 
 }  // namespace gambix

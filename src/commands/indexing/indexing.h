@@ -9,16 +9,13 @@
 
 namespace gambix {
 
-void indexCommand(const std::string& workspace, const std::string& path,
-                  const std::optional<std::string>& sortedOutputPath);
+void indexCommand(const DatabasePath& path, const std::optional<std::string>& sortedOutputPath);
 
-void listCommand(const std::string& workspace, const std::string& path);
+void listCommand(const CommandContext& context, const DatabasePath& path);
 
-void reduceCommand(const std::string& workspace, const std::string& inputPath,
-                   const std::string& outputPath);
-// The same, with the input path shown in messages as shownInputPath until
-// an index build upper-cases it (INDEX passes it upper-cased already).
-void reduceCommand(const std::string& workspace, const std::string& inputPath,
-                   const std::string& shownInputPath, const std::string& outputPath);
+// Messages name the input as inputName picks until an index build, then
+// upper-cased (INDEX passes it upper-cased from the start).
+void reduceCommand(const DatabasePath& input, const std::string& outputPath,
+                   PathName inputName = PathName::named);
 
 }  // namespace gambix

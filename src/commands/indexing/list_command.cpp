@@ -9,18 +9,19 @@
 
 namespace gambix {
 
-void listCommand(const std::string& workspace, const std::string& path) {
-    if (!checkDatabaseAccess(path, path)) return;
-    const std::string shown = toUpper(path);
+void listCommand(const CommandContext& context, const DatabasePath& database) {
+    const std::string& path = database.opened;
+    const std::string& shown = database.shown;
+    if (!checkDatabaseAccess(database, PathName::named)) return;
     if (isArchivePath(shown)) {
-        walkArchive(workspace, path, listCommand);
+        walkArchive(context, database, listCommand);
         return;
     }
     // Standard input has no index beside it: it is listed in file order.
     auto index = isStandardInput(path) ? nullptr : openAnnouncedIndexFor(path);
     if (index && index->ready()) {
         // The index cannot belong to a compressed file: INDEX refuses one.
-        if (refuseCompressed(path, shown)) return;
+        if (refuseCompressed(database)) return;
         // A record whose range cannot be a game of the file is damaged: it
         // gets no line, and the others keep their numbers. The header has
         // been checked against the file's length, so every record is there.
@@ -29,7 +30,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
         PGIEntry entry;
         for (std::int64_t k = 1; k <= index->entryCount(); ++k) {
             if (!index->readNextEntry(entry)) {
-                Console::instance().markFailure();
+                context.console.markFailure();
                 break;
             }
             if (!entry.rangeLiesWithin(size)) continue;
@@ -41,7 +42,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
     TextReader in;
     if (const platform::Done opened = in.open(path); !opened) {
         reportFailure(path, opened.failure());
-        Console::instance().markFailure();
+        context.console.markFailure();
         return;
     }
     PGNGameReader reader;
@@ -51,7 +52,7 @@ void listCommand(const std::string& workspace, const std::string& path) {
         const HeaderText& h = game.headers;
         printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
     }
-    reportReadFailure(in, path, shown);
+    reportReadFailure(in, database, PathName::shown);
 }
 
 }  // namespace gambix

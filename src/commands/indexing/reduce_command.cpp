@@ -52,9 +52,10 @@ struct BuildMoves {
 
 // Finds a usable index or builds one; the path of the PGI file to open,
 // or nothing when building was impossible. A build keeps the games' bare
-// moves in built.
-std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::string& shownIn,
+// moves in built. From the build on, messages show the input upper-cased.
+std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& inName,
                                             BuildMoves& built) {
+    const std::string& inPath = in.opened;
     auto existing = openAnnouncedIndexFor(inPath);
     // A damaged index (one that announces more records than it holds, or
     // fewer than none) is never ready, so it is built anew, never loaded.
@@ -66,9 +67,11 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     // with its count already.
     const bool stale = existing->entryCount() > 0 || existing->damaged();
     existing.reset();
-    if (!stale) printMessage("An Index (PGI) file could not be found for %s\n", shownIn.c_str());
+    if (!stale) {
+        printMessage("An Index (PGI) file could not be found for %s\n", nameOf(in, inName).c_str());
+    }
     printMessage("Creating PGI file...\n");
-    shownIn = toUpper(inPath);
+    inName = PathName::shown;
     if (namesAnIndex(inPath)) {
         // The input is taken for an index itself: it is opened, not built.
         const PGNIndexReader asIndex(inPath);
@@ -79,7 +82,7 @@ std::optional<std::string> findOrBuildIndex(const std::string& inPath, std::stri
     }
     PGNIndexWriter build(inPath);
     if (build.tooLarge()) {
-        printFailure("%s is too large to be indexed.\n", shownIn.c_str());
+        printFailure("%s is too large to be indexed.\n", in.shown.c_str());
         return std::nullopt;
     }
     if (!build.ready()) {
@@ -262,9 +265,9 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
                 printDuplicate("move", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
                 break;
             case ReduceEventKind::write:
-                output.writeText(game.headers);
-                output.write(game.moves);
-                output.writeText("\n");
+                // The move text of a game fetched by its range has its
+                // lone CRs made line ends, as a range copy has.
+                writeGame(game.headers, game.moves, output, LineEnds::convert);
                 break;
             case ReduceEventKind::referenceReadError:
                 printFailure("Error reading PGN entry #%ld from database.\n",
@@ -281,9 +284,10 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
 
 // Everything between creating the output and closing it: finding or
 // building the index, planning, and writing the games that stay.
-void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::string& shownIn) {
+void reduceInto(BufferedOutputFile& output, const DatabasePath& in, PathName inName) {
+    const std::string& inPath = in.opened;
     BuildMoves built;
-    const std::optional<std::string> pgiFile = findOrBuildIndex(inPath, shownIn, built);
+    const std::optional<std::string> pgiFile = findOrBuildIndex(in, inName, built);
     if (!pgiFile) {
         Console::instance().markFailure();
         return;
@@ -300,11 +304,11 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     platform::InputFile pgn;
     if (const platform::Done opened = pgn.open(inPath); !opened) {
         reportFailure(inPath, opened.failure());
-        printFailure("Error opening %s for reading.\n", shownIn.c_str());
+        printFailure("Error opening %s for reading.\n", nameOf(in, inName).c_str());
         return;
     }
     const auto status = platform::fileStatus(inPath);
-    printMessage("Reducing [FULL] file %s (%ld bytes)...\n", shownIn.c_str(),
+    printMessage("Reducing [FULL] file %s (%ld bytes)...\n", nameOf(in, inName).c_str(),
                  static_cast<long>(status ? status->size : 0));
     index.loadAllEntries();
     printMessage("\r\t%ld entries parsed and loaded.\n",
@@ -329,35 +333,26 @@ void reduceInto(BufferedOutputFile& output, const std::string& inPath, std::stri
     GameWindow window(pgn, entries, fileOrder, plan);
     const long duplicates = playPlan(plan, entries, usable.slotOf, window, output);
     printMessage("\n");
-    printMessage("Found %ld duplicates in %s.\n", duplicates, shownIn.c_str());
+    printMessage("Found %ld duplicates in %s.\n", duplicates, nameOf(in, inName).c_str());
 }
 
 }  // namespace
 
-void reduceCommand(const std::string& workspace, const std::string& inPath,
-                   const std::string& outPath) {
-    reduceCommand(workspace, inPath, inPath, outPath);
-}
-
-void reduceCommand(const std::string&, const std::string& inPath, const std::string& shownInPath,
-                   const std::string& outPath) {
-    std::string shownIn = shownInPath;
-    if (!checkAccess(inPath, shownIn)) return;
-    if (isArchivePath(toUpper(inPath))) {
+void reduceCommand(const DatabasePath& in, const std::string& outPath, PathName inName) {
+    const std::string& inPath = in.opened;
+    if (!checkAccess(in, inName)) return;
+    if (isArchivePath(in.shown)) {
         printFailure("This functionality is not supported for ZIP files.\n");
         return;
     }
-    if (refuseIrregularDatabase(inPath)) return;
+    if (refuseIrregularDatabase(in)) return;
     if (outputIsAnInput(outPath, databaseInputs(inPath))) return;
-    if (refuseCompressed(inPath, toUpper(shownIn))) return;
-    BufferedOutputFile output(outPath, OutputMode::replaceWhenClosed);
-    if (!output.isOpen()) {
-        reportFailure(outPath, output.failure());
-        printFailure("Error creating file %s.\n", outPath.c_str());
-        return;
-    }
-    reduceInto(output, inPath, shownIn);
-    closeOutput(output);
+    if (refuseCompressed(in)) return;
+    const auto output =
+        openOutput(outPath, OutputMode::replaceWhenClosed, {"Error creating file ", ".\n"});
+    if (!output) return;
+    reduceInto(*output, in, inName);
+    closeOutput(*output);
 }
 
 }  // namespace gambix

@@ -5,9 +5,9 @@
 
 namespace gambix {
 
-bool refuseIrregularDatabase(const std::string& path) {
-    if (platform::fileKind(path) != platform::FileKind::other) return false;
-    printFailure("%s is not a regular file; it cannot be indexed.\n", toUpper(path).c_str());
+bool refuseIrregularDatabase(const DatabasePath& path) {
+    if (platform::fileKind(path.opened) != platform::FileKind::other) return false;
+    printFailure("%s is not a regular file; it cannot be indexed.\n", path.shown.c_str());
     return true;
 }
 

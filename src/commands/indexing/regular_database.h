@@ -2,7 +2,7 @@
 // index holds byte ranges of a file, so only a regular file can have one.
 #pragma once
 
-#include <string>
+#include "support/support.h"
 
 namespace gambix {
 
@@ -11,6 +11,6 @@ namespace gambix {
 // path names something other than a regular file or a folder (a FIFO, a
 // device), links followed. Nothing is opened, so a FIFO is never waited
 // on. A folder passes: it fails where it is opened, with its own message.
-bool refuseIrregularDatabase(const std::string& path);
+bool refuseIrregularDatabase(const DatabasePath& path);
 
 }  // namespace gambix

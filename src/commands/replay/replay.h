@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "support/support.h"
+
 namespace gambix {
 
-void testMoveReplay(const std::string& workspace, const std::string& inputPath,
-                    const std::string& outputPath);
+void testMoveReplay(const DatabasePath& database, const std::string& outputPath);
 
 }  // namespace gambix

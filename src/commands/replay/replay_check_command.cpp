@@ -20,16 +20,16 @@ class ConsoleTrace : public Trace {
 
 }  // namespace
 
-void testMoveReplay(const std::string&, const std::string& inputPath,
-                    const std::string& outputPath) {
+void testMoveReplay(const DatabasePath& database, const std::string& outputPath) {
+    const std::string& inputPath = database.opened;
     if (outputIsAnInput(outputPath, {inputPath})) return;
     TextReader input;
     const bool inputOpen = input.open(inputPath).ok();
-    // The output file is only created; nothing is ever written to it.
-    BufferedOutputFile output(outputPath, OutputMode::replaceWhenClosed);
-    if (!inputOpen || !output.isOpen()) {
-        if (!inputOpen) reportFailure(inputPath, input.failure());
-        if (!output.isOpen()) reportFailure(outputPath, output.failure());
+    if (!inputOpen) reportFailure(inputPath, input.failure());
+    // The output file is only created, also when the input cannot be
+    // read; nothing is ever written to it.
+    const auto output = openOutput(outputPath, OutputMode::replaceWhenClosed, {});
+    if (!inputOpen || !output) {
         Console::instance().markFailure();
         return;
     }
@@ -52,8 +52,8 @@ void testMoveReplay(const std::string&, const std::string& inputPath,
         board.replay(game.moveText, setup, &trace);
         break;
     }
-    reportReadFailure(input, inputPath, toUpper(inputPath));
-    closeOutput(output);
+    reportReadFailure(input, database, PathName::shown);
+    closeOutput(*output);
 }
 
 }  // namespace gambix

@@ -17,7 +17,7 @@ long countedGames(const std::string& bytes) {
     testing::TempDir dir;
     testing::writeFile(dir.file("g.pgn"), bytes);
     testing::ConsoleCapture console;
-    countGames(dir.path().string(), dir.file("g.pgn"));
+    countGames(testing::commandContext(dir.path().string()), DatabasePath(dir.file("g.pgn")));
     const std::string& text = console.text();
     auto at = text.find("\rFound ");
     EXPECT_NE(at, std::string::npos) << text;
@@ -41,7 +41,7 @@ TEST(CountGames, MessagesShowThePathUpperCased) {
     testing::TempDir dir;
     testing::writeFile(dir.file("games.pgn"), "[A \"1\"]\n\n*\n");
     testing::ConsoleCapture console;
-    countGames(dir.path().string(), dir.file("games.pgn"));
+    countGames(testing::commandContext(dir.path().string()), DatabasePath(dir.file("games.pgn")));
     const std::string shown = toUpper(dir.file("games.pgn"));
     EXPECT_EQ(console.text(),
               "Counting games in " + shown + "...\rFound 1 games in " + shown + "\n    ");
@@ -52,13 +52,14 @@ TEST(CountGames, MissingPathAndDirectory) {
     testing::TempDir dir;
     {
         testing::ConsoleCapture console;
-        countGames(dir.path().string(), dir.file("none.pgn"));
+        countGames(testing::commandContext(dir.path().string()),
+                   DatabasePath(dir.file("none.pgn")));
         EXPECT_EQ(console.text(), "Error accessing " + toUpper(dir.file("none.pgn")) + "\n");
         EXPECT_EQ(console.exitStatus(), 1);
     }
     fs::create_directory(dir.path() / "d.pgn");
     testing::ConsoleCapture console;
-    countGames(dir.path().string(), dir.file("d.pgn"));
+    countGames(testing::commandContext(dir.path().string()), DatabasePath(dir.file("d.pgn")));
     const std::string shown = toUpper(dir.file("d.pgn"));
     EXPECT_EQ(console.text(),
               "Counting games in " + shown + "...Error opening " + shown + " for game count\n");
@@ -76,7 +77,7 @@ TEST(WalkArchive, ProcessesPgnFilesAndLeavesTheWorkspaceAsItWas) {
                                                {"notes.txt", "text"},
                                                {"two.PGN", "[A \"1\"]\n\n*\n\n[A \"2\"]\n\n*\n"}}));
     testing::ConsoleCapture console;
-    countGames(workspace.string(), dir.file("db.zip"));
+    countGames(testing::commandContext(workspace.string()), DatabasePath(dir.file("db.zip")));
     const std::string ws = toUpper(workspace.string());
     // The folder x is kept, and walked where it stands: after TWO.PGN.
     EXPECT_EQ(console.text(), "Counting games in " + ws + "/UNZIP1/TWO.PGN...\rFound 2 games in " +
@@ -101,7 +102,7 @@ TEST(WalkArchive, DamagedAndForeignArchives) {
     const std::string ws = dir.path().string();
     for (const char* name : {"cut.zip", "text.zip"}) {
         testing::ConsoleCapture console;
-        countGames(ws, dir.file(name));
+        countGames(testing::commandContext(ws), DatabasePath(dir.file(name)));
         EXPECT_TRUE(
             console.text().starts_with("Error extracting " + toUpper(dir.file(name)) + "\n"))
             << console.text();
@@ -110,7 +111,7 @@ TEST(WalkArchive, DamagedAndForeignArchives) {
         EXPECT_EQ(console.exitStatus(), 1);
     }
     testing::ConsoleCapture console;
-    countGames(ws, dir.file("none.zip"));
+    countGames(testing::commandContext(ws), DatabasePath(dir.file("none.zip")));
     EXPECT_EQ(console.text(), "Error accessing " + toUpper(dir.file("none.zip")) + "\n");
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_FALSE(e.is_directory()) << e.path();

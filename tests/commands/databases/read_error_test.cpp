@@ -22,10 +22,10 @@ TEST(ReadErrors, AReadErrorInsideAFileFailsTheRunWithItsReason) {
     testing::TempDir dir;
     const std::string ws = dir.path().string();
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"STATS", [&] { statsCommand(ws, path); }},
-        {"LIST", [&] { listCommand(ws, path); }},
-        {"count", [&] { countGames(ws, path); }},
-        {"test", [&] { testMoveReplay(ws, path, dir.file("out.txt")); }},
+        {"STATS", [&] { statsCommand(testing::commandContext(ws), DatabasePath(path)); }},
+        {"LIST", [&] { listCommand(testing::commandContext(ws), DatabasePath(path)); }},
+        {"count", [&] { countGames(testing::commandContext(ws), DatabasePath(path)); }},
+        {"test", [&] { testMoveReplay(DatabasePath(path), dir.file("out.txt")); }},
     };
     for (const auto& [name, run] : commands) {
         testing::ConsoleCapture capture;

@@ -104,7 +104,7 @@ TEST_P(EcoCorpusTest, SetEcoMatchesTheLiteralScan) {
             {
                 testing::ConsoleCapture capture;
                 BufferedOutputFile output(dir.file("out.pgn"));
-                setEcoCodes("", input, output, ecoPath, all);
+                setEcoCodes(DatabasePath(input), output, DatabasePath(ecoPath), all);
                 closeOutput(output);
                 console = capture.text();
             }

@@ -44,7 +44,8 @@ EcoRun runSetEco(const std::string& games, const std::string& eco, bool classify
     {
         ConsoleCapture capture;
         BufferedOutputFile output(dir.file("out.pgn"));
-        setEcoCodes("", dir.file("in.pgn"), output, dir.file("eco.pgn"), classifyAll);
+        setEcoCodes(DatabasePath(dir.file("in.pgn")), output, DatabasePath(dir.file("eco.pgn")),
+                    classifyAll);
         closeOutput(output);
         run.console = capture.text();
         run.status = capture.exitStatus();
@@ -194,7 +195,8 @@ TEST(SetEcoCodesTest, DatabaseEntries) {
     writeFile(dir.file("games.pgn"), "[White \"W\"]\n" + ruyLopez);
     {
         BufferedOutputFile output(dir.file("out.pgn"));
-        setEcoCodes("", dir.file("games.pgn"), output, dir.file("eco.pgn"), false);
+        setEcoCodes(DatabasePath(dir.file("games.pgn")), output, DatabasePath(dir.file("eco.pgn")),
+                    false);
         closeOutput(output);
     }
     EXPECT_TRUE(capture.text().starts_with("Reading ECO database: " + dir.file("eco.pgn") +
@@ -236,7 +238,8 @@ TEST(SetEcoCodesTest, RunsThatStopEarlyWriteNothing) {
         {
             ConsoleCapture capture;
             BufferedOutputFile output(dir.file("out.pgn"));
-            setEcoCodes("", dir.file(c.input), output, dir.file(c.database), false);
+            setEcoCodes(DatabasePath(dir.file(c.input)), output, DatabasePath(dir.file(c.database)),
+                        false);
             closeOutput(output);
             console = capture.text();
             errors = capture.errors();

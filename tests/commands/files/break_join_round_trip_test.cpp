@@ -51,7 +51,7 @@ std::vector<GameText> readGames(const std::string& path) {
 // The number countGames reports in its "Found N games" line.
 long countedGames(const std::string& workspace, const std::string& path) {
     ConsoleCapture capture;
-    countGames(workspace, path);
+    countGames(testing::commandContext(workspace), DatabasePath(path));
     const std::string& text = capture.text();
     const std::size_t at = text.find("Found ");
     if (at == std::string::npos) return -1;
@@ -122,14 +122,14 @@ TEST(BreakJoinRoundTrip, EveryCorpusFileComesBackGameForGame) {
         fs::create_directory(parts);
         {
             ConsoleCapture capture;
-            breakCommand(workspace, input, parts, perFile);
+            breakCommand(DatabasePath(input), parts, perFile);
             ASSERT_EQ(capture.exitStatus(), 0) << capture.text();
         }
         const std::string joined = dir.file("joined.pgn");
         {
             ConsoleCapture capture;
             BufferedOutputFile output(joined);
-            joinDirectory(workspace, parts, output, JoinOptions{});
+            joinDirectory(testing::commandContext(workspace), parts, output, JoinOptions{});
             closeOutput(output);
             ASSERT_EQ(capture.exitStatus(), 0) << capture.text();
         }

@@ -50,7 +50,8 @@ TEST(JoinFailures, AFileThatCannotBeCopiedIsToldWithItsReason) {
         ConsoleCapture capture;
         {
             BufferedOutputFile output(dir.file("joined.pgn"));
-            joinDirectory(dir.path().string(), folder, output, JoinOptions{});
+            joinDirectory(testing::commandContext(dir.path().string()), folder, output,
+                          JoinOptions{});
             closeOutput(output);
         }
         const std::string message =

@@ -1,8 +1,9 @@
-// Splitting criteria values and the per-game ECO and player tests.
+// Reading criteria texts and the per-game ECO and player tests.
 #include <gtest/gtest.h>
 
 #include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
+#include "support_files/filter_fixtures.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -43,13 +44,63 @@ TEST(SplitCriteria, OperatorsAndValues) {
     }
 }
 
-TEST(SplitCriteria, MixedOperatorsWarnAndGiveNothing) {
+// Criteria are read once, in silence; the warning belongs to each file
+// filtered with them.
+TEST(SplitCriteria, MixedOperatorsGiveNothingAndWarnWhenAFileIsFiltered) {
+    testing::TempDir dir;
+    const std::string db = dir.file("games.pgn");
+    testing::writeFile(db, testing::databaseText({{.white = "a", .black = "b", .eco = "A00"}}));
+    const std::string warning = "WARNING: Mixing AND/OR/RANGE search operators is not supported.\n";
     for (const char* criteria : {"ECO=A00+B00-C00", "player=a*b+c", "ECO=A-B*C", "ECO=+-"}) {
+        {
+            testing::ConsoleCapture console;
+            EXPECT_FALSE(splitCriteria(criteria).has_value()) << criteria;
+            EXPECT_FALSE(parseCriteria(criteria).search.has_value()) << criteria;
+            EXPECT_EQ(console.text(), "") << criteria;
+            EXPECT_EQ(console.exitStatus(), 0) << criteria;
+        }
+        const auto run = testing::runFilter(dir, db, criteria);
+        const std::size_t at = run.console.find(warning);
+        ASSERT_NE(at, std::string::npos) << criteria << "\n" << run.console;
+        EXPECT_EQ(run.console.find(warning, at + 1), std::string::npos) << criteria;
+        EXPECT_EQ(run.output, "") << criteria;
+        EXPECT_EQ(run.status, 1) << criteria;
+    }
+}
+
+TEST(ParseCriteria, KeyValuesAndReferenceFile) {
+    struct Case {
+        const char* text;
+        FilterKey key;
+        std::vector<std::string> values;  // of ECO and player criteria
+        const char* referencePath;        // of moves and position criteria
+    };
+    const Case cases[] = {
+        {"ECO=b20+e6", FilterKey::eco, {"B20", "E6"}, nullptr},  // ECO values upper-cased
+        {"eco=a21-a23", FilterKey::eco, {"A21", "A23"}, nullptr},
+        {"player=van*Mor", FilterKey::player, {"van", "Mor"}, nullptr},  // names keep their case
+        {"moves=Block.pgn", FilterKey::moves, {}, "Block.pgn"},
+        {"position=a=b.pgn", FilterKey::position, {}, "a=b.pgn"},
+        {"moves=", FilterKey::moves, {}, ""},
+        {"Eco=B20", FilterKey::unrecognised, {}, nullptr},
+        {"Moves=x.pgn", FilterKey::unrecognised, {}, nullptr},
+        {"", FilterKey::unrecognised, {}, nullptr},
+    };
+    for (const auto& c : cases) {
         testing::ConsoleCapture console;
-        EXPECT_FALSE(splitCriteria(criteria).has_value()) << criteria;
-        EXPECT_EQ(console.text(),
-                  "WARNING: Mixing AND/OR/RANGE search operators is not supported.\n");
-        EXPECT_EQ(console.exitStatus(), 1);
+        const FilterCriteria criteria = parseCriteria(c.text);
+        EXPECT_EQ(criteria.text, c.text);
+        EXPECT_EQ(criteria.key, c.key) << c.text;
+        const bool searches = c.key == FilterKey::eco || c.key == FilterKey::player;
+        ASSERT_EQ(criteria.search.has_value(), searches) << c.text;
+        if (searches) {
+            EXPECT_EQ(criteria.search->values, c.values) << c.text;
+        }
+        ASSERT_EQ(criteria.referencePath.has_value(), c.referencePath != nullptr) << c.text;
+        if (c.referencePath != nullptr) {
+            EXPECT_EQ(criteria.referencePath->opened, c.referencePath) << c.text;
+        }
+        EXPECT_EQ(console.text(), "") << c.text;
     }
 }
 

@@ -39,13 +39,13 @@ TEST(IndexCommand, RefusesADatabaseBeyondThirtyTwoBitOffsets) {
     std::filesystem::resize_file(big, 2147483648ull);  // sparse: one byte beyond the limit
     {
         ConsoleCapture capture;
-        indexCommand("ws", big, std::nullopt);
+        indexCommand(DatabasePath(big), std::nullopt);
         EXPECT_EQ(capture.text(), upper(big) + " is too large to be indexed.\n");
         EXPECT_EQ(capture.exitStatus(), 1);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("big.pgi")));
     ConsoleCapture capture;
-    reduceCommand("ws", big, dir.file("out.pgn"));
+    reduceCommand(DatabasePath(big), dir.file("out.pgn"));
     EXPECT_EQ(capture.text(), "An Index (PGI) file could not be found for " + big +
                                   "\nCreating PGI file...\n" + upper(big) +
                                   " is too large to be indexed.\n");
@@ -59,11 +59,11 @@ TEST(IndexCommand, APgiPathIsOpenedForReadingOnly) {
     writeFile(dir.file("g.pgn"), twoGames);
     {
         ConsoleCapture capture;
-        indexCommand("ws", dir.file("g.pgn"), std::nullopt);
+        indexCommand(DatabasePath(dir.file("g.pgn")), std::nullopt);
     }
     const std::string before = readFile(dir.file("g.pgi"));
     ConsoleCapture capture;
-    indexCommand("ws", dir.file("g.pgi"), std::nullopt);
+    indexCommand(DatabasePath(dir.file("g.pgi")), std::nullopt);
     EXPECT_EQ(capture.text(), upper(dir.file("g.pgi")) + " has 2 entries.\n");
     EXPECT_EQ(capture.exitStatus(), 0);
     EXPECT_EQ(readFile(dir.file("g.pgi")), before);
@@ -75,7 +75,7 @@ TEST(IndexCommand, ReportsAnIndexThatCannotBeCreated) {
     const std::string pgn = dir.file(std::string(248, 'g') + ".pgn");
     writeFile(pgn, twoGames);
     ConsoleCapture capture;
-    indexCommand("ws", pgn, std::nullopt);
+    indexCommand(DatabasePath(pgn), std::nullopt);
     EXPECT_EQ(capture.text(), "Error generating PGI file for " + upper(pgn) + "\n");
     EXPECT_TRUE(
         capture.errors().starts_with("gambix: " + dir.file(std::string(248, 'g') + ".pgi.")))
@@ -88,7 +88,7 @@ TEST(IndexCommand, ReportsAnIndexThatCannotBeCreated) {
     writeFile(dir.file("g.pgn"), twoGames);
     std::filesystem::create_directories(dir.file("g.pgi/x"));
     ConsoleCapture blocked;
-    indexCommand("ws", dir.file("g.pgn"), std::nullopt);
+    indexCommand(DatabasePath(dir.file("g.pgn")), std::nullopt);
     EXPECT_TRUE(blocked.text().ends_with("\t2 entries written\nError writing " +
                                          upper(dir.file("g.pgi")) + "\n"))
         << blocked.text();
@@ -101,7 +101,7 @@ TEST(ListCommand, AnEmptyIndexIsPassedOverAndAnUnreadableFileFails) {
     writeFile(dir.file("g.pgi"), std::string("\x01\x00\x8e\x00", 4) + std::string(72, '\0'));
     {
         ConsoleCapture capture;
-        listCommand("ws", dir.file("g.pgn"));
+        listCommand(testing::commandContext("ws"), DatabasePath(dir.file("g.pgn")));
         EXPECT_EQ(capture.text(), upper(dir.file("g.pgi")) +
                                       " has 0 entries.\n0000001> Ann vs. ,   [ECO=B20]\n0000002> "
                                       "Ben vs. ,   [ECO=A00]\n");
@@ -109,7 +109,7 @@ TEST(ListCommand, AnEmptyIndexIsPassedOverAndAnUnreadableFileFails) {
     }
     std::filesystem::create_directory(dir.file("d.pgn"));
     ConsoleCapture capture;
-    listCommand("ws", dir.file("d.pgn"));
+    listCommand(testing::commandContext("ws"), DatabasePath(dir.file("d.pgn")));
     EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(capture.exitStatus(), 1);
 }
@@ -119,7 +119,7 @@ TEST(ReduceCommand, AFullDiskIsReported) {
     writeFile(dir.file("g.pgn"), twoGames);
     std::filesystem::create_symlink("/dev/full", dir.file("out.pgn"));
     ConsoleCapture capture;
-    reduceCommand("ws", dir.file("g.pgn"), dir.file("out.pgn"));
+    reduceCommand(DatabasePath(dir.file("g.pgn")), dir.file("out.pgn"));
     EXPECT_TRUE(capture.text().ends_with("Found 0 duplicates in " + upper(dir.file("g.pgn")) +
                                          ".\nError writing " + upper(dir.file("out.pgn")) + "\n"))
         << capture.text();
@@ -188,7 +188,7 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
         std::string indexConsole;
         {
             ConsoleCapture capture;
-            indexCommand("ws", pgn, std::nullopt);
+            indexCommand(DatabasePath(pgn), std::nullopt);
             indexConsole = capture.text();
         }
         // The index holds every game once.
@@ -209,7 +209,7 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
         // LIST lists each record once, numbered in index order.
         {
             ConsoleCapture capture;
-            listCommand("ws", pgn);
+            listCommand(testing::commandContext("ws"), DatabasePath(pgn));
             const std::string& text = capture.text();
             EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
                       games.size() + 1);
@@ -222,7 +222,7 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
         std::string console;
         {
             ConsoleCapture capture;
-            reduceCommand("ws", pgn, dir.file("out.pgn"));
+            reduceCommand(DatabasePath(pgn), dir.file("out.pgn"));
             console = capture.text();
         }
         const std::set<long> left = reportedSlots(console);
@@ -247,7 +247,7 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
         {
             std::filesystem::remove(dir.file("db.pgi"));
             ConsoleCapture capture;
-            reduceCommand("ws", pgn, dir.file("built.pgn"));
+            reduceCommand(DatabasePath(pgn), dir.file("built.pgn"));
             const std::string& built = capture.text();
             // (A build shows the input's path upper-cased; the report in
             // between does not name it.)
@@ -274,7 +274,7 @@ TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
         // White and Black change places when the output is indexed anew).
         {
             ConsoleCapture capture;
-            reduceCommand("ws", dir.file("out.pgn"), dir.file("again.pgn"));
+            reduceCommand(DatabasePath(dir.file("out.pgn")), dir.file("again.pgn"));
             const std::string& again = capture.text();
             EXPECT_EQ(again.find("[header] duplicate"), std::string::npos);
             std::vector<PGIEntry> outEntries;
