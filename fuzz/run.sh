@@ -8,7 +8,8 @@
 # the seeds (test fixtures, the shared corpora when they are there, inputs
 # made by make_seeds.py) and leaves any crashing input in
 # BUILD_DIR/fuzz/artifacts/TARGET. One line a target: executions, coverage
-# and the crashes this run found. The status is 1 when any target found one.
+# and the crashes this run found. The status is 1 when any target found one
+# or did not run its time out (libFuzzer's own status is not 0).
 set -u
 build=$(cd "$1" && pwd)
 shift
@@ -20,7 +21,11 @@ targets=("$@")
     compressed_input)
 
 corpora=
-[ -x "$here/../../shared/corpora/unpack" ] && corpora=$(bash "$here/../../shared/corpora/unpack" 2>/dev/null)
+if [ -x "$here/../../shared/corpora/unpack" ]; then
+    corpora=$(bash "$here/../../shared/corpora/unpack") || exit 1
+else
+    echo "shared corpora not found beside the project (../shared/corpora): seeds without them"
+fi
 seeds=$build/fuzz/seeds
 rm -rf "$seeds"
 python3 "$here/make_seeds.py" "$seeds" "$build/gambix" "$corpora" || exit 1
@@ -37,12 +42,17 @@ run_target() {
         "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" \
         -max_len="${maxlen[$t]:-16384}" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" >"$build/fuzz/$t.log" 2>&1
+    echo $? >"$build/fuzz/$t.status"
     local execs cov crashes
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz/$t.log" | tail -1)
     cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$build/fuzz/$t.log" | tail -1)
     crashes=$(find "$artifacts" -type f -newer "$stamp" | wc -l)
+    local note=
+    [ "$crashes" -gt 0 ] && note=" (see $artifacts, $build/fuzz/$t.log)"
+    [ "$crashes" -eq 0 ] && [ "$(cat "$build/fuzz/$t.status")" != 0 ] &&
+        note=" (stopped with status $(cat "$build/fuzz/$t.status"): see $build/fuzz/$t.log)"
     printf '%-13s executions %-10s %-22s crashes %s%s\n' "$t" "${execs:-?}" "${cov:-cov: ?}" \
-        "$crashes" "$([ "$crashes" -gt 0 ] && echo " (see $artifacts, $build/fuzz/$t.log)")"
+        "$crashes" "$note"
 }
 
 status=0
@@ -55,5 +65,6 @@ done
 wait
 for t in "${targets[@]}"; do
     [ -n "$(find "$build/fuzz/artifacts/$t" -type f -newer "$build/fuzz/$t.started")" ] && status=1
+    [ "$(cat "$build/fuzz/$t.status")" != 0 ] && status=1
 done
 exit $status

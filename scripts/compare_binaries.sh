@@ -3,12 +3,13 @@
 #   compare_binaries.sh BEFORE AFTER [COMMAND...]
 #
 # Every command (all of those below when none is named) runs with each
-# binary on a fresh copy of each corpus file (CORPORA, default
-# /tmp/gambix-corpora: medium/, tricky/ recursively, large/), in a folder of
-# its own with TMP=tmp. Standard output, the exit status and every file left
-# in the folder must be the same; the elapsed time and the seconds the sort
-# took are masked. Prints one line per difference and a summary; the exit
-# status is 1 when anything differs.
+# binary on a fresh copy of each corpus file (CORPORA, by default the
+# folder that ../shared/corpora/unpack beside the project prints: medium/,
+# tricky/ recursively, large/), in a folder of its own with TMP=tmp.
+# Standard output, the exit status and every file left in the folder must
+# be the same; the elapsed time and the seconds the sort took are masked.
+# Prints one line per difference and a summary; the exit status is 1 when
+# anything differs, 2 when nothing could be compared (no corpora).
 #
 # A command is a function cmd_NAME that runs the binary through `run`
 # (recorded) or `prepare` (not recorded) with the copy's name in $db; add
@@ -22,7 +23,16 @@ fi
 before=$(realpath "$1")
 after=$(realpath "$2")
 shift 2
-corpora=${CORPORA:-/tmp/gambix-corpora}
+if [ -n "${CORPORA:-}" ]; then
+    corpora=$CORPORA
+else
+    unpack=$(dirname "$0")/../../shared/corpora/unpack
+    if [ ! -x "$unpack" ]; then
+        echo "shared corpora not found beside the project (../shared/corpora): nothing compared" >&2
+        exit 2
+    fi
+    corpora=$(bash "$unpack") || exit 2
+fi
 
 cmd_INDEX() { run -i "$db"; }
 cmd_INDEXSORTED() { run -i "$db" sorted.pgn; }

@@ -26,7 +26,7 @@ class Console {
 
     // Formats by the printf rules (of any length) and prints the result.
     void printMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void printMessageV(const char* format, va_list args);
+    void printMessageV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     // Prints a text as it stands.
     void putText(std::string_view text);
     void flush();

@@ -59,7 +59,9 @@ class ConsoleCapture {
 };
 
 // The unpacked shared corpora (../shared/corpora beside the project), or
-// nothing when they are not there. Tests that need them skip with a notice.
+// nothing when they are not there. Tests that need them skip with a notice;
+// their names hold Corpus or Corpora, which gives them the longer timeout
+// (tests/CMakeLists.txt).
 std::optional<std::filesystem::path> corpusRoot();
 
 // Every .pgn file (of any case) under the corpus root, sorted by path.

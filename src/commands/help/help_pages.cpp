@@ -16,8 +16,8 @@ void printTexts(const char* const (&texts)[N]) {
 void breakHelp() {
     static const char* const texts[] = {
         "Usage for the BREAK command is as follows:\n",
-        "\tcommand = -b\t\tBreak up a PGN database into smaller databases\n\t\t of N games "
-        "(num_games).\n",
+        ("\tcommand = -b\t\tBreak up a PGN database into smaller databases\n\t\t of N games "
+         "(num_games).\n"),
         "\t   i.e., gambix -b <in_file_path> <out_dir_path> <num_games>\n",
         "NOTES:\n",
         "------\n",
