@@ -53,7 +53,7 @@ bool braceOpenAfter(std::string_view text, bool open) {
 // 100,000 games), which made the player filter 4 % and the replay check
 // 3 % slower in wall time than the reader kept them before it took a Game.
 [[gnu::hot]] bool parseGame(TextReader& stream, Game& game, bool deriveTags, std::int64_t& start,
-               std::int64_t& end) {
+                            std::int64_t& end) {
     HeaderText& headers = game.headers;
     std::string& moveText = game.moveText;
     TextLine line;
