@@ -14,7 +14,7 @@ set -euo pipefail
 
 command -v dpkg-query >/dev/null 2>&1 || exit 0
 
-packages=(cmake ninja-build g++ python3 libgtest-dev libarchive-dev
+packages=(cmake ninja-build g++ python3 libgtest-dev libarchive-dev libtbb-dev
   zlib1g-dev libbz2-dev liblzma-dev libzstd-dev gzip bzip2 xz-utils zstd)
 optional=()
 after_optional=0

@@ -1,5 +1,8 @@
 #include "app/dispatch.h"
 
+#include <optional>
+#include <string_view>
+
 #include "app/usage.h"
 #include "app/workspace.h"
 #include "platform/platform.h"
@@ -50,17 +53,61 @@ void dispatchCommand(const CommandContext& context, const std::vector<std::strin
     }
 }
 
+namespace {
+
+constexpr std::string_view threadsOption = "--threads";
+
+// Takes the global options that come before the command switch out of the
+// arguments: --threads N (or --threads=N), which wins over GAMBIX_THREADS;
+// without either the run uses every CPU it may run on. False, with the one
+// line that says what is wanted, for a count that is not one.
+bool takeGlobalOptions(std::vector<std::string>& args, Console& console) {
+    std::optional<std::string> typed;
+    const char* source = "GAMBIX_THREADS";
+    std::size_t taken = 0;
+    if (args.size() >= 2 && toLower(args[1]) == threadsOption) {
+        typed = args.size() >= 3 ? args[2] : std::string();
+        taken = args.size() >= 3 ? 2 : 1;
+        source = "--threads";
+    } else if (args.size() >= 2 && toLower(args[1]).starts_with("--threads=")) {
+        typed = args[1].substr(threadsOption.size() + 1);
+        taken = 1;
+        source = "--threads";
+    } else {
+        typed = platform::environmentValue("GAMBIX_THREADS");
+    }
+    args.erase(args.begin() + 1, args.begin() + 1 + static_cast<std::ptrdiff_t>(taken));
+    if (!typed) {
+        setWorkerThreads(platform::usableProcessors());
+        return true;
+    }
+    const std::optional<int> threads = parseThreadCount(*typed);
+    if (!threads) {
+        console.printMessage("%s wants a number of threads: a whole number, 1 or more.\n", source);
+        console.markUsageError();
+        return false;
+    }
+    setWorkerThreads(*threads);
+    return true;
+}
+
+}  // namespace
+
 int runProgram(int argc, char** argv) {
     platform::ignoreFileSizeLimitSignal();
     Console& console = Console::instance();
+    std::vector<std::string> args(argv, argv + argc);
+    if (!takeGlobalOptions(args, console)) {
+        console.flush();
+        return console.exitStatus();
+    }
     // The version alone: no workspace line, no elapsed time.
-    if (argc >= 2 && toLower(argv[1]) == "--version") {
+    if (args.size() >= 2 && toLower(args[1]) == "--version") {
         console.printMessage("gambix %s\n", programVersion());
         console.flush();
         return console.exitStatus();
     }
     const CommandContext context{.workspace = findWorkspaceDirectory(), .console = console};
-    std::vector<std::string> args(argv, argv + argc);
     dispatchCommand(context, args);
     console.flush();
     return console.exitStatus();

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "pgn/game.h"
+#include "pgn/game_chunks.h"
 #include "pgn/game_reader.h"
 #include "pgn/game_writer.h"
 #include "pgn/header_text.h"
 #include "pgn/move_text.h"
 #include "pgn/move_tokens.h"
+#include "pgn/parallel_games.h"
 #include "pgn/range_reader.h"

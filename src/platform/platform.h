@@ -1,6 +1,6 @@
 // The one layer of gambix that talks to the operating system: files,
 // directories, outputs put in place at the end, time, the environment,
-// standard output and ZIP archives.
+// standard output, ZIP archives, and the threads that work in parallel.
 // Nothing outside src/platform includes a system header for these services.
 #pragma once
 
@@ -15,7 +15,10 @@
 #include "platform/input_file.h"
 #include "platform/input_stream.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/ordered_pipeline.h"
 #include "platform/output_file.h"
+#include "platform/parallel_sort.h"
+#include "platform/processors.h"
 #include "platform/replaced_file.h"
 #include "platform/standard_error.h"
 #include "platform/standard_output.h"

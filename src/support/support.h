@@ -12,6 +12,7 @@
 #include "support/database_path.h"
 #include "support/game_counter.h"
 #include "support/output_placement.h"
+#include "support/parallelism.h"
 #include "support/range_bytes.h"
 #include "support/system_error.h"
 #include "support/text_reader.h"

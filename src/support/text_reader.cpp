@@ -28,8 +28,9 @@ platform::Done TextReader::open(const std::string& path) {
     return {};
 }
 
-void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset) {
+void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset, bool failsAtEnd) {
     *this = TextReader(lineLimit_);
+    failsAtEnd_ = failsAtEnd;
     data_ = bytes.data();
     size_ = bytes.size();
     blockOffset_ = baseOffset;
@@ -48,7 +49,11 @@ void TextReader::openMemory(std::span<const char> bytes, std::int64_t baseOffset
 // one line that either passed that check or began after the first byte, so
 // it is at most lineLimit_ long and there is room for one more byte.
 bool TextReader::refill() {
-    if (!fromFile_ || eof_) return false;
+    if (!fromFile_) {
+        failed_ = failed_ || failsAtEnd_;
+        return false;
+    }
+    if (eof_) return false;
     const char* rest = data_ + pos_;
     blockOffset_ += static_cast<std::int64_t>(pos_);
     size_ -= pos_;

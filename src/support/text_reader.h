@@ -61,8 +61,11 @@ class TextReader {
     platform::Done open(const std::string& path);
 
     // Reads the given bytes as text, as if they were a whole file that began
-    // at baseOffset. The bytes must outlive the reader's use of them.
-    void openMemory(std::span<const char> bytes, std::int64_t baseOffset);
+    // at baseOffset. The bytes must outlive the reader's use of them. With
+    // failsAtEnd, they are what a file gave before its reading failed: the
+    // reader turns failed() once it has to look past them, as it would
+    // reading that file.
+    void openMemory(std::span<const char> bytes, std::int64_t baseOffset, bool failsAtEnd = false);
 
     // The next line; false at the end of the input or on a read error.
     bool nextLine(TextLine& line) {
@@ -144,6 +147,7 @@ class TextReader {
     bool failed_ = false;
     bool repeat_ = false;
     bool lineTooLong_ = false;
+    bool failsAtEnd_ = false;  // memory whose reading failed right after it
     std::size_t lineLimit_ = longestLine;
     std::size_t windowBase_ = 0;  // block index of the mask's bit 0
     std::uint64_t newlines_ = 0;  // LFs at or after pos_ in the window

@@ -26,6 +26,7 @@
 namespace gambix {
 
 struct Game;
+class GameChunkReader;
 class PGNIndexReader;
 class PGNIndexWriter;
 
@@ -117,6 +118,8 @@ bool refuseCompressed(const DatabasePath& path);
 // compressed data; the reason goes to standard error with the path as it
 // was opened.
 void reportReadFailure(const TextReader& in, const DatabasePath& path, PathName printed);
+// The same for a database read in chunks.
+void reportReadFailure(const GameChunkReader& in, const DatabasePath& path, PathName printed);
 
 // --- Command outputs -----------------------------------------------------------
 

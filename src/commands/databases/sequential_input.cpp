@@ -1,6 +1,7 @@
 // What the commands share about databases read front to back: standard
 // input as a database, compressed databases, and reads that fail midway.
 #include "commands/databases/databases.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -22,11 +23,23 @@ bool refuseCompressed(const DatabasePath& path) {
     return true;
 }
 
-void reportReadFailure(const TextReader& in, const DatabasePath& path, PathName printed) {
-    if (!in.failed()) return;
-    if (const std::optional<platform::Failure> failure = in.failure())
-        reportFailure(path.opened, *failure);
+namespace {
+
+void reportReadFailure(bool failed, const std::optional<platform::Failure>& failure,
+                       const DatabasePath& path, PathName printed) {
+    if (!failed) return;
+    if (failure) reportFailure(path.opened, *failure);
     printFailure("Error reading %s\n", nameOf(path, printed).c_str());
+}
+
+}  // namespace
+
+void reportReadFailure(const TextReader& in, const DatabasePath& path, PathName printed) {
+    reportReadFailure(in.failed(), in.failure(), path, printed);
+}
+
+void reportReadFailure(const GameChunkReader& in, const DatabasePath& path, PathName printed) {
+    reportReadFailure(in.failed(), in.failure(), path, printed);
 }
 
 }  // namespace gambix

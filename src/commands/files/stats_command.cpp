@@ -6,6 +6,43 @@
 
 namespace gambix {
 
+namespace {
+
+struct ResultCounts {
+    long white = 0;
+    long black = 0;
+    long draws = 0;
+    long unknown = 0;
+    void add(const ResultCounts& other) {
+        white += other.white;
+        black += other.black;
+        draws += other.draws;
+        unknown += other.unknown;
+    }
+};
+
+void countResults(const GameChunk& chunk, ResultCounts& counts) {
+    counts = {};
+    TextReader in;
+    chunk.openIn(in);
+    PGNGameReader reader;
+    Game game;
+    while (reader.readNextGame(in, game)) {
+        const std::string& result = game.headers.result;
+        if (result == "1-0") {
+            ++counts.white;
+        } else if (result == "0-1") {
+            ++counts.black;
+        } else if (result == "1/2-1/2") {
+            ++counts.draws;
+        } else {
+            ++counts.unknown;
+        }
+    }
+}
+
+}  // namespace
+
 void statsCommand(const CommandContext& context, const DatabasePath& database) {
     const std::string& path = database.opened;
     const std::string& shown = database.shown;
@@ -13,32 +50,24 @@ void statsCommand(const CommandContext& context, const DatabasePath& database) {
         walkArchive(context, database, statsCommand);
         return;
     }
-    long white = 0;
-    long black = 0;
-    long draws = 0;
-    long unknown = 0;
     printMessage("Calculating statistics in %s...", shown.c_str());
     if (!checkDatabaseAccess(database, PathName::shown)) return;
-    TextReader in;
-    if (const platform::Done opened = in.open(path); !opened) {
+    GameChunkReader chunks;
+    if (const platform::Done opened = chunks.open(path); !opened) {
         reportFailure(path, opened.failure());
         printFailure("Error opening %s for database statistics\n", shown.c_str());
         return;
     }
-    PGNGameReader reader;
-    Game game;
-    while (reader.readNextGame(in, game)) {
-        const std::string& result = game.headers.result;
-        if (result == "1-0") {
-            ++white;
-        } else if (result == "0-1") {
-            ++black;
-        } else if (result == "1/2-1/2") {
-            ++draws;
-        } else {
-            ++unknown;
-        }
-    }
+    ResultCounts counts;
+    forEachGameChunk<ResultCounts>(chunks, countResults,
+                                   [&counts](const GameChunk&, const ResultCounts& chunk) {
+                                       counts.add(chunk);
+                                       return true;
+                                   });
+    const long white = counts.white;
+    const long black = counts.black;
+    const long draws = counts.draws;
+    const long unknown = counts.unknown;
     const long total = white + black + draws + unknown;
     // With no games every share is shown as 0.00.
     auto share = [total](long n) {
@@ -50,7 +79,7 @@ void statsCommand(const CommandContext& context, const DatabasePath& database) {
     printMessage("\tDraws:         %ld\t(%.2f%%)\n", draws, share(draws));
     printMessage("\tUnknown:       %ld\t(%.2f%%)\n", unknown, share(unknown));
     printMessage("\tTOTAL:         %ld\t(100%%)\n", total);
-    reportReadFailure(in, database, PathName::shown);
+    reportReadFailure(chunks, database, PathName::shown);
 }
 
 }  // namespace gambix
