@@ -20,39 +20,84 @@ class ConsoleTrace : public Trace {
 
 }  // namespace
 
+namespace {
+
+// What a chunk's replays found: its games, and the first whose moves cannot
+// be played (its number within the chunk and a copy of it), if any.
+struct ChunkReplay {
+    int games = 0;
+    int failedAt = 0;  // 0: every game played
+    Game failed;
+    bool readFailed = false;  // the reading failed before the chunk's replays ended
+};
+
+void replayChunk(const GameChunk& chunk, ChunkReplay& found) {
+    found.games = 0;
+    found.failedAt = 0;
+    found.readFailed = false;
+    TextReader in;
+    chunk.openIn(in);
+    PGNGameReader reader;
+    Board board;
+    while (reader.readNextGame(in, found.failed)) {
+        ++found.games;
+        if (board.replay(found.failed.moveText, setupOf(found.failed.headers), nullptr)) continue;
+        found.failedAt = found.games;
+        break;
+    }
+    // As reading the file whole: a failure after the failed game counts only
+    // when its reading already met it.
+    found.readFailed = in.failed();
+}
+
+// The report of the failed game: its number and ECO, its move text, the
+// positions its replay reached, then a traced second replay.
+void reportFailedGame(int gameNumber, const Game& game) {
+    const Setup setup = setupOf(game.headers);
+    Board board;
+    board.replay(game.moveText, setup, nullptr);
+    printFailure("Failed at game %d [%s]\n", gameNumber, game.headers.eco.c_str());
+    printMessage("%d:\n%s\n", gameNumber, game.moveText.c_str());
+    int number = 0;
+    for (const FENString& fen : board.positions()) {
+        const std::string_view text = placementText(fen);
+        printMessage("%.3d)   %.*s\n", ++number, static_cast<int>(text.size()), text.data());
+    }
+    ConsoleTrace trace;
+    board.replay(game.moveText, setup, &trace);
+}
+
+}  // namespace
+
 void testMoveReplay(const DatabasePath& database, const std::string& outputPath) {
     const std::string& inputPath = database.opened;
     if (outputIsAnInput(outputPath, {inputPath})) return;
-    TextReader input;
-    const bool inputOpen = input.open(inputPath).ok();
-    if (!inputOpen) reportFailure(inputPath, input.failure());
+    GameChunkReader input;
+    const platform::Done opened = input.open(inputPath);
+    if (!opened) reportFailure(inputPath, opened.failure());
     // The output file is only created, also when the input cannot be
     // read; nothing is ever written to it.
     const auto output = openOutput(outputPath, OutputMode::replaceWhenClosed, {});
-    if (!inputOpen || !output) {
+    if (!opened || !output) {
         Console::instance().markFailure();
         return;
     }
-    PGNGameReader reader;
-    Game game;
-    Board board;
-    int gameNumber = 0;
-    while (reader.readNextGame(input, game)) {
-        ++gameNumber;
-        const Setup setup = setupOf(game.headers);
-        if (board.replay(game.moveText, setup, nullptr)) continue;
-        printFailure("Failed at game %d [%s]\n", gameNumber, game.headers.eco.c_str());
-        printMessage("%d:\n%s\n", gameNumber, game.moveText.c_str());
-        int number = 0;
-        for (const FENString& fen : board.positions()) {
-            const std::string_view text = placementText(fen);
-            printMessage("%.3d)   %.*s\n", ++number, static_cast<int>(text.size()), text.data());
-        }
-        ConsoleTrace trace;
-        board.replay(game.moveText, setup, &trace);
-        break;
-    }
-    reportReadFailure(input, database, PathName::shown);
+    // The games are replayed chunk by chunk on every thread; the first
+    // failure in the file's order is reported, and reading stops there. A
+    // read failure counts only where the replays reached it.
+    int gamesBefore = 0;
+    bool readFailed = false;
+    forEachGameChunk<ChunkReplay>(input, replayChunk,
+                                  [&](const GameChunk&, const ChunkReplay& found) {
+                                      readFailed = found.readFailed;
+                                      if (found.failedAt == 0) {
+                                          gamesBefore += found.games;
+                                          return true;
+                                      }
+                                      reportFailedGame(gamesBefore + found.failedAt, found.failed);
+                                      return false;
+                                  });
+    if (readFailed) reportReadFailure(input, database, PathName::shown);
     closeOutput(*output);
 }
 
