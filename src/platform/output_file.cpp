@@ -38,6 +38,11 @@ Done OutputFile::open(const std::string& path, int flags) {
     return {};
 }
 
+void OutputFile::reserve(std::int64_t size) {
+    if (fd_ < 0 || size <= 0) return;
+    (void)::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+}
+
 Done OutputFile::write(const void* data, std::size_t n) {
     if (fd_ < 0) return systemFailure(EBADF, "write", path_);
     Done written = writeFully(fd_, data, n);

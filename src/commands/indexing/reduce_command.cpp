@@ -94,12 +94,14 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
     if (const auto status = platform::fileStatus(inPath)) {
         built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
     }
-    std::string bare;
-    const bool written = generateIndex(build, [&built, &bare](const Game& game) {
-        normalizeMovesInto(game.moveText, bare);
-        built.moves.add(bare);
-        built.ranges.emplace_back(game.gameStart, game.gameEnd);
-    });
+    // The bare moves are worked out on the threads that read the games.
+    const GameKeeping keeping{
+        [](const Game& game, std::string& bare) { normalizeMovesInto(game.moveText, bare); },
+        [&built](const PGIEntry& entry, std::string_view bare) {
+            built.moves.add(bare);
+            built.ranges.emplace_back(entry.gameStart, entry.gameEnd);
+        }};
+    const bool written = generateIndex(build, &keeping);
     // An index that could not be written leaves the previous one (or none)
     // in its place, which must not be read as the new one.
     if (!written) return std::nullopt;
