@@ -33,7 +33,7 @@ PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
         tooLarge_ = true;
         return;
     }
-    pgnIn_.emplace();
+    pgnIn_ = std::make_unique<GameChunkReader>();
     if (platform::Done opened = pgnIn_->open(pgnPath_); !opened) {
         pgnIn_.reset();
         openFailure_ = opened.failure();

@@ -22,18 +22,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "index/pgi_entry.h"
-#include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
 
+class GameChunkReader;
 struct Game;
 
 // The steps of an index build, in the order they come, each with its
@@ -109,7 +110,7 @@ class PGNIndexWriter {
     bool temporaryExists_ = false;
     platform::TemporaryPath temporaryFile_;  // removed if the run is stopped
     std::optional<platform::Failure> openFailure_;
-    std::optional<GameChunkReader> pgnIn_;  // while the database is open
+    std::unique_ptr<GameChunkReader> pgnIn_;  // while the database is open
     platform::OutputFile pgiOut_;
     bool ready_ = false;
     bool tooLarge_ = false;

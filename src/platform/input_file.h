@@ -36,6 +36,9 @@ class InputFile {
     // bytes only at the end of the file; the failure otherwise (EBADF for
     // a file not open, EINVAL for an offset before the start).
     Result<std::size_t> readAt(void* data, std::size_t n, std::int64_t offset);
+    // The same, but a failure is only handed back, not remembered: for
+    // reading one file on several threads at once.
+    Result<std::size_t> readAtUnrecorded(void* data, std::size_t n, std::int64_t offset) const;
 
     // The file's size in bytes, -1 when unknown.
     std::int64_t size() const;

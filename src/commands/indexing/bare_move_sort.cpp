@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/base.h"
+#include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -127,7 +129,8 @@ class BareMoveSort {
     // each run that agrees on the digit and goes on to the next level.
     void sortByDigit(const Group& group) {
         const auto base = static_cast<std::uint32_t>(group.level * digitBytes);
-        std::sort(keyAt(group.begin), keyAt(group.end), digitBefore);
+        // Equal keys are told apart by slot: any sort gives this one order.
+        platform::parallelSort(workerThreads(), keyAt(group.begin), keyAt(group.end), digitBefore);
         Key before{};  // the digit of the run before, kept as its keys move on
         for (std::size_t begin = group.begin; begin < group.end;) {
             std::size_t end = begin + 1;

@@ -173,6 +173,54 @@ long foundDuplicates(const std::string& console) {
     return at == std::string::npos ? -1 : std::stol(console.substr(at + 6));
 }
 
+// Copies of games far apart, in other chunks of the file and other
+// batches of ranges: one copy with the same header (a header duplicate),
+// one with an unknown date (a move duplicate). Building the index and
+// using it, every thread count leaves out the same games with the same
+// messages and writes the same file.
+TEST(ReduceCommand, EveryThreadCountMakesTheSameChoices) {
+    TempDir dir;
+    constexpr int games = 5000;
+    std::string text;
+    for (int k = 0; k < 3 * games; ++k) {
+        const int game = k % games;
+        text += "[Event \"E" + std::to_string(game % 7) + "\"]\r\n[White \"W" +
+                std::to_string(game) + "\"]\r\n[Black \"B\"]\r\n[Date \"" +
+                (k / games == 1 ? "????.??.??" : "2001.01.01") + "\"]\r\n\r\n1. e4 e5 2. a" +
+                std::to_string(game) + " *\r\n\r\n";
+    }
+    const std::string pgn = dir.file("copies.pgn");
+    const std::string out = dir.file("out.pgn");
+    writeFile(pgn, text);
+    // The seconds the index sort took are whole seconds of the clock.
+    const auto withoutSeconds = [](std::string console) {
+        const std::size_t at = console.find("Sorting took ");
+        if (at != std::string::npos) console.erase(at, console.find(" seconds", at) - at);
+        return console;
+    };
+    for (const bool built : {true, false}) {
+        std::string oneThread;
+        std::string oneThreadOutput;
+        for (int threads : {1, 2, 16}) {
+            if (built) std::filesystem::remove(indexPathFor(pgn));
+            setWorkerThreads(threads);
+            ConsoleCapture capture;
+            reduceCommand(DatabasePath(pgn), out);
+            setWorkerThreads(1);
+            const std::string console = withoutSeconds(capture.text());
+            if (threads == 1) {
+                oneThread = console;
+                oneThreadOutput = readFile(out);
+                EXPECT_EQ(foundDuplicates(console), 2 * games) << built;
+                EXPECT_NE(console.find("[header] duplicate of #0000001:"), std::string::npos);
+                EXPECT_NE(console.find("[move] duplicate of #0000001:"), std::string::npos);
+            }
+            EXPECT_EQ(console, oneThread) << built << " " << threads;
+            EXPECT_EQ(readFile(out), oneThreadOutput) << built << " " << threads;
+        }
+    }
+}
+
 TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {
     const auto files = testing::corpusPgnFiles();
     if (files.empty()) GTEST_SKIP() << testing::corpusMissingNotice;
