@@ -114,6 +114,31 @@ TEST(ListCommand, AnEmptyIndexIsPassedOverAndAnUnreadableFileFails) {
     EXPECT_EQ(capture.exitStatus(), 1);
 }
 
+// Without an index the games are read on every thread: the lines of a
+// database of many chunks come in file order, numbered from 1, and a read
+// that stops at a line too long is reported after the lines before it.
+TEST(ListCommand, ManyChunksAreListedInFileOrderAtEveryThreadCount) {
+    TempDir dir;
+    std::string text;
+    std::string expected;
+    for (int k = 1; k <= 6000; ++k) {
+        const std::string white = "Player " + std::to_string(k);
+        text += "[Event \"Open\"]\r\n[White \"" + white + "\"]\r\n[Date \"2001\"]\r\n\r\n1. e4 *\r\n\r\n";
+        std::string number = std::to_string(k);
+        expected += std::string(7 - number.size(), '0') + number + "> " + white + " vs. , Open 2001 [ECO=]\n";
+    }
+    writeFile(dir.file("g.pgn"), text + std::string(65u << 20, 'x') + "\n");
+    for (int threads : {1, 2, 16}) {
+        setWorkerThreads(threads);
+        ConsoleCapture capture;
+        listCommand(testing::commandContext("ws"), DatabasePath(dir.file("g.pgn")));
+        setWorkerThreads(1);
+        EXPECT_EQ(capture.text(), expected + "Error reading " + upper(dir.file("g.pgn")) + "\n")
+            << threads;
+        EXPECT_EQ(capture.exitStatus(), 1) << threads;
+    }
+}
+
 TEST(ReduceCommand, AFullDiskIsReported) {
     TempDir dir;
     writeFile(dir.file("g.pgn"), twoGames);
