@@ -192,7 +192,7 @@ void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexPro
     // The records are encoded a block at a time on every thread and written
     // in order.
     const std::size_t count = order.size();
-    pgiOut_.reserve(static_cast<std::int64_t>(pgiHeaderSize + pgiRecordSize * count));
+    pgiOut_.reserve(0, static_cast<std::int64_t>(pgiHeaderSize + pgiRecordSize * count));
     std::size_t nextBlock = 0;
     platform::runOrderedPipeline<std::size_t, std::vector<std::uint8_t>>(
         threads, chunksInFlight(),

@@ -38,9 +38,10 @@ Done OutputFile::open(const std::string& path, int flags) {
     return {};
 }
 
-void OutputFile::reserve(std::int64_t size) {
-    if (fd_ < 0 || size <= 0) return;
-    (void)::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+void OutputFile::reserve(std::int64_t offset, std::int64_t length) {
+    if (fd_ < 0 || offset < 0 || length <= 0) return;
+    (void)::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                      static_cast<off_t>(length));
 }
 
 Done OutputFile::write(const void* data, std::size_t n) {

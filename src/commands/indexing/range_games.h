@@ -40,7 +40,7 @@ class RangeBlock {
 };
 
 // Cuts slots (in ascending order of gameStart) into batches whose ranges
-// lie within about a mebibyte of the first one's start, and runs
+// lie within about 256 KiB of the first one's start, and runs
 // work(batch slots, block, result) on them on every thread;
 // consume(result) takes the results in order and returns false to stop.
 template <class Result, class Work, class Consume>
@@ -72,7 +72,7 @@ void readRangeGames(const platform::InputFile& pgn, const std::vector<PGIEntry>&
 
 namespace rangebatch {
 // Batches end where a range would end this far past the first one's start.
-inline constexpr std::int64_t batchBytes = 1 << 20;
+inline constexpr std::int64_t batchBytes = 1 << 18;
 inline bool isEmpty(const PGIEntry& e) { return e.gameEnd <= e.gameStart || e.gameStart < 0; }
 }  // namespace rangebatch
 
