@@ -36,9 +36,9 @@ class InputFile {
     // bytes only at the end of the file; the failure otherwise (EBADF for
     // a file not open, EINVAL for an offset before the start).
     Result<std::size_t> readAt(void* data, std::size_t n, std::int64_t offset);
-    // The same, but a failure is only handed back, not remembered: for
-    // reading one file on several threads at once.
-    Result<std::size_t> readAtUnrecorded(void* data, std::size_t n, std::int64_t offset) const;
+    // readAt for threads that read the one file at once: nothing is
+    // remembered, so a failure is only returned (naming the path).
+    Result<std::size_t> readAtFromAnyThread(void* data, std::size_t n, std::int64_t offset) const;
 
     // The file's size in bytes, -1 when unknown.
     std::int64_t size() const;

@@ -23,7 +23,7 @@ void RangeBlock::read(const platform::InputFile& pgn, std::span<const PGIEntry> 
     end_ = low_;
     if (low < 0) return;
     block_.resize(static_cast<std::size_t>(high - low));
-    const platform::Result<std::size_t> got = pgn.readAtUnrecorded(block_.data(), block_.size(), low);
+    const platform::Result<std::size_t> got = pgn.readAtFromAnyThread(block_.data(), block_.size(), low);
     if (got) {
         end_ = low + static_cast<std::int64_t>(*got);
     } else {
@@ -38,7 +38,7 @@ std::span<const char> RangeBlock::bytesOf(const PGIEntry& e) {
     if (failed_) {
         alone_.resize(size);
         const platform::Result<std::size_t> got =
-            pgn_->readAtUnrecorded(alone_.data(), size, e.gameStart);
+            pgn_->readAtFromAnyThread(alone_.data(), size, e.gameStart);
         if (!got || *got < size) return {};
         return std::span<const char>(alone_.data(), size);
     }
