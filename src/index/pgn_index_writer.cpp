@@ -144,8 +144,7 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
     return !pgnIn_->failed();
 }
 
-platform::Done PGNIndexWriter::generate(const IndexProgress& progress,
-                                        const GameKeeping* keeping) {
+platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const GameKeeping* keeping) {
     if (!ready_ || !temporaryExists_) {
         if (openFailure_) return *openFailure_;
         return platform::reasonFailure("", "write", pgiPath_);

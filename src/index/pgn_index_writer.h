@@ -7,12 +7,11 @@
 // the header and the records, and renames the finished file to its final
 // name. The games are read and their entries made on every thread of the
 // run (workerThreads), in chunks of the file taken in file order, and the
-// sort uses them too: the file is the same at every thread count. Until then the previous index (or none) stays in place, so neither
-// a failed or interrupted build nor a reader at the same moment ever meets
-// a half-written index. A file never finished is removed by the
-// destructor. The finished index carries the modification time the
-// database had when the writer was made, before it was read, so that a
-// database changed while it was being read is newer than its index.
+// sort uses them too: the file is the same at every thread count. Until then the previous index (or
+// none) stays in place, so neither a failed or interrupted build nor a reader at the same moment
+// ever meets a half-written index. A file never finished is removed by the destructor. The finished
+// index carries the modification time the database had when the writer was made, before it was
+// read, so that a database changed while it was being read is newer than its index.
 //
 // Nothing is printed here: generate() tells each step to the progress
 // callback of the command that runs it, and hands back what failed.

@@ -93,7 +93,8 @@ TEST(BinaryInsertionOrder, ReportsProgressEveryTwoHundredInsertions) {
     std::vector<std::int64_t> seen;
     for (int threads : {1, 16}) {
         seen.clear();
-        binaryInsertionOrder(entries, [&](std::int64_t i) { seen.push_back(i); }, threads);
+        binaryInsertionOrder(
+            entries, [&](std::int64_t i) { seen.push_back(i); }, threads);
         EXPECT_EQ(seen, (std::vector<std::int64_t>{200, 400, 600})) << threads;
     }
 }

@@ -69,12 +69,11 @@ class BareMoveSort {
             // it leaves own their stretches of keys, and are sorted apart.
             std::vector<Group> groups;
             sortByDigit({0, keys_.size(), 0}, workerThreads(), groups);
-            platform::parallelFor(workerThreads(), groups.size(), 1,
-                                  [&](std::size_t begin, std::size_t end) {
-                                      std::vector<Group> work(groups.begin() + begin,
-                                                              groups.begin() + end);
-                                      sortGroups(work);
-                                  });
+            platform::parallelFor(
+                workerThreads(), groups.size(), 1, [&](std::size_t begin, std::size_t end) {
+                    std::vector<Group> work(groups.begin() + begin, groups.begin() + end);
+                    sortGroups(work);
+                });
         }
         sorted_.slots.resize(keys_.size());
         for (std::size_t k = 0; k < keys_.size(); ++k) sorted_.slots[k] = keys_[k].slot;

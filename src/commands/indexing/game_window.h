@@ -55,7 +55,7 @@ class GameWindow {
         std::size_t moves = 0;    // ... its move text
         std::size_t end = 0;      // ... and where it ends
     };
-    std::vector<Place> places_;       // by place in the window
+    std::vector<Place> places_;        // by place in the window
     std::vector<std::string> arenas_;  // by batch, in file order
 };
 

@@ -36,9 +36,9 @@ void summarizeChunk(const GameChunk& chunk, ChunkSummaries& out) {
     PGNGameReader reader;
     while (reader.readNextGame(in, out.game)) {
         const HeaderText& h = out.game.headers;
-        for (std::string_view value : {std::string_view(h.white), std::string_view(h.black),
-                                       std::string_view(h.event), std::string_view(h.date),
-                                       std::string_view(h.eco)}) {
+        for (std::string_view value :
+             {std::string_view(h.white), std::string_view(h.black), std::string_view(h.event),
+              std::string_view(h.date), std::string_view(h.eco)}) {
             out.values.append(value);
             out.ends.push_back(out.values.size());
         }
@@ -86,15 +86,14 @@ void listCommand(const CommandContext& context, const DatabasePath& database) {
     // The games are read on every thread; their lines are numbered and
     // printed in file order.
     long n = 0;
-    forEachGameChunk<ChunkSummaries>(chunks, summarizeChunk,
-                                     [&n](const GameChunk&, const ChunkSummaries& chunk) {
-                                         for (std::size_t k = 0; k < chunk.games(); ++k) {
-                                             printGameSummary(++n, chunk.field(k, 0),
-                                                              chunk.field(k, 1), chunk.field(k, 2),
-                                                              chunk.field(k, 3), chunk.field(k, 4));
-                                         }
-                                         return true;
-                                     });
+    forEachGameChunk<ChunkSummaries>(
+        chunks, summarizeChunk, [&n](const GameChunk&, const ChunkSummaries& chunk) {
+            for (std::size_t k = 0; k < chunk.games(); ++k) {
+                printGameSummary(++n, chunk.field(k, 0), chunk.field(k, 1), chunk.field(k, 2),
+                                 chunk.field(k, 3), chunk.field(k, 4));
+            }
+            return true;
+        });
     reportReadFailure(chunks, database, PathName::shown);
 }
 

@@ -23,7 +23,8 @@ void RangeBlock::read(const platform::InputFile& pgn, std::span<const PGIEntry> 
     end_ = low_;
     if (low < 0) return;
     block_.resize(static_cast<std::size_t>(high - low));
-    const platform::Result<std::size_t> got = pgn.readAtFromAnyThread(block_.data(), block_.size(), low);
+    const platform::Result<std::size_t> got =
+        pgn.readAtFromAnyThread(block_.data(), block_.size(), low);
     if (got) {
         end_ = low + static_cast<std::int64_t>(*got);
     } else {

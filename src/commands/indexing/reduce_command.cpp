@@ -148,24 +148,23 @@ struct GameFacts {
 void readRanges(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
                 const std::vector<std::uint32_t>& fileOrder, const std::vector<bool>& needsWhole,
                 BareMoveTable* moves, GameFacts& facts) {
-    readRangeGames(pgn, entries, fileOrder, needsWhole, moves != nullptr,
-                   [&](const RangeGame& game) {
-                       switch (game.kind) {
-                           case RangeGame::Kind::notAGame:
-                               facts.damaged.push_back(game.slot);
-                               if (moves != nullptr) moves->setUnreadable(game.slot);
-                               return;
-                           case RangeGame::Kind::unreadable:
-                               if (moves != nullptr) moves->setUnreadable(game.slot);
-                               return;
-                           case RangeGame::Kind::read:
-                               if (moves != nullptr) moves->set(game.slot, game.bare);
-                               if (game.whole != nullptr)
-                                   facts.whole.set(static_cast<std::int32_t>(game.slot),
-                                                   *game.whole);
-                               return;
-                       }
-                   });
+    readRangeGames(
+        pgn, entries, fileOrder, needsWhole, moves != nullptr, [&](const RangeGame& game) {
+            switch (game.kind) {
+                case RangeGame::Kind::notAGame:
+                    facts.damaged.push_back(game.slot);
+                    if (moves != nullptr) moves->setUnreadable(game.slot);
+                    return;
+                case RangeGame::Kind::unreadable:
+                    if (moves != nullptr) moves->setUnreadable(game.slot);
+                    return;
+                case RangeGame::Kind::read:
+                    if (moves != nullptr) moves->set(game.slot, game.bare);
+                    if (game.whole != nullptr)
+                        facts.whole.set(static_cast<std::int32_t>(game.slot), *game.whole);
+                    return;
+            }
+        });
 }
 
 // Whether the bare moves an index build kept are those of the index's

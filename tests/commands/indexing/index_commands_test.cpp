@@ -123,9 +123,11 @@ TEST(ListCommand, ManyChunksAreListedInFileOrderAtEveryThreadCount) {
     std::string expected;
     for (int k = 1; k <= 6000; ++k) {
         const std::string white = "Player " + std::to_string(k);
-        text += "[Event \"Open\"]\r\n[White \"" + white + "\"]\r\n[Date \"2001\"]\r\n\r\n1. e4 *\r\n\r\n";
+        text += "[Event \"Open\"]\r\n[White \"" + white +
+                "\"]\r\n[Date \"2001\"]\r\n\r\n1. e4 *\r\n\r\n";
         std::string number = std::to_string(k);
-        expected += std::string(7 - number.size(), '0') + number + "> " + white + " vs. , Open 2001 [ECO=]\n";
+        expected += std::string(7 - number.size(), '0') + number + "> " + white +
+                    " vs. , Open 2001 [ECO=]\n";
     }
     writeFile(dir.file("g.pgn"), text + std::string(65u << 20, 'x') + "\n");
     for (int threads : {1, 2, 16}) {
