@@ -126,6 +126,14 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
         }
     };
     const auto consume = [&](const GameChunk&, const ChunkEntries& chunk) {
+        // Real games take some 500 to 1000 bytes each; room for one per 512
+        // bytes spares the copies of a growing list, and pages never used
+        // are never touched. It is taken with the first game, so that a
+        // file without any (one endless line) costs no room.
+        if (entries.capacity() == 0 && !chunk.entries.empty() && databaseStatus_) {
+            entries.reserve(static_cast<std::size_t>(
+                std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
+        }
         std::size_t keptBegin = 0;
         for (std::size_t k = 0; k < chunk.entries.size(); ++k) {
             ++entryCount_;
@@ -154,13 +162,6 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const Gam
     writeHeader(HeaderPlace::append);
 
     std::vector<PGIEntry> entries;
-    // Real games take some 500 to 1000 bytes each; room for one per 512
-    // bytes spares the copies of a growing list, and pages never used are
-    // never touched.
-    if (databaseStatus_) {
-        entries.reserve(
-            static_cast<std::size_t>(std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
-    }
     const bool readWhole = readEntries(entries, progress, keeping);
     progress(IndexStep::parsed, entryCount_);
     if (!readWhole) {
