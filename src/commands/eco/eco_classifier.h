@@ -71,8 +71,7 @@ class EcoClassifier {
     static std::uint64_t hashOf(const BoardLetters& letters, std::int32_t at);
     const Key* find(const BoardLetters& letters, std::int32_t at) const;
     // Adds the candidates of a game's position at index `at` to found.
-    void collect(const BoardLetters& letters, std::int32_t at,
-                 std::vector<Candidate>& found) const;
+    void collect(const BoardLetters& letters, std::int32_t at, std::vector<Candidate>& found) const;
     // The scan in database order over the candidates found: the winning
     // entry.
     int scanFound(std::vector<Candidate>& found) const;

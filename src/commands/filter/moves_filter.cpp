@@ -33,12 +33,12 @@ long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
     // into its thread's reused buffer. The comparison is the one of
     // Game::sameMoves.
     const std::string blockMoves = normalizeMoves(block.moveText);
-    const SequentialCounts counts = filterInSequence(
-        database, output, SummaryNumber::read,
-        [&blockMoves](const Game& game, GameTestScratch& scratch) {
-            normalizeMovesInto(game.moveText, scratch.moves);
-            return compareBareMoves(scratch.moves, blockMoves) == 0;
-        });
+    const SequentialCounts counts =
+        filterInSequence(database, output, SummaryNumber::read,
+                         [&blockMoves](const Game& game, GameTestScratch& scratch) {
+                             normalizeMovesInto(game.moveText, scratch.moves);
+                             return compareBareMoves(scratch.moves, blockMoves) == 0;
+                         });
     printMessage("Scanned %ld games.\n", counts.read);
     return counts.written;
 }

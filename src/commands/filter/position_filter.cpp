@@ -40,11 +40,10 @@ long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
     const EndPosition end = endPositionOf(reference);
     printMessage("Using end-position from %s for search...\n", shown.c_str());
 
-    const SequentialCounts counts =
-        filterInSequence(database, output, SummaryNumber::read,
-                         [&end](const Game& game, GameTestScratch& scratch) {
-                             return replayReachesEndPosition(scratch.board, game, end);
-                         });
+    const SequentialCounts counts = filterInSequence(
+        database, output, SummaryNumber::read, [&end](const Game& game, GameTestScratch& scratch) {
+            return replayReachesEndPosition(scratch.board, game, end);
+        });
     printMessage("Scanned %ld games.\n", counts.read);
     return counts.written;
 }

@@ -64,9 +64,8 @@ SequentialCounts filterInSequence(FilterDatabase& database, BufferedOutputFile& 
             std::size_t from = 0;
             for (const ChunkSelection::Selected& s : found.selected) {
                 ++counts.written;
-                appendGameNumber(lines, numbering == SummaryNumber::written
-                                            ? counts.written
-                                            : counts.read + s.game);
+                appendGameNumber(lines, numbering == SummaryNumber::written ? counts.written
+                                                                            : counts.read + s.game);
                 lines.append(found.summaries, from, s.summaryEnd - from);
                 from = s.summaryEnd;
             }
