@@ -54,9 +54,21 @@ EcoRun runSetEco(const std::string& games, const std::string& eco, bool classify
     }
     const std::size_t scan = run.console.find("Setting ECO codes in file");
     if (scan != std::string::npos) run.console.erase(0, run.console.find('\n', scan) + 1);
-    std::string bytes = readFile(dir.file("out.pgn"));
-    for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos;) bytes.erase(at, 1);
-    run.output = bytes;
+    // Every run of CRs before an LF dropped, in one pass (the outputs of
+    // many games are large).
+    const std::string bytes = readFile(dir.file("out.pgn"));
+    run.output.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t crs = bytes.find_first_not_of('\r', i);
+        if (crs == i) {
+            run.output += bytes[i++];
+        } else if (crs != std::string::npos && bytes[crs] == '\n') {
+            i = crs;
+        } else {
+            run.output.append(bytes, i, (crs == std::string::npos ? bytes.size() : crs) - i);
+            i = crs == std::string::npos ? bytes.size() : crs;
+        }
+    }
     return run;
 }
 

@@ -28,8 +28,8 @@ class ThreadCount {
     ThreadCount& operator=(const ThreadCount&) = delete;
 };
 
-const std::string najdorf = "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6";
-const std::string block = "1. d4 d5 2. c4 e6 1/2-1/2";
+const std::string najdorfMoves = "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6";
+const std::string blockMoves = "1. d4 d5 2. c4 e6 1/2-1/2";
 
 enum class Moves { najdorf, block, illegal, other };
 
@@ -49,10 +49,10 @@ GameSpec gameOf(int i) {
     game.eco = codes[i % 5];
     switch (movesOf(i)) {
         case Moves::najdorf:
-            game.moves = najdorf + " 6. Be2 e5 1-0";
+            game.moves = najdorfMoves + " 6. Be2 e5 1-0";
             break;
         case Moves::block:
-            game.moves = block;
+            game.moves = blockMoves;
             break;
         case Moves::illegal:
             game.moves = "1. e4 e5 2. Ke3 Nf6 0-1";  // the king cannot go there
@@ -83,8 +83,8 @@ TEST(FilterThreads, ManyChunksGiveTheBytesOfOneThread) {
     ASSERT_GT(text.size(), 4 * GameChunkReader::defaultChunkSize);
     const std::string db = dir.file("many.pgn");
     testing::writeFile(db, text);
-    testing::writeFile(dir.file("block.pgn"), "[Event \"?\"]\n\n" + block + "\n");
-    testing::writeFile(dir.file("end.pgn"), "[Event \"?\"]\n\n" + najdorf + " *\n");
+    testing::writeFile(dir.file("block.pgn"), "[Event \"?\"]\n\n" + blockMoves + "\n");
+    testing::writeFile(dir.file("end.pgn"), "[Event \"?\"]\n\n" + najdorfMoves + " *\n");
 
     struct Case {
         std::string criteria;
