@@ -84,6 +84,18 @@ struct SequentialCounts {
 SequentialCounts filterInSequence(FilterDatabase& database, BufferedOutputFile& output,
                                   SummaryNumber numbering, const GameTest& test);
 
+// --- Indexes read in order ------------------------------------------------------
+
+// A test of one index record; it runs on any thread, as GameTest does.
+using RecordTest = std::function<bool(const PGIEntry& entry)>;
+
+// Reads the index's records from its current position to its last, on
+// every thread: the games of the records that meet the test are copied by
+// their byte ranges (copyGameFromIndex) with their summary lines, numbered
+// by the count written, in the index's order. The count written.
+long copyFromIndexInOrder(PGNIndexReader& index, FilterDatabase& database,
+                          BufferedOutputFile& output, const RecordTest& test);
+
 // --- Filter routines -----------------------------------------------------------
 
 // Each routine is given criteria of its own key. `index` is the

@@ -38,17 +38,9 @@ long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& outpu
 long filterPlayersIndexed(PGNIndexReader& index, FilterDatabase& database,
                           BufferedOutputFile& output, const SearchValues& search,
                           PlayerSearch how) {
-    long written = 0;
-    PGIEntry entry;
-    for (std::int64_t i = 0; i < index.entryCount(); ++i) {
-        if (!index.readNextEntry(entry)) break;
-        if (!playersMatch(entry.white.view(), entry.black.view(), search.values, how)) continue;
-        if (!copyGameFromIndex(entry, database, output)) continue;
-        ++written;
-        printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
-                         entry.date.view(), entry.eco.view());
-    }
-    return written;
+    return copyFromIndexInOrder(index, database, output, [&search, how](const PGIEntry& entry) {
+        return playersMatch(entry.white.view(), entry.black.view(), search.values, how);
+    });
 }
 
 }  // namespace
