@@ -71,7 +71,8 @@ std::size_t PGNIndexReader::readNextRecords(std::vector<std::uint8_t>& records) 
     if (position_ >= limit) return 0;
     const auto announced = static_cast<std::size_t>(limit - position_) / pgiRecordSize;
     records.resize(pgiRecordSize * recordsPerBlock);
-    const platform::Result<std::size_t> got = pgiIn_.readAt(records.data(), records.size(), position_);
+    const platform::Result<std::size_t> got =
+        pgiIn_.readAt(records.data(), records.size(), position_);
     const std::size_t whole = std::min(announced, (got ? *got : 0) / pgiRecordSize);
     records.resize(whole * pgiRecordSize);
     position_ += static_cast<std::int64_t>(records.size());

@@ -19,6 +19,7 @@ namespace {
 using testing::ConsoleCapture;
 using testing::readFile;
 using testing::TempDir;
+using testing::ThreadCount;
 using testing::withCrLf;
 using testing::writeFile;
 
@@ -181,15 +182,6 @@ TEST(SetEcoCodesTest, GamesAreNumberedAndCounted) {
     EXPECT_EQ(run.console,
               "0000002> Setting ECO code for:\n   B vs. ,   [ECO=C44]\n" + closing(0, 1, 4));
 }
-
-// The thread count of the run while it lives; one thread again after.
-class ThreadCount {
-  public:
-    explicit ThreadCount(int threads) { setWorkerThreads(threads); }
-    ~ThreadCount() { setWorkerThreads(1); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
-};
 
 TEST(SetEcoCodesTest, ManyChunksGiveTheBytesOfOneThread) {
     // Each game's opening (and the code it gets, if any) and its own ECO

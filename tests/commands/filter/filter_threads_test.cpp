@@ -18,15 +18,7 @@ using testing::gamesOf;
 using testing::GameSpec;
 using testing::runFilter;
 using testing::TempDir;
-
-// The thread count of the run while it lives; one thread again after.
-class ThreadCount {
-  public:
-    explicit ThreadCount(int threads) { setWorkerThreads(threads); }
-    ~ThreadCount() { setWorkerThreads(1); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
-};
+using testing::ThreadCount;
 
 const std::string najdorfMoves = "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6";
 const std::string blockMoves = "1. d4 d5 2. c4 e6 1/2-1/2";
