@@ -18,7 +18,7 @@ namespace {
 // The game bytes one block may hold; a selected game that would go beyond
 // is read again in order instead, so that memory stays bounded whatever
 // ranges damaged records name.
-constexpr std::size_t blockGameBytes = std::size_t{8} << 20;
+constexpr std::size_t blockGameBytes = std::size_t{2} << 20;
 
 struct RecordBlock {
     std::vector<std::uint8_t> records;

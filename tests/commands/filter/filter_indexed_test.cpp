@@ -297,7 +297,7 @@ TEST(IndexedFilters, PlayerSearchOnManyBlocksGivesTheBytesOfOneThread) {
         if (i >= 600 && i < 660) add(whole, true);
     }
     // Whichever way the blocks fall, one holds 30 of them.
-    ASSERT_GT(30 * text.size(), std::size_t{8} << 20);
+    ASSERT_GT(30 * text.size(), std::size_t{2} << 20);
     const auto db = makeIndexed(dir, text, records);
     std::string output;
     for (const std::string& bytes : expected) output += bytes;
