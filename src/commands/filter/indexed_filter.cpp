@@ -38,7 +38,8 @@ struct CopiedGames {
 // The range of a record, read as copyGameFromIndex reads it: false for a
 // range that cannot lie in the file, cannot be read whole or does not begin
 // with '['.
-bool readGameRange(const PGIEntry& entry, const FilterDatabase& database, std::vector<char>& bytes) {
+bool readGameRange(const PGIEntry& entry, const FilterDatabase& database,
+                   std::vector<char>& bytes) {
     const std::int64_t start = entry.gameStart;
     const std::int64_t n = static_cast<std::int64_t>(entry.gameEnd) - start;
     if (n <= 0 || start < 0 || start + n > database.size) return false;
@@ -86,9 +87,8 @@ long copyFromIndexInOrder(PGNIndexReader& index, FilterDatabase& database,
             block.count = index.readNextRecords(block.records);
             // No more records are read than the index announces from its
             // first.
-            block.count = static_cast<std::size_t>(
-                std::min<std::int64_t>(static_cast<std::int64_t>(block.count),
-                                       index.entryCount() - records));
+            block.count = static_cast<std::size_t>(std::min<std::int64_t>(
+                static_cast<std::int64_t>(block.count), index.entryCount() - records));
             records += static_cast<std::int64_t>(block.count);
             return block.count > 0;
         },
