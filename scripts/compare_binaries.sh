@@ -45,6 +45,7 @@ cmd_STATS() { run -s "$db"; }
 cmd_FILTERECO() { run -f "$db" out.pgn ECO=B20-B99; }
 cmd_FILTERECOINDEXED() { prepare -i "$db"; run -f "$db" out.pgn ECO=C4+E6; }
 cmd_FILTERPLAYER() { run -f "$db" out.pgn player=Kasparov+Carlsen; }
+cmd_FILTERPLAYERINDEXED() { prepare -i "$db"; run -f "$db" out.pgn player=Kasparov+Carlsen; }
 cmd_FILTERMOVES() {
     printf '[Event "?"]\n\n1. e4 c5 2. Nf3 *\n' >moves.pgn
     run -f "$db" out.pgn moves=moves.pgn
@@ -62,7 +63,7 @@ cmd_JOIN() { mkdir -p in/sub && cp "$db" in/ && cp "$db" in/sub/again.pgn && run
 cmd_JOINRECURSE() { mkdir -p in/sub && cp "$db" in/ && cp "$db" in/sub/again.pgn && run -jr in out.pgn; }
 cmd_JOINFILTER() { mkdir -p in/sub && cp "$db" in/ && cp "$db" in/sub/again.pgn && run -jr in out.pgn ECO=B20-B99; }
 all_commands=(STATS INDEX INDEXSORTED LIST LISTINDEXED FILTERECO FILTERECOINDEXED FILTERPLAYER
-    FILTERPLAYERAND FILTERMOVES FILTERPOSITION REDUCE REDUCEINDEXED REDUCEQUICK TEST SETECO
+    FILTERPLAYERINDEXED FILTERPLAYERAND FILTERMOVES FILTERPOSITION REDUCE REDUCEINDEXED REDUCEQUICK TEST SETECO
     SETECOALL BREAK JOIN JOINRECURSE JOINFILTER)
 
 commands=("$@")
