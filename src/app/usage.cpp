@@ -51,7 +51,7 @@ void showUsage() {
     printBannerLine("");
     console.putText(border);
     const std::string switches = listedSwitches();
-    console.putText("Usage:\n\tgambix [command=" + switches + "] [options...]\n\n");
+    console.putText("Usage:\n\tgambix [--threads N] [command=" + switches + "] [options...]\n\n");
     console.putText("        Command\tDescription\n");
     console.putText("-------------------------------------------------------------\n");
     for (const CommandRow& row : commandTable()) {
@@ -59,6 +59,9 @@ void showUsage() {
         console.putText(std::string("   ") + row.switchText + "   " + row.usageLine + "\n");
     }
     console.putText("\n   To get help on specific commands, type gambix [" + switches + "]\n");
+    console.putText(
+        "   --threads N runs the command on N threads (also GAMBIX_THREADS=N);\n"
+        "   by default on every CPU the run may use\n");
 }
 
 }  // namespace gambix

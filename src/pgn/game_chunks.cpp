@@ -65,12 +65,31 @@ GameChunkReader::GameChunkReader(std::size_t chunkSize, std::size_t lineLimit)
 
 platform::Done GameChunkReader::open(const std::string& path) {
     path_ = path;
-    return file_.open(path);
+    if (path != platform::standardInputPath &&
+        platform::fileKind(path) == platform::FileKind::regular &&
+        platform::fileCompression(path) == platform::Compression::none && file_.open(path).ok()) {
+        fileSize_ = file_.size();
+        if (fileSize_ > 0) {
+            inPlace_ = true;
+            started_ = true;
+            file_.adviseSequential();
+            char head[3] = {};
+            const platform::Result<std::size_t> got = file_.readAtFromAnyThread(head, 3, 0);
+            if (got && *got == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) nextStart_ = 3;
+            return {};
+        }
+        // Nothing to read where it lies (an empty file, or one the system
+        // sizes as 0): read in turn, as a stream.
+        file_.close();
+    }
+    return stream_.open(path);
 }
 
 std::optional<platform::Failure> GameChunkReader::failure() const {
     if (lineTooLong_) return platform::reasonFailure(lineTooLongText(lineLimit_), "read", path_);
-    return file_.failure();
+    if (placeFailure_) return placeFailure_;
+    if (turnFailure_) return turnFailure_;
+    return stream_.failure();
 }
 
 ReadBlock GameChunkReader::carry(std::size_t from, std::size_t capacity, ReadBlock spare) {
@@ -93,7 +112,7 @@ void GameChunkReader::fill(std::size_t want) {
     if (begin_ + want > pending_.size()) carry(0, want, {});  // the old block goes
     while (!eof_ && size_ < want) {
         const platform::Result<std::size_t> got =
-            file_.read(pending_.data() + begin_ + size_, want - size_);
+            readMore(pending_.data() + begin_ + size_, want - size_);
         if (!got) {
             failed_ = true;
             eof_ = true;
@@ -111,6 +130,19 @@ void GameChunkReader::fill(std::size_t want) {
             offset_ = 3;
         }
     }
+}
+
+platform::Result<std::size_t> GameChunkReader::readMore(char* data, std::size_t n) {
+    if (!inPlace_) return stream_.read(data, n);
+    if (readAt_ >= fileSize_) return std::size_t{0};
+    n = std::min<std::size_t>(n, static_cast<std::size_t>(fileSize_ - readAt_));
+    platform::Result<std::size_t> got = file_.readAtFromAnyThread(data, n, readAt_);
+    if (!got) {
+        turnFailure_ = got.failure();
+        return got;
+    }
+    readAt_ += static_cast<std::int64_t>(*got);
+    return got;
 }
 
 std::size_t GameChunkReader::cutPoint() const {
@@ -133,6 +165,9 @@ void GameChunkReader::handOut(std::size_t n, bool last, GameChunk& chunk) {
     chunk.offset = offset_;
     chunk.size = n;
     chunk.begin = begin_;
+    chunk.unread = 0;
+    chunk.endsReading = false;
+    chunk.failure.reset();
     chunk.failsAtEnd = last && failed();
     if (last) {
         done_ = true;
@@ -146,8 +181,7 @@ void GameChunkReader::handOut(std::size_t n, bool last, GameChunk& chunk) {
     chunk.block = carry(n, chunkSize_, std::move(chunk.block));
 }
 
-bool GameChunkReader::next(GameChunk& chunk) {
-    if (done_) return false;
+bool GameChunkReader::nextInTurn(GameChunk& chunk) {
     std::size_t want = chunkSize_;
     while (true) {
         fill(want);
@@ -166,6 +200,100 @@ bool GameChunkReader::next(GameChunk& chunk) {
     }
     handOut(size_, true, chunk);
     return chunk.size > 0;
+}
+
+bool GameChunkReader::next(GameChunk& chunk) {
+    if (done_) return false;
+    return inPlace_ && probing_ ? nextInPlace(chunk) : nextInTurn(chunk);
+}
+
+std::optional<std::int64_t> GameChunkReader::cutAfter(std::int64_t from, std::size_t within) {
+    constexpr std::size_t probeSize = std::size_t{16} << 10;
+    constexpr std::int64_t look = 3;  // the bytes before a '[' that tell its line is a cut
+    probe_.resize(probeSize);
+    const std::int64_t limit = from + static_cast<std::int64_t>(within);
+    for (std::int64_t at = from - look; at < limit;
+         at += static_cast<std::int64_t>(probeSize) - look) {
+        const platform::Result<std::size_t> got =
+            file_.readAtFromAnyThread(probe_.data(), probeSize, at);
+        if (!got) return std::nullopt;
+        const char* data = probe_.data();
+        const std::size_t n = *got;
+        for (std::size_t i = look; i < n; ++i) {
+            const void* hit = std::memchr(data + i, '[', n - i);
+            if (hit == nullptr) break;
+            i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+            if (data[i - 1] == '\n' &&
+                (data[i - 2] == '\n' || (data[i - 2] == '\r' && data[i - 3] == '\n')))
+                return at + static_cast<std::int64_t>(i);
+        }
+        if (at + static_cast<std::int64_t>(n) >= fileSize_) return fileSize_;
+        if (n < probeSize) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool GameChunkReader::nextInPlace(GameChunk& chunk) {
+    if (nextStart_ >= fileSize_) {
+        done_ = true;
+        return false;
+    }
+    std::int64_t end = fileSize_;
+    const std::int64_t target = nextStart_ + static_cast<std::int64_t>(chunkSize_);
+    if (target < fileSize_) {
+        // The first cut after the chunk's size; the rest of the file when
+        // none comes before its end.
+        const std::optional<std::int64_t> cut = cutAfter(target, 4 * chunkSize_);
+        end = cut ? *cut : -1;
+    }
+    if (end < 0 || static_cast<std::size_t>(end - nextStart_) >= lineLimit_) {
+        // No empty line before a game near the cut (games glued together,
+        // or one game longer than a chunk), or a chunk so long that it may
+        // hold a line beyond the limit: from here on the file is read in
+        // turn, where the game reader finds the cuts and the lines are
+        // measured.
+        probing_ = false;
+        offset_ = nextStart_;
+        readAt_ = nextStart_;
+        size_ = 0;
+        return nextInTurn(chunk);
+    }
+    chunk.offset = nextStart_;
+    chunk.size = 0;
+    chunk.unread = static_cast<std::size_t>(end - nextStart_);
+    chunk.failsAtEnd = false;
+    chunk.endsReading = false;
+    chunk.failure.reset();
+    nextStart_ = end;
+    return true;
+}
+
+void GameChunkReader::load(GameChunk& chunk) const {
+    if (chunk.unread == 0) return;
+    const std::size_t n = chunk.unread;
+    const std::size_t shift = pageOffset(chunk.offset);
+    // Room for a chunk a little longer than most, so that the block lasts.
+    if (chunk.block.size() < shift + n)
+        chunk.block = ReadBlock(shift + std::max(n, 2 * chunkSize_));
+    chunk.begin = shift;
+    chunk.unread = 0;
+    const platform::Result<std::size_t> got =
+        file_.readAtFromAnyThread(chunk.block.data() + shift, n, chunk.offset);
+    if (!got) {
+        chunk.size = 0;
+        chunk.failure = got.failure();
+        chunk.failsAtEnd = true;
+        chunk.endsReading = true;
+        return;
+    }
+    chunk.size = *got;
+    // The file has become shorter since it was opened: it ends here.
+    if (*got < n) chunk.endsReading = true;
+}
+
+bool GameChunkReader::settle(const GameChunk& chunk) {
+    if (chunk.failure && !placeFailure_) placeFailure_ = chunk.failure;
+    return !chunk.endsReading;
 }
 
 }  // namespace gambix

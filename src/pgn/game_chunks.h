@@ -1,6 +1,6 @@
-// GameChunkReader: a database read front to back in chunks of about a
-// mebibyte, each cut where a game begins, so that the chunks can be read
-// apart (on several threads) and still give exactly the games, offsets and
+// GameChunkReader: a database read front to back in chunks of about 256
+// KiB, each cut where a game begins, so that the chunks can be read apart
+// (on several threads) and still give exactly the games, offsets and
 // failures that reading the database whole gives.
 //
 // A cut is made only at a line beginning with '[' that follows an empty
@@ -14,6 +14,13 @@
 // failure or damaged compressed data ends the last chunk, and reading stops
 // before a line longer than the line limit. The last chunk then carries
 // failsAtEnd, and its games are read as the whole file's would be.
+//
+// Two ways of reading. A plain regular file is read where it lies: the
+// reader only looks at the bytes around each cut, and the thread that works
+// on a chunk reads its bytes itself (load), so the copying out of the page
+// cache is shared by every thread rather than done by one. Standard input,
+// pipes, devices and compressed files are read in turn, each chunk's bytes
+// by the reader.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +28,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "platform/platform.h"
@@ -34,6 +42,14 @@ struct GameChunk {
     std::size_t size = 0;
     std::int64_t offset = 0;  // offset of its first byte in the text
     bool failsAtEnd = false;  // reading the database stopped right after it
+
+    // A chunk of a file read where it lies holds only its range until it is
+    // loaded: `unread` bytes at `offset`.
+    std::size_t unread = 0;
+    // Loading found the file shorter than it was, or failed: no chunk after
+    // this one is read; the failure, if any, is told once it is reached.
+    bool endsReading = false;
+    std::optional<platform::Failure> failure;
 
     std::span<const char> bytes() const { return {block.data() + begin, size}; }
     // Opens a reader on the chunk, as reading the database would meet it.
@@ -57,16 +73,32 @@ class GameChunkReader {
     // is taken back for reuse: its bytes must no longer be needed.
     bool next(GameChunk& chunk);
 
+    // Reads a chunk's bytes when it holds only its range (nothing to do
+    // otherwise). Safe on several threads at once, each with its own chunk.
+    void load(GameChunk& chunk) const;
+
+    // Takes a loaded chunk's end of reading into the reader's state; called
+    // for the chunks in order. True when reading goes on after it.
+    bool settle(const GameChunk& chunk);
+
     // As TextReader tells them, once the chunk that ends the reading has
-    // been handed out.
-    bool failed() const { return failed_ || lineTooLong_; }
+    // been handed out (and, read where it lies, settled).
+    bool failed() const { return failed_ || lineTooLong_ || placeFailure_.has_value(); }
     bool lineTooLong() const { return lineTooLong_; }
     std::optional<platform::Failure> failure() const;
 
   private:
+    // In-turn reading: the next chunk from the pending bytes.
+    bool nextInTurn(GameChunk& chunk);
+    // Where it lies: the range of the next chunk.
+    bool nextInPlace(GameChunk& chunk);
+    // The first cut at or after `from` within `within` bytes of it, read
+    // where it lies; nothing when none is found.
+    std::optional<std::int64_t> cutAfter(std::int64_t from, std::size_t within);
     // Reads until the pending bytes number at least `want` or the input
     // ends.
     void fill(std::size_t want);
+    platform::Result<std::size_t> readMore(char* data, std::size_t n);
     // Moves the pending bytes from `from` on into a new block with room for
     // `capacity` bytes (the spare one when it is large enough); the old
     // block is returned.
@@ -75,7 +107,16 @@ class GameChunkReader {
     // Hands out the first n pending bytes (all of them when last).
     void handOut(std::size_t n, bool last, GameChunk& chunk);
 
-    platform::InputStream file_;
+    platform::InputStream stream_;
+    platform::InputFile file_;  // a plain regular file, read where it lies
+    bool inPlace_ = false;
+    bool probing_ = true;  // cuts are still looked for where the file lies
+    std::int64_t fileSize_ = 0;
+    std::int64_t nextStart_ = 0;  // where the next chunk read in place begins
+    std::vector<char> probe_;
+    std::optional<platform::Failure> placeFailure_;  // a chunk's load (settled)
+    std::optional<platform::Failure> turnFailure_;   // a read in turn of a file in place
+
     std::string path_;
     std::size_t chunkSize_;
     std::size_t lineLimit_;
@@ -83,6 +124,7 @@ class GameChunkReader {
     std::size_t begin_ = 0;  // pending bytes: pending_.data() + begin_, size_ bytes
     std::size_t size_ = 0;
     std::int64_t offset_ = 0;  // text offset of the first pending byte
+    std::int64_t readAt_ = 0;  // in place: where the next pending bytes are read
     bool started_ = false;
     bool eof_ = false;
     bool failed_ = false;

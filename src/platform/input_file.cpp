@@ -73,6 +73,15 @@ Result<std::size_t> InputFile::readAt(void* data, std::size_t n, std::int64_t of
     return t.bytes;
 }
 
+Result<std::size_t> InputFile::readAtFromAnyThread(void* data, std::size_t n,
+                                                   std::int64_t offset) const {
+    if (fd_ < 0) return systemFailure(EBADF, "read", path_);
+    if (offset < 0) return systemFailure(EINVAL, "read", path_);
+    const Transfer t = readFullyAt(fd_, data, n, offset);
+    if (t.failure) return systemFailure(t.failure->error, "read", path_);
+    return t.bytes;
+}
+
 std::int64_t InputFile::size() const {
     struct stat st {};
     if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;

@@ -41,9 +41,15 @@ void runOrderedPipeline(int threads, std::size_t inFlight, Produce&& produce, Wo
         return;
     }
     // Items complete in order (the last stage is serial in order), so when
-    // item k + inFlight enters, item k has left its slot.
+    // item k + inFlight enters, item k has left its slot. Each result has
+    // cache lines of its own: results that shared one would be written by
+    // two threads at once (STATS counting into neighbouring slots ran
+    // slower at 15 threads than at 8).
+    struct alignas(128) Slot {
+        Result result{};
+    };
     std::vector<Item> items(inFlight);
-    std::vector<Result> results(inFlight);
+    std::vector<Slot> results(inFlight);
     std::size_t next = 0;
     std::atomic<bool> stopped{false};
     // The library's own limit is the machine's cores; a run may ask for
@@ -69,13 +75,13 @@ void runOrderedPipeline(int threads, std::size_t inFlight, Produce&& produce, Wo
                     oneapi::tbb::filter_mode::parallel,
                     [&](std::size_t slot) {
                         if (!stopped.load(std::memory_order_relaxed))
-                            work(items[slot], results[slot]);
+                            work(items[slot], results[slot].result);
                         return slot;
                     }) &
                 oneapi::tbb::make_filter<std::size_t, void>(
                     oneapi::tbb::filter_mode::serial_in_order, [&](std::size_t slot) {
                         if (stopped.load(std::memory_order_relaxed)) return;
-                        if (!consume(items[slot], results[slot]))
+                        if (!consume(items[slot], results[slot].result))
                             stopped.store(true, std::memory_order_relaxed);
                     }));
     });

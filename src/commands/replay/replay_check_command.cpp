@@ -86,18 +86,21 @@ void testMoveReplay(const DatabasePath& database, const std::string& outputPath)
     // failure in the file's order is reported, and reading stops there. A
     // read failure counts only where the replays reached it.
     int gamesBefore = 0;
-    bool readFailed = false;
+    bool stopped = false;
+    bool readFailedBeforeStop = false;
     forEachGameChunk<ChunkReplay>(input, replayChunk,
                                   [&](const GameChunk&, const ChunkReplay& found) {
-                                      readFailed = found.readFailed;
                                       if (found.failedAt == 0) {
                                           gamesBefore += found.games;
                                           return true;
                                       }
+                                      stopped = true;
+                                      readFailedBeforeStop = found.readFailed;
                                       reportFailedGame(gamesBefore + found.failedAt, found.failed);
                                       return false;
                                   });
-    if (readFailed) reportReadFailure(input, database, PathName::shown);
+    if (stopped ? readFailedBeforeStop : input.failed())
+        reportReadFailure(input, database, PathName::shown);
     closeOutput(*output);
 }
 
