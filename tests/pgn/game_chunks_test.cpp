@@ -50,96 +50,116 @@ class WholeGames {
     bool opened_ = false;
 };
 
-// The games of a file read chunk by chunk; checks as it goes that the
-// chunks follow each other without a gap and that only the last one fails.
-class ChunkedGames {
-  public:
-    ChunkedGames(const std::string& path, std::size_t chunkSize, std::size_t lineLimit)
-        : chunks_(chunkSize, lineLimit) {
-        opened_ = static_cast<bool>(chunks_.open(path));
-    }
-    bool opened() const { return opened_; }
-    long chunksRead() const { return count_; }
+// The games of one chunk, read by a reader of its own as a worker reads
+// them; the slots keep their games for the next chunks.
+struct ChunkGames {
+    std::vector<Game> games;
+    std::size_t count = 0;
+    bool failed = false;
 
-    bool next(Game& game) {
+    void read(const GameChunk& chunk) {
+        TextReader in;
+        chunk.openIn(in);
+        PGNGameReader reader;
+        count = 0;
         while (true) {
-            if (count_ > 0) {
-                if (reader_.readNextGame(in_, game)) return true;
-                EXPECT_EQ(in_.failed(), chunk_.failsAtEnd) << "chunk " << count_;
-            }
-            if (chunk_.failsAtEnd) {
-                EXPECT_FALSE(chunks_.next(chunk_)) << "a chunk after the failing one";
-                return false;
-            }
-            const std::int64_t expected = count_ == 0 ? -1 : chunk_.offset + chunk_.size;
-            if (!chunks_.next(chunk_)) return false;
-            if (expected >= 0) {
-                EXPECT_EQ(chunk_.offset, expected) << "chunk " << count_ + 1;
-            }
-            EXPECT_GT(chunk_.size, 0u);
-            ++count_;
-            chunk_.openIn(in_);
+            if (games.size() == count) games.emplace_back();
+            if (!reader.readNextGame(in, games[count])) break;
+            ++count;
         }
+        failed = in.failed();
     }
-    Ending ending() const {
-        return {chunks_.failed(), chunks_.lineTooLong(), failureText(chunks_.failure())};
-    }
-
-  private:
-    GameChunkReader chunks_;
-    GameChunk chunk_;
-    TextReader in_;
-    PGNGameReader reader_;
-    long count_ = 0;
-    bool opened_ = false;
 };
+
+// The run's thread count for a while.
+class WorkerThreads {
+  public:
+    explicit WorkerThreads(int threads) { setWorkerThreads(threads); }
+    ~WorkerThreads() { setWorkerThreads(1); }
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+};
+
+std::string gameText(const Game& game) {
+    return "[" + std::to_string(game.gameStart) + ", " + std::to_string(game.gameEnd) + ") " +
+           std::string(game.headers.allLines()) + game.moveText;
+}
 
 struct Compared {
     long games = 0;
     long chunks = 0;
 };
 
-// Reads the file both ways, game beside game; the first difference fails
-// the test (and ends the comparison).
-Compared compareReadings(const std::string& path, std::size_t chunkSize,
-                         std::size_t lineLimit = longestLine) {
-    const std::string where = path + " in chunks of " + std::to_string(chunkSize);
+// Reads the file whole and, as the commands do, chunk by chunk on the given
+// threads (the chunks of chunkedPath, the file itself unless named), and
+// compares game beside game in the chunks' order; the first difference
+// fails the test and ends the run. On the way: the chunks follow each
+// other without a gap, and only the last one may fail.
+Compared compareReadings(const std::string& path, std::size_t chunkSize, int threads,
+                         std::size_t lineLimit = longestLine, std::string chunkedPath = "") {
+    if (chunkedPath.empty()) chunkedPath = path;
+    const std::string where = chunkedPath + " in chunks of " + std::to_string(chunkSize) + " on " +
+                              std::to_string(threads) + " threads";
     Compared seen;
     WholeGames whole(path, lineLimit);
-    ChunkedGames chunked(path, chunkSize, lineLimit);
+    GameChunkReader chunks(chunkSize, lineLimit);
+    const bool opened = static_cast<bool>(chunks.open(chunkedPath));
     EXPECT_TRUE(whole.opened()) << where;
-    EXPECT_TRUE(chunked.opened()) << where;
-    if (!whole.opened() || !chunked.opened()) return seen;
+    EXPECT_TRUE(opened) << where;
+    if (!whole.opened() || !opened) return seen;
+    const WorkerThreads running(threads);
+    std::string problem;
+    std::int64_t expectedOffset = -1;
+    bool failedBefore = false;
     Game a;
-    Game b;
-    while (true) {
-        const bool more = whole.next(a);
-        const bool moreChunked = chunked.next(b);
-        if (more != moreChunked) {
-            ADD_FAILURE() << where << ": " << (more ? "fewer" : "more") << " games than "
-                          << seen.games << " read whole";
-            break;
-        }
-        if (!more) break;
-        ++seen.games;
-        const bool same = a.gameStart == b.gameStart && a.gameEnd == b.gameEnd &&
-                          a.headers.allLines() == b.headers.allLines() && a.moveText == b.moveText;
-        if (!same) {
-            ADD_FAILURE() << where << ": game " << seen.games << " differs\nwhole:   ["
-                          << a.gameStart << ", " << a.gameEnd << ") " << a.headers.allLines()
-                          << a.moveText << "\nchunked: [" << b.gameStart << ", " << b.gameEnd
-                          << ") " << b.headers.allLines() << b.moveText;
-            break;
-        }
+    forEachGameChunk<ChunkGames>(
+        chunks, [](const GameChunk& chunk, ChunkGames& read) { read.read(chunk); },
+        [&](const GameChunk& chunk, ChunkGames& read) {
+            ++seen.chunks;
+            const std::string which = "chunk " + std::to_string(seen.chunks) + " at " +
+                                      std::to_string(chunk.offset) + ": ";
+            if (failedBefore) problem = which + "a chunk after the one that failed";
+            if (expectedOffset >= 0 && chunk.offset != expectedOffset)
+                problem = which + "a gap or overlap, the chunk before ended at " +
+                          std::to_string(expectedOffset);
+            if (read.failed != chunk.failsAtEnd) problem = which + "its reader fails unlike it";
+            if (!problem.empty()) return false;
+            expectedOffset = chunk.offset + static_cast<std::int64_t>(chunk.size);
+            failedBefore = chunk.failsAtEnd;
+            for (std::size_t k = 0; k < read.count; ++k) {
+                const Game& b = read.games[k];
+                if (!whole.next(a)) {
+                    problem =
+                        which + "more games than the " + std::to_string(seen.games) + " read whole";
+                    return false;
+                }
+                ++seen.games;
+                if (gameText(a) != gameText(b)) {
+                    problem = which + "game " + std::to_string(seen.games) +
+                              " differs\nwhole:   " + gameText(a) + "\nchunked: " + gameText(b);
+                    return false;
+                }
+            }
+            return true;
+        });
+    if (!problem.empty()) {
+        ADD_FAILURE() << where << ": " << problem;
+        return seen;
     }
-    EXPECT_EQ(chunked.ending(), whole.ending())
+    if (whole.next(a))
+        ADD_FAILURE() << where << ": fewer games than read whole: " << seen.games
+                      << ", the next one\n"
+                      << gameText(a);
+    const Ending chunkedEnding{chunks.failed(), chunks.lineTooLong(),
+                               failureText(chunks.failure())};
+    EXPECT_EQ(chunkedEnding, whole.ending())
         << where << ": whole read ends with \"" << whole.ending().failure << "\", chunked with \""
-        << chunked.ending().failure << "\"";
-    seen.chunks = chunked.chunksRead();
+        << chunkedEnding.failure << "\"";
     return seen;
 }
 
 constexpr std::size_t chunkSizes[] = {64, 1024, GameChunkReader::defaultChunkSize};
+constexpr int threadCounts[] = {1, 16};
 
 std::string repeated(const std::string& text, int times) {
     std::string all;
@@ -157,10 +177,18 @@ std::string longGame() {
 struct Fixture {
     const char* name;
     std::string text;
+    // Tiny chunks cut it in several places (the end of a plain file with
+    // no cut ahead is read where it lies in one chunk).
+    bool cutInPlaces = true;
 };
 
 const std::string plainGames = repeated(
     "[Event \"e\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 Nc6 {a comment} 1-0\n\n", 20);
+
+// Games without empty lines between them, more than a plain file's cuts are
+// looked for ahead (16 KiB): they are cut where the game reader finds them.
+const std::string gluedGames =
+    repeated("[Event \"g\"]\n[Site \"s\"]\n1. e4 c5 *\n[Event \"h\"]\n1. d4 *\n", 400);
 
 const std::vector<Fixture> fixtures = {
     {"plain", plainGames},
@@ -168,10 +196,11 @@ const std::vector<Fixture> fixtures = {
     {"LF CR LF between games", repeated("[Event \"e\"]\n\n1. d4 d5 *\n\r\n", 30)},
     {"byte order mark", "\xEF\xBB\xBF" + plainGames},
     {"byte order mark, then text", "\xEF\xBB\xBFnot a game\n\n" + plainGames},
-    {"games glued without empty lines",
-     repeated("[Event \"g\"]\n[Site \"s\"]\n1. e4 c5 *\n[Event \"h\"]\n1. d4 *\n", 25)},
-    {"glued, CRLF",
-     testing::withCrLf(repeated("[Event \"g\"]\n1. e4 c5 2. Nf3 *\n[Event \"h\"]\n1. c4 *\n", 25))},
+    {"games glued without empty lines", gluedGames},
+    {"glued, CRLF", testing::withCrLf(gluedGames)},
+    {"plain, then glued, then plain", repeated(plainGames, 3) + gluedGames + plainGames},
+    {"a few glued games",
+     repeated("[Event \"g\"]\n1. e4 c5 2. Nf3 *\n[Event \"h\"]\n1. c4 *\n", 25), false},
     {"tags only", repeated("[Event \"t\"]\n[Round \"1\"]\n\n\n", 30) + "[Event \"u\"]\n"},
     {"tags only, glued", repeated("[Event \"t\"]\n[Round \"1\"]\n", 40)},
     {"brace comments over empty lines and tag lines",
@@ -202,11 +231,14 @@ TEST(GameChunks, TrickyFilesGiveTheGamesOfTheWholeRead) {
         const std::string path = dir.file("db.pgn");
         testing::writeFile(path, fixture.text);
         for (const std::size_t size : chunkSizes) {
-            const Compared seen = compareReadings(path, size);
-            // The fixture is cut at all: tiny chunks make several of any
-            // file of several games.
-            if (size == 64 && fixture.text.size() > 1000 && seen.games > 2) {
-                EXPECT_GT(seen.chunks, 2) << fixture.name;
+            for (const int threads : threadCounts) {
+                const Compared seen = compareReadings(path, size, threads);
+                // The fixture is cut at all: tiny chunks make several of
+                // any file of several games.
+                if (size == 64 && fixture.cutInPlaces && fixture.text.size() > 1000 &&
+                    seen.games > 2) {
+                    EXPECT_GT(seen.chunks, 2) << fixture.name;
+                }
             }
         }
     }
@@ -237,8 +269,9 @@ TEST(GameChunks, ALineBeyondTheLimitStopsWhereTheTextReaderStops) {
         for (const Fixture& fixture : placed) {
             SCOPED_TRACE(std::string(fixture.name) + ", " + std::to_string(length) + " bytes");
             testing::writeFile(path, fixture.text);
-            for (const std::size_t size : {std::size_t{64}, std::size_t{1024}})
-                compareReadings(path, size, limit);
+            for (const std::size_t size : {std::size_t{64}, std::size_t{1024}}) {
+                for (const int threads : threadCounts) compareReadings(path, size, threads, limit);
+            }
         }
     }
     // The failure is the line's, as the whole read tells it.
@@ -255,6 +288,9 @@ TEST(GameChunks, ALineBeyondTheLimitStopsWhereTheTextReaderStops) {
 // A compressed database cut in the middle: the games before the damage,
 // then the failure, as the whole read gives them.
 TEST(GameChunks, ACutCompressedFileFailsAsTheWholeReadFails) {
+    // Compressed files are read in turn as standard input is: chunks of a
+    // kilobyte cut it in a thousand places.
+    constexpr std::size_t compressedChunkSizes[] = {1024, GameChunkReader::defaultChunkSize};
     const testing::TempDir dir;
     std::vector<testing::GameSpec> specs;
     for (int k = 0; k < 12000; ++k) {
@@ -272,7 +308,9 @@ TEST(GameChunks, ACutCompressedFileFailsAsTheWholeReadFails) {
         ASSERT_FALSE(whole.empty());
         const std::string path = dir.file("db.pgn.z");
         testing::writeFile(path, whole);
-        for (const std::size_t size : chunkSizes) compareReadings(path, size);
+        for (const std::size_t size : compressedChunkSizes) {
+            for (const int threads : threadCounts) compareReadings(path, size, threads);
+        }
 
         testing::writeFile(path, whole.substr(0, whole.size() * 3 / 4));
         WholeGames cut(path, longestLine);
@@ -281,7 +319,9 @@ TEST(GameChunks, ACutCompressedFileFailsAsTheWholeReadFails) {
         while (cut.next(game)) ++games;
         ASSERT_TRUE(cut.ending().failed);
         ASSERT_GT(games, 100);
-        for (const std::size_t size : chunkSizes) compareReadings(path, size);
+        for (const std::size_t size : compressedChunkSizes) {
+            for (const int threads : threadCounts) compareReadings(path, size, threads);
+        }
     }
 }
 
@@ -309,24 +349,12 @@ TEST(GameChunks, StandardInputIsCutAsTheFileIs) {
     const testing::TempDir dir;
     const std::string path = dir.file("db.pgn");
     testing::writeFile(path, repeated(plainGames, 4) + longGame() + testing::withCrLf(plainGames));
-    std::vector<std::string> fromFile;
-    {
-        WholeGames whole(path, longestLine);
-        Game game;
-        while (whole.next(game))
-            fromFile.push_back(std::string(game.headers.allLines()) + game.moveText);
-    }
     for (const std::size_t size : {std::size_t{64}, std::size_t{1024}}) {
-        const StandardInputFrom input(path);
-        ChunkedGames chunked("-", size, longestLine);
-        ASSERT_TRUE(chunked.opened());
-        std::vector<std::string> fromInput;
-        Game game;
-        while (chunked.next(game))
-            fromInput.push_back(std::string(game.headers.allLines()) + game.moveText);
-        EXPECT_EQ(fromInput, fromFile) << size;
-        EXPECT_EQ(chunked.ending(), Ending{}) << size;
-        EXPECT_GT(chunked.chunksRead(), 4) << size;
+        for (const int threads : threadCounts) {
+            const StandardInputFrom input(path);
+            const Compared seen = compareReadings(path, size, threads, longestLine, "-");
+            EXPECT_GT(seen.chunks, 4) << size;
+        }
     }
 }
 
@@ -337,7 +365,9 @@ TEST_P(GameChunksCorpus, EveryFileGivesTheGamesOfTheWholeRead) {
     const auto files = testing::corpusGroupFiles(GetParam());
     ASSERT_FALSE(files.empty()) << GetParam();
     for (const auto& file : files) {
-        for (const std::size_t size : chunkSizes) compareReadings(file.string(), size);
+        for (const std::size_t size : chunkSizes) {
+            for (const int threads : threadCounts) compareReadings(file.string(), size, threads);
+        }
     }
 }
 
