@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,14 +98,16 @@ struct Compared {
 // fails the test and ends the run. On the way: the chunks follow each
 // other without a gap, and only the last one may fail.
 Compared compareReadings(const std::string& path, std::size_t chunkSize, int threads,
-                         std::size_t lineLimit = longestLine, std::string chunkedPath = "") {
+                         std::size_t lineLimit = longestLine, std::string chunkedPath = "",
+                         const std::function<void()>& afterOpen = {}) {
     if (chunkedPath.empty()) chunkedPath = path;
     const std::string where = chunkedPath + " in chunks of " + std::to_string(chunkSize) + " on " +
                               std::to_string(threads) + " threads";
     Compared seen;
-    WholeGames whole(path, lineLimit);
     GameChunkReader chunks(chunkSize, lineLimit);
     const bool opened = static_cast<bool>(chunks.open(chunkedPath));
+    if (afterOpen) afterOpen();
+    WholeGames whole(path, lineLimit);
     EXPECT_TRUE(whole.opened()) << where;
     EXPECT_TRUE(opened) << where;
     if (!whole.opened() || !opened) return seen;
@@ -322,6 +326,59 @@ TEST(GameChunks, ACutCompressedFileFailsAsTheWholeReadFails) {
         for (const std::size_t size : compressedChunkSizes) {
             for (const int threads : threadCounts) compareReadings(path, size, threads);
         }
+    }
+}
+
+// A file that becomes shorter once it is opened (rewritten by another
+// program) gives the games of what is left, as the whole read of it does.
+TEST(GameChunks, AFileCutShortWhileReadGivesTheGamesLeft) {
+    const testing::TempDir dir;
+    const std::string path = dir.file("db.pgn");
+    const std::string text = repeated(plainGames, 40);
+    for (const std::size_t keep : {text.size() / 2, text.size() / 2 + 30, std::size_t{1000}}) {
+        for (const int threads : threadCounts) {
+            testing::writeFile(path, text);
+            const Compared seen = compareReadings(path, 1024, threads, longestLine, "", [&] {
+                std::filesystem::resize_file(path, keep);
+            });
+            EXPECT_GT(seen.games, 0) << keep;
+        }
+    }
+}
+
+// The same when the file becomes shorter between the cutting of a chunk
+// and the reading of its bytes: that chunk ends the reading, with what is
+// left of it and no failure.
+TEST(GameChunks, AChunkCutShortBeforeItIsLoadedEndsTheReading) {
+    const testing::TempDir dir;
+    const std::string path = dir.file("db.pgn");
+    const std::string text = repeated(plainGames, 40);
+    for (const std::size_t keep : {std::size_t{300}, std::size_t{700}, std::size_t{1000}}) {
+        SCOPED_TRACE(keep);
+        testing::writeFile(path, text);
+        GameChunkReader chunks(1024);
+        ASSERT_TRUE(chunks.open(path));
+        GameChunk first;
+        ASSERT_TRUE(chunks.next(first));
+        ASSERT_EQ(first.offset, 0);
+        ASSERT_GT(first.unread, keep) << "the chunk is to be read where it lies";
+        std::filesystem::resize_file(path, keep);
+        chunks.load(first);
+        EXPECT_EQ(first.size, keep);
+        EXPECT_FALSE(chunks.settle(first));
+        ChunkGames read;
+        read.read(first);
+        WholeGames whole(path, longestLine);
+        Game game;
+        std::size_t k = 0;
+        while (whole.next(game)) {
+            ASSERT_LT(k, read.count);
+            EXPECT_EQ(gameText(read.games[k]), gameText(game)) << "game " << k + 1;
+            ++k;
+        }
+        EXPECT_EQ(k, read.count);
+        EXPECT_FALSE(chunks.failed());
+        EXPECT_FALSE(read.failed);
     }
 }
 
