@@ -12,9 +12,13 @@ BUILD_DIR/bench-data and made again only when the generator is newer.
 
 Every job runs a gambix command and the command a user would run instead on
 the same file: one untimed run of each to warm the cache, then RUNS
-(default 5) runs of the two in turn. The table shows the median wall time of
-each side, the median of the pairwise ratios, the goal, gambix's peak
-resident memory, and how many games each side wrote or selected. A command
+(default 5) rounds, each running gambix on one thread (--threads 1), gambix
+on every core the bench may use (--threads N) and the peer, in turn. The
+table shows the median wall time of each, the medians of the pairwise
+ratios gambix / peer (one thread and all cores) and of the speed-up (one
+thread / all cores), each with its goal, gambix's peak resident memory at
+one thread and at all cores, and how many games each side wrote or
+selected. A command
 that fails (exit status not 0) stops the bench; a gambix command that says
 it is not available yet gives a row that says so. The table, with the
 machine's core count and the date, goes to --results (default
@@ -37,6 +41,11 @@ SIZES = (100_000, 1_000_000)
 SEED, EXACT_PERCENT, HEADER_PERCENT = 42, 2, 2
 GROWTH_GOAL = 11.0
 MEMORY_GOAL_MIB = 700
+# The bound on the peak memory of a command that reads a database in
+# sequence, on many threads: a base and a share for each thread.
+THREAD_MEMORY_BASE_MIB, THREAD_MEMORY_MIB = 64, 16
+SEQUENTIAL = {"stats", "stats-zst", "stats-gz", "break", "join", "player-filter", "seteco",
+              "position-filter", "replay"}
 NOT_AVAILABLE = re.compile(rb"not available yet")
 
 # The reference game of the position filter: the Najdorf Sicilian, reached
@@ -52,7 +61,7 @@ REFERENCE_MOVES = "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 *\n"
 # PATH): the number a file holds; ("passed",): every game of the database,
 # the command having succeeded.
 JOBS = [
-    dict(key="stats", job="statistics", goal=1.0,
+    dict(key="stats", job="statistics", goal=1.0, goal_all=0.25, speedup=4,
          gambix="{gambix} -s {plain}", gambix_count=("stdout", rb"TOTAL:\s+(\d+)"),
          peer="grep -c '^\\[Result ' {plain} >count.txt", peer_count=("file", "count.txt"),
          note="grep counts the Result tags"),
@@ -76,19 +85,20 @@ JOBS = [
          gambix="{gambix} -j {join_dir} g.pgn", gambix_count=("games", "g.pgn"),
          peer="cat {join_dir}/* >c.pgn", peer_count=("games", "c.pgn"),
          note="the same 100 parts of the database, cut at game boundaries"),
-    dict(key="index", job="index", goal=1.5, growth="INDEX",
+    dict(key="index", job="index", goal=1.5, goal_all=1.0, speedup=3, growth="INDEX",
          gambix="{gambix} -i {indexed}", gambix_count=("stdout", rb"(\d+) entries written"),
-         peer="{gambix} -s {indexed}", peer_count=("stdout", rb"TOTAL:\s+(\d+)"),
-         note="the peer is gambix -s on the same file"),
+         peer="grep -c '^\\[Result ' {indexed} >count.txt", peer_count=("file", "count.txt"),
+         note="grep counts the Result tags of the same file"),
     dict(key="eco-filter", job="ECO filter, indexed, ~1 % of games", goal=0.03,
          gambix="{gambix} -f {indexed} g.pgn ECO={eco}", gambix_count=("games", "g.pgn"),
          peer="{gambix} -f {plain} c.pgn ECO={eco}", peer_count=("games", "c.pgn"),
          note="ECO={eco}; the peer is the same filter without the index"),
-    dict(key="player-filter", job="player filter", goal=0.05,
+    dict(key="player-filter", job="player filter", goal=0.05, goal_all=0.01, speedup=5,
          gambix="{gambix} -f {plain} g.pgn player={player}", gambix_count=("games", "g.pgn"),
          peer="{pgn_extract} -s -Tp{player} -o c.pgn {plain}", peer_count=("games", "c.pgn"),
          note="player={player}, no index on either side"),
-    dict(key="reduce", job="duplicates, index ready", goal=0.05, growth="REDUCE",
+    dict(key="reduce", job="duplicates, index ready", goal=0.05, goal_all=0.02, speedup=3,
+         growth="REDUCE",
          gambix="{gambix} -r {indexed} g.pgn", gambix_count=("games", "g.pgn"),
          peer="{pgn_extract} -s -D -o c.pgn {plain}", peer_count=("games", "c.pgn"),
          note="games kept. The rules differ: pgn-extract -D drops a game whose moves an "
@@ -101,17 +111,18 @@ JOBS = [
          gambix="{gambix} -r {fresh} g.pgn", gambix_count=("games", "g.pgn"),
          peer="{pgn_extract} -s -D -o c.pgn {plain}", peer_count=("games", "c.pgn"),
          note="as above, gambix building the index first"),
-    dict(key="seteco", job="ECO classification", goal=0.07, growth="SETECOALL",
+    dict(key="seteco", job="ECO classification", goal=0.07, goal_all=0.01, speedup=10,
+         growth="SETECOALL",
          gambix="{gambix} -ea {plain} g.pgn {eco_db}", gambix_count=("games", "g.pgn"),
          peer="{pgn_extract} -s -e{eco_db} -o c.pgn {plain}", peer_count=("games", "c.pgn"),
          note="both write every game, with the codes of the corpora's eco.pgn"),
-    dict(key="position-filter", job="position filter", goal=0.07,
+    dict(key="position-filter", job="position filter", goal=0.07, goal_all=0.01, speedup=10,
          gambix="{gambix} -f {plain} g.pgn position={reference}", gambix_count=("games", "g.pgn"),
          peer="{pgn_extract} -s -x{reference_moves} -o c.pgn {plain}",
          peer_count=("games", "c.pgn"),
          note="Najdorf position; gambix looks from half-move n-3 of the reference on, "
               "pgn-extract at every half-move"),
-    dict(key="replay", job="replay check", goal=0.05,
+    dict(key="replay", job="replay check", goal=0.05, goal_all=0.01, speedup=10,
          gambix="{gambix} -t {plain} g.out", gambix_count=("passed",),
          peer="{pgn_extract} -r {plain}", peer_count=("stdout", rb"(\d+) games matched"),
          note="games replayed; gambix -t stops at the first game that fails, so all "
@@ -186,6 +197,7 @@ class Bench:
         self.build = build
         self.corpora = corpora
         self.runs = runs
+        self.threads = len(os.sched_getaffinity(0))
         self.gambix = os.path.join(build, "gambix")
         self.generator = os.path.join(build, "tools", "generate_games")
         self.data = os.path.join(build, "bench-data")
@@ -261,43 +273,59 @@ class Bench:
                 return int(f.read().strip())
         return games  # "passed"
 
+    def peak(self, command, folder, env):
+        """Runs a gambix command once (a warm-up) and gives its peak memory in MiB,
+        or None when the command says it is not available yet. GNU time
+        reports the peak of gambix alone, where the rusage of a child of this
+        script would start from the script's own size."""
+        _, status, output = run(f"/usr/bin/time -f %M -o .peak {command}", folder, env)
+        if NOT_AVAILABLE.search(output):
+            return None
+        if status != 0:
+            fail(f"this command failed with status {status}: {command}", output)
+        with open(os.path.join(folder, ".peak")) as f:
+            return int(f.read().split()[-1]) / 1024
+
     def job(self, job, games, values, work, env):
         folder = os.path.join(work, job["key"])
         os.makedirs(folder)
         before = job.get("before", "true").format(**values)
-        gambix = job["gambix"].format(**values)
+        one = job["gambix"].format(**dict(values, gambix=f"{values['gambix']} --threads 1"))
+        every = job["gambix"].format(**dict(values, gambix=f"{values['gambix']} --threads {self.threads}"))
         peer = job["peer"].format(**values)
-        row = dict(job=job["job"], games=games, goal=job["goal"], growth=job.get("growth"),
+        row = dict(key=job["key"], job=job["job"], games=games, goal=job["goal"], goal_all=job.get("goal_all"),
+                   speedup_goal=job.get("speedup"), growth=job.get("growth"),
                    note=job["note"].format(**values))
         checked(before, folder, env)
-        # The warm-up run also gives the peak memory: GNU time reports that of
-        # gambix alone, where the rusage of a child of this script would
-        # start from the script's own size.
-        _, status, output = run(f"/usr/bin/time -f %M -o .peak {gambix}", folder, env)
-        if NOT_AVAILABLE.search(output):
+        row["peak_mib"] = self.peak(one, folder, env)
+        if row["peak_mib"] is None:
             row["missing"] = "not measured: command not available"
             shutil.rmtree(folder)
             return row
-        if status != 0:
-            fail(f"this command failed with status {status}: {gambix}", output)
-        with open(os.path.join(folder, ".peak")) as f:
-            row["peak_mib"] = int(f.read().split()[-1]) / 1024
+        checked(before, folder, env)
+        row["peak_all_mib"] = self.peak(every, folder, env)
         checked(before, folder, env)
         checked(peer, folder, env)
-        mine, theirs, ratios = [], [], []
+        mine, all_cores, theirs, ratios, ratios_all, speedups = [], [], [], [], [], []
         for i in range(self.runs):
             checked(before, folder, env)
-            seconds, output = checked(gambix, folder, env)
+            seconds, output = checked(one, folder, env)
             mine.append(seconds)
+            checked(before, folder, env)
+            seconds, output = checked(every, folder, env)
+            all_cores.append(seconds)
             if i == self.runs - 1:  # what it wrote goes before the peer's run
                 row["gambix_count"] = self.count(job["gambix_count"], folder, output, games)
             checked(before, folder, env)
             seconds, peer_output = checked(peer, folder, env)
             theirs.append(seconds)
             ratios.append(mine[-1] / seconds)
+            ratios_all.append(all_cores[-1] / seconds)
+            speedups.append(mine[-1] / all_cores[-1])
         row["peer_count"] = self.count(job["peer_count"], folder, peer_output, games)
-        row.update(gambix=statistics.median(mine), peer=statistics.median(theirs),
-                   ratio=statistics.median(ratios))
+        row.update(gambix=statistics.median(mine), gambix_all=statistics.median(all_cores),
+                   peer=statistics.median(theirs), ratio=statistics.median(ratios),
+                   ratio_all=statistics.median(ratios_all), speedup=statistics.median(speedups))
         shutil.rmtree(folder)
         return row
 
@@ -322,23 +350,36 @@ def met(value, goal):
     return "met" if value <= goal else "NOT met"
 
 
-def table(rows):
-    lines = ["| job | games | gambix s | peer s | ratio | goal | met | gambix peak MiB "
+def goal_cells(value, goal, at_least=False):
+    """The value's goal and whether it is met: two cells, empty without a goal."""
+    if goal is None:
+        return "| |"
+    if at_least:
+        return f">= {goal:g}x | {'met' if value >= goal else 'NOT met'}"
+    return f"<= {goal:g} | {met(value, goal)}"
+
+
+def table(rows, threads):
+    lines = ["| job | games | gambix s, 1 thread | gambix s, " + str(threads) + " threads | peer s "
+             "| ratio, 1 thread | goal | met | ratio, " + str(threads) + " threads | goal | met "
+             "| speed-up | goal | met | peak MiB, 1 thread | peak MiB, " + str(threads) + " threads "
              "| games gambix | games peer | note |",
-             "|---|---:|---:|---:|---:|---:|---|---:|---:|---:|---|"]
+             "|---|---:|---:|---:|---:|---:|---:|---|---:|---:|---|---:|---:|---|---:|---:|---:|---:|---|"]
     for r in rows:
         if "missing" in r:
-            lines.append(f"| {r['job']} | {r['games']:,} | | | | <= {r['goal']:g} "
-                         f"| {r['missing']} | | | | {r['note']} |")
+            lines.append(f"| {r['job']} | {r['games']:,} | | | | | <= {r['goal']:g} "
+                         f"| {r['missing']} | | | | | | | | | | | {r['note']} |")
             continue
-        lines.append(f"| {r['job']} | {r['games']:,} | {r['gambix']:.3f} | {r['peer']:.3f} "
-                     f"| {r['ratio']:.3f} | <= {r['goal']:g} | {met(r['ratio'], r['goal'])} "
-                     f"| {r['peak_mib']:.0f} | {r['gambix_count']} | {r['peer_count']} "
-                     f"| {r['note']} |")
+        lines.append(f"| {r['job']} | {r['games']:,} | {r['gambix']:.3f} | {r['gambix_all']:.3f} "
+                     f"| {r['peer']:.3f} | {r['ratio']:.3f} | {goal_cells(r['ratio'], r['goal'])} "
+                     f"| {r['ratio_all']:.3f} | {goal_cells(r['ratio_all'], r['goal_all'])} "
+                     f"| {r['speedup']:.2f}x | {goal_cells(r['speedup'], r['speedup_goal'], True)} "
+                     f"| {r['peak_mib']:.0f} | {r['peak_all_mib']:.0f} "
+                     f"| {r['gambix_count']} | {r['peer_count']} | {r['note']} |")
     return lines
 
 
-def summary(by_size):
+def summary(by_size, threads):
     """Growth from the smallest to the largest database and peak memory at the largest."""
     small, large = by_size[SIZES[0]], by_size[SIZES[-1]]
     lines = ["| measure | value | goal | met |", "|---|---:|---:|---|"]
@@ -356,6 +397,13 @@ def summary(by_size):
     lines.append(f"| largest gambix peak memory at {top['games']:,} games ({top['job']}) "
                  f"| {top['peak_mib']:.0f} MiB | < {MEMORY_GOAL_MIB} MiB "
                  f"| {'met' if top['peak_mib'] < MEMORY_GOAL_MIB else 'NOT met'} |")
+    sequential = [r for r in measured if r["key"] in SEQUENTIAL]
+    if sequential:
+        top = max(sequential, key=lambda r: r["peak_all_mib"])
+        bound = THREAD_MEMORY_BASE_MIB + THREAD_MEMORY_MIB * threads
+        lines.append(f"| largest peak memory of a command read in sequence at {threads} threads, "
+                     f"{top['games']:,} games ({top['job']}) | {top['peak_all_mib']:.0f} MiB "
+                     f"| <= {bound} MiB | {'met' if top['peak_all_mib'] <= bound else 'NOT met'} |")
     missing = [r["job"] for r in large if "missing" in r]
     if missing:
         lines.append(f"| peak memory of {', '.join(missing)} | | < {MEMORY_GOAL_MIB} MiB "
@@ -395,12 +443,14 @@ def main():
                             capture_output=True, text=True).stdout.strip()
     text = ["# Benchmark results", "",
             f"{stamp}, {machine()}, commit {commit or 'unknown'}, {version}; "
-            f"median of {bench.runs} runs of each side in turn, warm cache, one thread. "
-            "Ratio: the median of the pairwise ratios gambix / peer; goals are upper bounds.", ""]
+            f"median of {bench.runs} rounds of gambix on one thread, gambix on {bench.threads} "
+            "threads and the peer, in turn, warm cache. Ratio: the median of the pairwise ratios "
+            "gambix / peer, at one thread and at all cores; goals are upper bounds. Speed-up: the "
+            "median of the pairwise ratios one thread / all cores; goals are lower bounds.", ""]
     for n in sizes:
-        text += table(by_size[n]) + [""]
+        text += table(by_size[n], bench.threads) + [""]
     if not quick:
-        text += summary(by_size) + [""]
+        text += summary(by_size, bench.threads) + [""]
     print("\n".join(text))
     with open(results, "w") as f:
         f.write("\n".join(text))
