@@ -1,8 +1,9 @@
 // GameChunkReader against reading the file whole: the games read chunk by
 // chunk (each chunk by a reader of its own, as a worker reads it) are the
 // games a TextReader and PGNGameReader give over the whole file, with the
-// same offsets, and the reading ends with the same failure. Tiny chunks
-// make every fixture and corpus file cut in many places.
+// same offsets, and the reading ends with the same failure, on one thread
+// and on sixteen. Tiny chunks make every fixture and corpus file cut in
+// many places.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,6 +91,7 @@ std::string gameText(const Game& game) {
 struct Compared {
     long games = 0;
     long chunks = 0;
+    Ending ending;  // the chunked reading's
 };
 
 // Reads the file whole and, as the commands do, chunk by chunk on the given
@@ -156,6 +158,7 @@ Compared compareReadings(const std::string& path, std::size_t chunkSize, int thr
                       << gameText(a);
     const Ending chunkedEnding{chunks.failed(), chunks.lineTooLong(),
                                failureText(chunks.failure())};
+    seen.ending = chunkedEnding;
     EXPECT_EQ(chunkedEnding, whole.ending())
         << where << ": whole read ends with \"" << whole.ending().failure << "\", chunked with \""
         << chunkedEnding.failure << "\"";
@@ -274,7 +277,14 @@ TEST(GameChunks, ALineBeyondTheLimitStopsWhereTheTextReaderStops) {
             SCOPED_TRACE(std::string(fixture.name) + ", " + std::to_string(length) + " bytes");
             testing::writeFile(path, fixture.text);
             for (const std::size_t size : {std::size_t{64}, std::size_t{1024}}) {
-                for (const int threads : threadCounts) compareReadings(path, size, threads, limit);
+                for (const int threads : threadCounts) {
+                    const Compared seen = compareReadings(path, size, threads, limit);
+                    // Such a line, with its LF, is beyond the limit wherever
+                    // it stands.
+                    if (length >= limit) {
+                        EXPECT_TRUE(seen.ending.lineTooLong);
+                    }
+                }
             }
         }
     }
