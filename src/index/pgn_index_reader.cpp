@@ -63,6 +63,22 @@ bool PGNIndexReader::readNextEntry(PGIEntry& entry) {
     return true;
 }
 
+std::size_t PGNIndexReader::readNextRecords(std::vector<std::uint8_t>& records) {
+    records.clear();
+    if (!pgiIn_.isOpen()) return 0;
+    const std::int64_t limit = static_cast<std::int64_t>(pgiHeaderSize) +
+                               static_cast<std::int64_t>(pgiRecordSize) * entryCount_;
+    if (position_ >= limit) return 0;
+    const auto announced = static_cast<std::size_t>(limit - position_) / pgiRecordSize;
+    records.resize(pgiRecordSize * recordsPerBlock);
+    const platform::Result<std::size_t> got =
+        pgiIn_.readAt(records.data(), records.size(), position_);
+    const std::size_t whole = std::min(announced, (got ? *got : 0) / pgiRecordSize);
+    records.resize(whole * pgiRecordSize);
+    position_ += static_cast<std::int64_t>(records.size());
+    return whole;
+}
+
 bool PGNIndexReader::readEntryAt(std::int64_t index, PGIEntry& entry) {
     if (!pgiIn_.isOpen() || index < 0 || index >= entryCount_) return false;
     position_ =

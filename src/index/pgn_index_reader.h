@@ -59,6 +59,13 @@ class PGNIndexReader {
     // (the entry is then unchanged).
     bool readNextEntry(PGIEntry& entry);
 
+    // The records from the current position on, in one read of a block,
+    // as they are stored (to be decoded apart, on other threads): the
+    // number of whole records put into `records` (at most the block's, none
+    // past the last announced record), and the position moves past them.
+    // 0 where readNextEntry would be false.
+    std::size_t readNextRecords(std::vector<std::uint8_t>& records);
+
     // Record `index` (0-based); false outside 0 .. entryCount - 1 or when it
     // cannot be read (the entry is then unchanged). A following
     // readNextEntry reads record index + 1.

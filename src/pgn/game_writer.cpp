@@ -20,4 +20,8 @@ void writeGame(std::string_view headerLines, std::string_view moveText, Buffered
     output.writeText("\n");
 }
 
+void appendGameText(std::string_view headerLines, std::string_view moveText, std::string& text) {
+    text.append(headerLines).append(moveText).append("\n");
+}
+
 }  // namespace gambix

@@ -4,6 +4,7 @@
 // same game).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "pgn/game.h"
@@ -19,5 +20,9 @@ void writeGame(const Game& game, BufferedOutputFile& output);
 // one LF.
 void writeGame(std::string_view headerLines, std::string_view moveText, BufferedOutputFile& output,
                LineEnds moveLineEnds = LineEnds::keep);
+
+// The bytes writeGame writes with the move text's CRs kept, appended to
+// `text`: for work that prepares its output before it is written.
+void appendGameText(std::string_view headerLines, std::string_view moveText, std::string& text);
 
 }  // namespace gambix

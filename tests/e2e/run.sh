@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the end-to-end cases: run.sh GAMBIX CASES_DIR [CASE...]
 # (every case of CASES_DIR, or the cases named; ctest runs each case as a
-# test of its own, e2e.<case>).
+# test of its own, e2e.<case> with GAMBIX_THREADS=1 and e2e16.<case> with
+# GAMBIX_THREADS=16: a case's env or --threads argument wins over it).
 #
 # Each case is a folder:
 #   description  one line: what the case shows (printed before it runs)

@@ -190,7 +190,8 @@ constexpr int closedPipe = 0;  // the reader goes away instead of a signal
 
 struct StopCase {
     const char* name;
-    int signal;  // closedPipe, or the signal sent
+    int signal;       // closedPipe, or the signal sent
+    int threads = 0;  // given with --threads (the run's default when 0)
 };
 
 class StoppedRun : public ::testing::TestWithParam<StopCase> {
@@ -206,7 +207,9 @@ class StoppedRun : public ::testing::TestWithParam<StopCase> {
     }
 
     // Runs the job, stops it while held, and returns its wait status.
-    int stop(const std::vector<std::string>& arguments) {
+    int stop(std::vector<std::string> arguments) {
+        if (GetParam().threads > 0)
+            arguments.insert(arguments.begin(), {"--threads", std::to_string(GetParam().threads)});
         Spawned run = spawnGambix(arguments, workspace_.string(), dir_.file("stderr.txt"));
         EXPECT_GT(run.pid, 0);
         if (GetParam().signal == closedPipe) {
@@ -242,6 +245,14 @@ TEST_P(StoppedRun, FilterOfAnArchiveLeavesNeitherFolderNorTemporaryFile) {
     EXPECT_EQ(namesIn(workspace_), std::vector<std::string>());
 }
 
+// The database is many chunks long: with several threads, workers are busy
+// on later chunks while the output is held.
+TEST_P(StoppedRun, FilterOfAFileLeavesTheOutputAsItWas) {
+    expectEndedBy(stop({"-f", dir_.file("db.pgn"), dir_.file("out.pgn"), "player=A"}));
+    EXPECT_EQ(testing::readFile(dir_.file("out.pgn")), oldOutput);
+    EXPECT_EQ(namesIn(dir_.path()), inputs_);
+}
+
 TEST_P(StoppedRun, IndexLeavesNoTemporaryIndex) {
     expectEndedBy(stop({"-i", dir_.file("db.pgn")}));
     EXPECT_EQ(namesIn(dir_.path()), inputs_);
@@ -250,7 +261,9 @@ TEST_P(StoppedRun, IndexLeavesNoTemporaryIndex) {
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedRun,
                          ::testing::Values(StopCase{"SIGINT", SIGINT}, StopCase{"SIGTERM", SIGTERM},
                                            StopCase{"SIGHUP", SIGHUP},
-                                           StopCase{"ClosedPipe", closedPipe}),
+                                           StopCase{"ClosedPipe", closedPipe},
+                                           StopCase{"SIGINT16threads", SIGINT, 16},
+                                           StopCase{"ClosedPipe16threads", closedPipe, 16}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(KilledRun, LeavesTheOutputAsItWasWithAtMostATemporaryFile) {

@@ -39,6 +39,16 @@ inline CommandContext commandContext(std::string workspace) {
     return CommandContext{.workspace = std::move(workspace), .console = Console::instance()};
 }
 
+// The thread count of the run (workerThreads) while it lives; one thread
+// again after.
+class ThreadCount {
+  public:
+    explicit ThreadCount(int threads) { setWorkerThreads(threads); }
+    ~ThreadCount() { setWorkerThreads(1); }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+};
+
 // Collects everything printed on the console while it lives, and the
 // reasons of failed system calls meant for standard error, and restores a
 // clean exit status before and after.

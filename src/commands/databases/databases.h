@@ -96,6 +96,12 @@ void countWrittenGames(const CommandContext& context, BufferedOutputFile& output
 // each text printed up to its first NUL byte.
 void printGameSummary(long number, std::string_view white, std::string_view black,
                       std::string_view event, std::string_view date, std::string_view eco);
+// The same line in two parts, for work that prepares its lines before
+// their numbers are known: the number as "%.7ld" prints it, and the text
+// after it ("> White vs. Black, Event Date [ECO=eco]" and the LF).
+void appendGameNumber(std::string& text, long number);
+void appendGameSummaryTail(std::string& text, std::string_view white, std::string_view black,
+                           std::string_view event, std::string_view date, std::string_view eco);
 
 // --- Databases read in sequence ------------------------------------------------
 //

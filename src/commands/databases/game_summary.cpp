@@ -8,34 +8,43 @@
 
 namespace gambix {
 
-void printGameSummary(long number, std::string_view white, std::string_view black,
-                      std::string_view event, std::string_view date, std::string_view eco) {
+void appendGameNumber(std::string& text, long number) {
     // Built by hand rather than by printf: an indexed search prints one of
     // these for every few microseconds of other work. The number is
     // printed as "%.7ld" does: at least seven digits, a sign before them.
     char digits[24];
     const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
     (void)error;  // 24 characters hold every long
-    std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    std::string_view shown(digits, static_cast<std::size_t>(end - digits));
+    if (shown.front() == '-') {
+        text += '-';
+        shown.remove_prefix(1);
+    }
+    if (shown.size() < 7) text.append(7 - shown.size(), '0');
+    text += shown;
+}
+
+void appendGameSummaryTail(std::string& text, std::string_view white, std::string_view black,
+                           std::string_view event, std::string_view date, std::string_view eco) {
+    text += "> ";
+    text += untilNul(white);
+    text += " vs. ";
+    text += untilNul(black);
+    text += ", ";
+    text += untilNul(event);
+    text += ' ';
+    text += untilNul(date);
+    text += " [ECO=";
+    text += untilNul(eco);
+    text += "]\n";
+}
+
+void printGameSummary(long number, std::string_view white, std::string_view black,
+                      std::string_view event, std::string_view date, std::string_view eco) {
     std::string line;
     line.reserve(64 + white.size() + black.size() + event.size() + date.size() + eco.size());
-    if (text.front() == '-') {
-        line += '-';
-        text.remove_prefix(1);
-    }
-    if (text.size() < 7) line.append(7 - text.size(), '0');
-    line += text;
-    line += "> ";
-    line += untilNul(white);
-    line += " vs. ";
-    line += untilNul(black);
-    line += ", ";
-    line += untilNul(event);
-    line += ' ';
-    line += untilNul(date);
-    line += " [ECO=";
-    line += untilNul(eco);
-    line += "]\n";
+    appendGameNumber(line, number);
+    appendGameSummaryTail(line, white, black, event, date, eco);
     Console::instance().putText(line);
 }
 

@@ -95,50 +95,58 @@ const EcoClassifier::Key* EcoClassifier::find(const BoardLetters& letters, std::
     return nullptr;
 }
 
-int EcoClassifier::bestEntry(const PositionList& positions) {
-    found_.clear();
+int EcoClassifier::bestEntry(const PositionList& positions) const {
+    Scratch scratch;
+    return bestEntry(positions, scratch);
+}
+
+int EcoClassifier::bestEntry(const PositionList& positions, Scratch& scratch) const {
+    std::vector<Candidate>& found = scratch.found_;
+    found.clear();
     const std::size_t reach = std::min(positions.size(), positionsCompared());
     auto it = positions.begin();
     for (std::size_t at = 0; at < reach; ++at, ++it)
-        collect(it.letters(), static_cast<std::int32_t>(at));
-    return scanFound();
+        collect(it.letters(), static_cast<std::int32_t>(at), found);
+    return scanFound(found);
 }
 
-void EcoClassifier::collect(const BoardLetters& letters, std::int32_t at) {
+void EcoClassifier::collect(const BoardLetters& letters, std::int32_t at,
+                            std::vector<Candidate>& found) const {
     const Key* key = find(letters, at);
     if (key == nullptr) return;
-    found_.insert(found_.end(), candidates_.begin() + key->first,
-                  candidates_.begin() + key->first + key->count);
+    found.insert(found.end(), candidates_.begin() + key->first,
+                 candidates_.begin() + key->first + key->count);
 }
 
-int EcoClassifier::bestEntry(std::span<const FENString> positions) {
-    found_.clear();
+int EcoClassifier::bestEntry(std::span<const FENString> positions) const {
+    std::vector<Candidate> found;
     const std::int32_t reach =
         std::min(static_cast<std::int32_t>(positions.size()), highestAt_ + 1);
     for (std::int32_t at = 0; at < reach; ++at)
-        collect(lettersOfPlacement(placementText(positions[static_cast<std::size_t>(at)])), at);
-    return scanFound();
+        collect(lettersOfPlacement(placementText(positions[static_cast<std::size_t>(at)])), at,
+                found);
+    return scanFound(found);
 }
 
-int EcoClassifier::scanFound() {
-    if (found_.empty()) return -1;
+int EcoClassifier::scanFound(std::vector<Candidate>& found) const {
+    if (found.empty()) return -1;
 
     // The scan in database order over the entries that match; within one
     // entry its last index comes before the one two half-moves earlier.
-    std::sort(found_.begin(), found_.end(), [](const Candidate& a, const Candidate& b) {
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         if (a.entry != b.entry) return a.entry < b.entry;
         return a.at > b.at;
     });
     int best = -1;
     std::int32_t bestIndex = -1;
-    for (std::size_t i = 0; i < found_.size();) {
-        const std::int32_t entry = found_[i].entry;
+    for (std::size_t i = 0; i < found.size();) {
+        const std::int32_t entry = found[i].entry;
         const std::int32_t last = entries_[static_cast<std::size_t>(entry)].plyCount - 1;
         const bool looked = last > bestIndex;
-        for (; i < found_.size() && found_[i].entry == entry; ++i) {
+        for (; i < found.size() && found[i].entry == entry; ++i) {
             if (!looked) continue;
             best = entry;
-            bestIndex = found_[i].at;
+            bestIndex = found[i].at;
         }
     }
     return best;

@@ -25,28 +25,39 @@
 namespace gambix {
 
 class EcoClassifier {
-  public:
-    // The entries must outlive the classifier.
-    explicit EcoClassifier(std::span<const FENEntry> entries);
-
-    // The index of the entry that classifies a game with these positions
-    // (element i after half-move i + 1), or -1 when none matches.
-    int bestEntry(std::span<const FENString> positions);
-    // The same for a replay's recorded positions, of which only the first
-    // positionsCompared() are looked at.
-    int bestEntry(const PositionList& positions);
-
-    // How many of a game's first positions can decide its entry: none
-    // after these is ever compared.
-    std::size_t positionsCompared() const { return static_cast<std::size_t>(highestAt_ + 1); }
-
-  private:
     // An entry that matches a game standing in its end position at index
     // `at` of the game's positions.
     struct Candidate {
         std::int32_t entry;
         std::int32_t at;
     };
+
+  public:
+    // What one classification keeps while it runs: a thread that
+    // classifies many games keeps one and hands it to every call. The
+    // classifier itself is never changed by a classification, so threads
+    // share it.
+    class Scratch {
+        friend class EcoClassifier;
+        std::vector<Candidate> found_;
+    };
+
+    // The entries must outlive the classifier.
+    explicit EcoClassifier(std::span<const FENEntry> entries);
+
+    // The index of the entry that classifies a game with these positions
+    // (element i after half-move i + 1), or -1 when none matches.
+    int bestEntry(std::span<const FENString> positions) const;
+    // The same for a replay's recorded positions, of which only the first
+    // positionsCompared() are looked at.
+    int bestEntry(const PositionList& positions) const;
+    int bestEntry(const PositionList& positions, Scratch& scratch) const;
+
+    // How many of a game's first positions can decide its entry: none
+    // after these is ever compared.
+    std::size_t positionsCompared() const { return static_cast<std::size_t>(highestAt_ + 1); }
+
+  private:
     // One (index, placement) pair and the candidates it stands for, in
     // database order.
     struct Key {
@@ -59,10 +70,11 @@ class EcoClassifier {
 
     static std::uint64_t hashOf(const BoardLetters& letters, std::int32_t at);
     const Key* find(const BoardLetters& letters, std::int32_t at) const;
-    // Adds the candidates of a game's position at index `at` to found_.
-    void collect(const BoardLetters& letters, std::int32_t at);
-    // The scan in database order over found_: the winning entry.
-    int scanFound();
+    // Adds the candidates of a game's position at index `at` to found.
+    void collect(const BoardLetters& letters, std::int32_t at, std::vector<Candidate>& found) const;
+    // The scan in database order over the candidates found: the winning
+    // entry.
+    int scanFound(std::vector<Candidate>& found) const;
 
     std::span<const FENEntry> entries_;
     std::vector<Key> keys_;
@@ -70,7 +82,6 @@ class EcoClassifier {
     std::uint64_t slotMask_ = 0;
     std::vector<Candidate> candidates_;  // grouped by key
     std::int32_t highestAt_ = -1;        // no entry matches beyond this index
-    std::vector<Candidate> found_;       // scratch for one game
 };
 
 }  // namespace gambix

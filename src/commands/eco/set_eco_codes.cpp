@@ -2,7 +2,15 @@
 // with the ECO database; a game that an entry matches is written with that
 // entry's ECO, Opening and Variation tags in place of its own, every other
 // game as it was read.
+//
+// The input is read in chunks on every thread: a chunk's games are
+// replayed, classified and made into output bytes by one thread, against
+// the entries and the classifier that every thread shares unchanged; the
+// chunks are then taken in the input's order, where the messages get
+// their game numbers and the bytes are written.
+#include <span>
 #include <string>
+#include <vector>
 
 #include "chess/chess.h"
 #include "commands/databases/databases.h"
@@ -60,6 +68,90 @@ void classifiedHeader(const HeaderText& game, const HeaderText& entry, std::stri
     if (!entry.variation.empty()) appendTagLine(lines, "Variation", entry.variation);
 }
 
+// What a chunk's games put out: their bytes as written, and a message for
+// each classified game less its number (the "%.7ld" that opens it).
+struct ChunkClassification {
+    struct Classified {
+        long game;               // its place among the chunk's games, from 1
+        std::size_t messageEnd;  // where its message ends in `messages`
+    };
+    long games = 0;
+    long verified = 0;
+    long modified = 0;
+    std::string bytes;
+    std::string messages;
+    std::vector<Classified> classified;
+    // Kept from chunk to chunk by the slot.
+    Game game;
+    Board board;
+    EcoClassifier::Scratch scratch;
+    std::string header;
+};
+
+// What every thread reads and none changes.
+struct Classification {
+    std::span<const FENEntry> entries;
+    const EcoClassifier& classifier;
+    bool classifyAll;
+};
+
+// A text as printf's "%s" prints it: up to its first NUL.
+void appendShown(std::string& text, const std::string& value) { text += untilNul(value); }
+
+void classifyChunk(const GameChunk& chunk, const Classification& how, ChunkClassification& out) {
+    out.games = 0;
+    out.verified = 0;
+    out.modified = 0;
+    out.bytes.clear();
+    out.messages.clear();
+    out.classified.clear();
+    TextReader in;
+    chunk.openIn(in);
+    PGNGameReader reader;
+    Game& game = out.game;
+    while (reader.readNextGame(in, game)) {
+        ++out.games;
+        const HeaderText& tags = game.headers;
+        int best = -1;
+        // A game that is not compared needs no replay: nothing else reads
+        // its positions.
+        if (isEligible(tags, how.classifyAll)) {
+            replayOpening(out.board, game, how.classifier.positionsCompared());
+            best = how.classifier.bestEntry(out.board.positions(), out.scratch);
+        }
+        if (best < 0) {
+            appendGameText(tags.allLines(), game.moveText, out.bytes);
+            continue;
+        }
+        const HeaderText& matched = how.entries[static_cast<std::size_t>(best)].header;
+        const std::string& code = matched.eco;
+        if (contains(tags.eco, code)) {
+            ++out.verified;
+        } else {
+            ++out.modified;
+        }
+        classifiedHeader(tags, matched, out.header);
+        appendGameText(out.header, game.moveText, out.bytes);
+        std::string& text = out.messages;
+        text += "> Setting ECO code for:\n   ";
+        appendShown(text, tags.white);
+        text += " vs. ";
+        appendShown(text, tags.black);
+        text += ", ";
+        appendShown(text, tags.event);
+        text += ' ';
+        appendShown(text, tags.date);
+        text += " [ECO=";
+        if (how.classifyAll) {
+            appendShown(text, tags.eco);
+            text += " => ";
+        }
+        appendShown(text, code);
+        text += "]\n";
+        out.classified.push_back({out.games, text.size()});
+    }
+}
+
 // Reads the ECO database with its messages: "Reading ECO database: ..."
 // once it is open and "Using <n> ECO database entries." at the end; the
 // reason and "Error opening ... for reading." when it cannot be opened, the
@@ -95,8 +187,8 @@ void setEcoCodes(const DatabasePath& input, BufferedOutputFile& output,
     if (!checkDatabaseAccess(input, PathName::named) || !checkAccess(ecoDatabase, PathName::named))
         return;
     const std::string& inputPath = input.named;
-    TextReader in;
-    if (!in.open(input.opened).ok()) {
+    GameChunkReader chunks;
+    if (!chunks.open(input.opened).ok()) {
         printFailure("Error opening %s for reading.\n", inputPath.c_str());
         return;
     }
@@ -110,52 +202,37 @@ void setEcoCodes(const DatabasePath& input, BufferedOutputFile& output,
     printMessage("Setting ECO codes in file %s (%ld bytes)...\n", inputPath.c_str(),
                  static_cast<long>(status ? status->size : 0));
 
-    EcoClassifier classifier(*database);
-    PGNGameReader reader;
-    Game game;
-    Board board;
-    std::string header;
+    const EcoClassifier classifier(*database);
+    const Classification how{*database, classifier, classifyAll};
     long games = 0;
     long verified = 0;
     long modified = 0;
-    while (reader.readNextGame(in, game)) {
-        ++games;
-        const HeaderText& tags = game.headers;
-        int best = -1;
-        // A game that is not compared needs no replay: nothing else reads
-        // its positions.
-        if (isEligible(tags, classifyAll)) {
-            replayOpening(board, game, classifier.positionsCompared());
-            best = classifier.bestEntry(board.positions());
-        }
-        if (best < 0) {
-            writeGame(game, output);
-        } else {
-            const HeaderText& matched = (*database)[static_cast<std::size_t>(best)].header;
-            const std::string& code = matched.eco;
-            if (contains(tags.eco, code)) {
-                ++verified;
-            } else {
-                ++modified;
+    std::string lines;
+    forEachGameChunk<ChunkClassification>(
+        chunks,
+        [&how](const GameChunk& chunk, ChunkClassification& out) {
+            classifyChunk(chunk, how, out);
+        },
+        [&](const GameChunk&, const ChunkClassification& out) {
+            lines.clear();
+            std::size_t from = 0;
+            for (const ChunkClassification::Classified& c : out.classified) {
+                appendGameNumber(lines, games + c.game);
+                lines.append(out.messages, from, c.messageEnd - from);
+                from = c.messageEnd;
             }
-            classifiedHeader(tags, matched, header);
-            writeGame(header, game.moveText, output);
-            if (classifyAll) {
-                printMessage("%.7ld> Setting ECO code for:\n   %s vs. %s, %s %s [ECO=%s => %s]\n",
-                             games, tags.white.c_str(), tags.black.c_str(), tags.event.c_str(),
-                             tags.date.c_str(), tags.eco.c_str(), code.c_str());
-            } else {
-                printMessage("%.7ld> Setting ECO code for:\n   %s vs. %s, %s %s [ECO=%s]\n", games,
-                             tags.white.c_str(), tags.black.c_str(), tags.event.c_str(),
-                             tags.date.c_str(), code.c_str());
-            }
-        }
-    }
+            games += out.games;
+            verified += out.verified;
+            modified += out.modified;
+            if (!lines.empty()) Console::instance().putText(lines);
+            output.writeText(out.bytes);
+            return true;
+        });
     printMessage("ECO classification complete\n");
     printMessage("\tGames verified:   %ld\n", verified);
     printMessage("\tGames modified:   %ld\n", modified);
     printMessage("\tTotal # of games: %ld\n", games);
-    reportReadFailure(in, input, PathName::named);
+    reportReadFailure(chunks, input, PathName::named);
 }
 
 }  // namespace gambix

@@ -102,17 +102,11 @@ long filterEcoIndexed(PGNIndexReader& index, FilterDatabase& database, BufferedO
 
 long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
                          const SearchValues& search, EcoSearch how) {
-    long written = 0;
-    PGNGameReader reader;
-    Game game;
-    while (reader.readNextGame(database.text, game)) {
-        const HeaderText& tags = game.headers;
-        if (!ecoMatches(tags.eco, search.values, how)) continue;
-        ++written;
-        printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
-        writeGame(game, output);
-    }
-    return written;
+    return filterInSequence(database, output, SummaryNumber::written,
+                            [&search, how](const Game& game, GameTestScratch&) {
+                                return ecoMatches(game.headers.eco, search.values, how);
+                            })
+        .written;
 }
 
 }  // namespace

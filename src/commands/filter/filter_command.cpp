@@ -62,7 +62,7 @@ void filterFile(const CommandContext& context, const DatabasePath& file, Buffere
 
     FilterDatabase database;
     const platform::Done opened =
-        usable != nullptr ? database.binary.open(path) : database.text.open(path);
+        usable != nullptr ? database.binary.open(path) : database.chunks.open(path);
     if (!opened) {
         reportFailure(path, opened.failure());
         printFailure("Error opening the files\n");
@@ -75,7 +75,7 @@ void filterFile(const CommandContext& context, const DatabasePath& file, Buffere
 
     const long found = runFilter(database, output, criteria, usable);
     if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
-    reportReadFailure(database.text, file, PathName::shown);
+    reportReadFailure(database.chunks, file, PathName::shown);
     output.flush();
 }
 

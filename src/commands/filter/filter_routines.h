@@ -4,17 +4,22 @@
 //
 // Every filter routine gets the database as the driver opened it, writes
 // each game it selects to the output, prints one summary line per game and
-// returns the number of games written (0 when it could not run).
+// returns the number of games written (0 when it could not run). The
+// routines that read the whole database read it on every thread, with the
+// same output at any thread count.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "chess/chess.h"
 #include "commands/filter/filter.h"
+#include "pgn/pgn.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -27,11 +32,11 @@ struct PGIEntry;
 // the run as failed.
 void warnMixedOperators();
 
-// The database of one filter run. Games are read in turn from `text`, or,
-// when an ECO or player filter works from the index, copied by byte range
-// from `binary`; only the stream of the chosen reading mode is open.
+// The database of one filter run. Games are read in chunks from `chunks`,
+// or, when an ECO or player filter works from the index, copied by byte
+// range from `binary`; only the stream of the chosen reading mode is open.
 struct FilterDatabase {
-    TextReader text;
+    GameChunkReader chunks;
     platform::InputFile binary;
     std::int64_t size = 0;        // bytes in the file, for range checks
     std::vector<char> gameBytes;  // one game copied by range, reused
@@ -51,6 +56,45 @@ bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSe
 enum class PlayerSearch { either, both };
 bool playersMatch(std::string_view white, std::string_view black,
                   std::span<const std::string> values, PlayerSearch search);
+
+// --- Databases read in sequence ----------------------------------------------
+
+// What one thread keeps for the tests of its games, from chunk to chunk.
+struct GameTestScratch {
+    Board board;
+    std::string moves;
+};
+
+// A test of one game. It runs on any thread, so it reads nothing shared
+// that changes; its scratch is its own.
+using GameTest = std::function<bool(const Game& game, GameTestScratch& scratch)>;
+
+// The number on a selected game's summary line: the count of games written
+// so far (with it), or the game's place in the database.
+enum class SummaryNumber { written, read };
+
+struct SequentialCounts {
+    long read = 0;
+    long written = 0;
+};
+
+// Reads the games of the database (open in `chunks`) on every thread and
+// tests each; those that meet the test are written as they were read, each
+// with its summary line, in the database's order.
+SequentialCounts filterInSequence(FilterDatabase& database, BufferedOutputFile& output,
+                                  SummaryNumber numbering, const GameTest& test);
+
+// --- Indexes read in order ------------------------------------------------------
+
+// A test of one index record; it runs on any thread, as GameTest does.
+using RecordTest = std::function<bool(const PGIEntry& entry)>;
+
+// Reads the index's records from its current position to its last, on
+// every thread: the games of the records that meet the test are copied by
+// their byte ranges (copyGameFromIndex) with their summary lines, numbered
+// by the count written, in the index's order. The count written.
+long copyFromIndexInOrder(PGNIndexReader& index, FilterDatabase& database,
+                          BufferedOutputFile& output, const RecordTest& test);
 
 // --- Filter routines -----------------------------------------------------------
 

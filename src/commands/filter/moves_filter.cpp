@@ -30,23 +30,17 @@ long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
     printMessage("Using move block from %s for search...\n", shown.c_str());
 
     // The block's bare moves are computed once; each game's are computed
-    // into one reused buffer. The comparison is the one of Game::sameMoves.
+    // into its thread's reused buffer. The comparison is the one of
+    // Game::sameMoves.
     const std::string blockMoves = normalizeMoves(block.moveText);
-    std::string gameMoves;
-    long read = 0;
-    long written = 0;
-    Game game;
-    while (reader.readNextGame(database.text, game)) {
-        ++read;
-        normalizeMovesInto(game.moveText, gameMoves);
-        if (compareBareMoves(gameMoves, blockMoves) != 0) continue;
-        ++written;
-        writeGame(game, output);
-        const HeaderText& tags = game.headers;
-        printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
-    }
-    printMessage("Scanned %ld games.\n", read);
-    return written;
+    const SequentialCounts counts =
+        filterInSequence(database, output, SummaryNumber::read,
+                         [&blockMoves](const Game& game, GameTestScratch& scratch) {
+                             normalizeMovesInto(game.moveText, scratch.moves);
+                             return compareBareMoves(scratch.moves, blockMoves) == 0;
+                         });
+    printMessage("Scanned %ld games.\n", counts.read);
+    return counts.written;
 }
 
 }  // namespace gambix

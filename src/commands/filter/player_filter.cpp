@@ -25,17 +25,12 @@ namespace {
 
 long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& output,
                              const SearchValues& search, PlayerSearch how) {
-    long written = 0;
-    PGNGameReader reader;
-    Game game;
-    while (reader.readNextGame(database.text, game)) {
-        const HeaderText& tags = game.headers;
-        if (!playersMatch(tags.white, tags.black, search.values, how)) continue;
-        ++written;
-        printGameSummary(written, tags.white, tags.black, tags.event, tags.date, tags.eco);
-        writeGame(game, output);
-    }
-    return written;
+    return filterInSequence(database, output, SummaryNumber::written,
+                            [&search, how](const Game& game, GameTestScratch&) {
+                                const HeaderText& tags = game.headers;
+                                return playersMatch(tags.white, tags.black, search.values, how);
+                            })
+        .written;
 }
 
 // Every record is read, in index order, from the first (the index has just
@@ -43,17 +38,9 @@ long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& outpu
 long filterPlayersIndexed(PGNIndexReader& index, FilterDatabase& database,
                           BufferedOutputFile& output, const SearchValues& search,
                           PlayerSearch how) {
-    long written = 0;
-    PGIEntry entry;
-    for (std::int64_t i = 0; i < index.entryCount(); ++i) {
-        if (!index.readNextEntry(entry)) break;
-        if (!playersMatch(entry.white.view(), entry.black.view(), search.values, how)) continue;
-        if (!copyGameFromIndex(entry, database, output)) continue;
-        ++written;
-        printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
-                         entry.date.view(), entry.eco.view());
-    }
-    return written;
+    return copyFromIndexInOrder(index, database, output, [&search, how](const PGIEntry& entry) {
+        return playersMatch(entry.white.view(), entry.black.view(), search.values, how);
+    });
 }
 
 }  // namespace

@@ -40,20 +40,12 @@ long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
     const EndPosition end = endPositionOf(reference);
     printMessage("Using end-position from %s for search...\n", shown.c_str());
 
-    long read = 0;
-    long found = 0;
-    Board board;
-    Game game;
-    while (reader.readNextGame(database.text, game)) {
-        ++read;
-        if (!replayReachesEndPosition(board, game, end)) continue;
-        ++found;
-        writeGame(game, output);
-        const HeaderText& tags = game.headers;
-        printGameSummary(read, tags.white, tags.black, tags.event, tags.date, tags.eco);
-    }
-    printMessage("Scanned %ld games.\n", read);
-    return found;
+    const SequentialCounts counts = filterInSequence(
+        database, output, SummaryNumber::read, [&end](const Game& game, GameTestScratch& scratch) {
+            return replayReachesEndPosition(scratch.board, game, end);
+        });
+    printMessage("Scanned %ld games.\n", counts.read);
+    return counts.written;
 }
 
 }  // namespace gambix

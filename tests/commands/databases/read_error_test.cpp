@@ -15,7 +15,8 @@ namespace {
 
 // A file that opens but whose first read fails: Linux refuses to read a
 // process's memory at offset 0 (EIO). Every command that reads a database
-// in sequence ends with what it read, tells the reason and fails.
+// in sequence ends with what it read, tells the reason and fails, on one
+// thread or several.
 TEST(ReadErrors, AReadErrorInsideAFileFailsTheRunWithItsReason) {
     const std::string path = "/proc/self/mem";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path << " here";
@@ -27,12 +28,17 @@ TEST(ReadErrors, AReadErrorInsideAFileFailsTheRunWithItsReason) {
         {"count", [&] { countGames(testing::commandContext(ws), DatabasePath(path)); }},
         {"test", [&] { testMoveReplay(DatabasePath(path), dir.file("out.txt")); }},
     };
-    for (const auto& [name, run] : commands) {
-        testing::ConsoleCapture capture;
-        run();
-        EXPECT_EQ(capture.errors(), "gambix: /proc/self/mem: Input/output error\n") << name;
-        EXPECT_EQ(capture.exitStatus(), 1) << name;
+    for (const int threads : {1, 2, 16}) {
+        setWorkerThreads(threads);
+        for (const auto& [name, run] : commands) {
+            testing::ConsoleCapture capture;
+            run();
+            EXPECT_EQ(capture.errors(), "gambix: /proc/self/mem: Input/output error\n")
+                << name << " on " << threads << " threads";
+            EXPECT_EQ(capture.exitStatus(), 1) << name << " on " << threads << " threads";
+        }
     }
+    setWorkerThreads(1);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // run stops early.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "commands/databases/databases.h"
 #include "commands/eco/eco.h"
 #include "commands/eco/eco_database.h"
+#include "pgn/pgn.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -17,6 +19,7 @@ namespace {
 using testing::ConsoleCapture;
 using testing::readFile;
 using testing::TempDir;
+using testing::ThreadCount;
 using testing::withCrLf;
 using testing::writeFile;
 
@@ -52,9 +55,21 @@ EcoRun runSetEco(const std::string& games, const std::string& eco, bool classify
     }
     const std::size_t scan = run.console.find("Setting ECO codes in file");
     if (scan != std::string::npos) run.console.erase(0, run.console.find('\n', scan) + 1);
-    std::string bytes = readFile(dir.file("out.pgn"));
-    for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos;) bytes.erase(at, 1);
-    run.output = bytes;
+    // Every run of CRs before an LF dropped, in one pass (the outputs of
+    // many games are large).
+    const std::string bytes = readFile(dir.file("out.pgn"));
+    run.output.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t crs = bytes.find_first_not_of('\r', i);
+        if (crs == i) {
+            run.output += bytes[i++];
+        } else if (crs != std::string::npos && bytes[crs] == '\n') {
+            i = crs;
+        } else {
+            run.output.append(bytes, i, (crs == std::string::npos ? bytes.size() : crs) - i);
+            i = crs == std::string::npos ? bytes.size() : crs;
+        }
+    }
     return run;
 }
 
@@ -166,6 +181,63 @@ TEST(SetEcoCodesTest, GamesAreNumberedAndCounted) {
     run = runSetEco(games, database, false);
     EXPECT_EQ(run.console,
               "0000002> Setting ECO code for:\n   B vs. ,   [ECO=C44]\n" + closing(0, 1, 4));
+}
+
+TEST(SetEcoCodesTest, ManyChunksGiveTheBytesOfOneThread) {
+    // Each game's opening (and the code it gets, if any) and its own ECO
+    // tag follow from its number.
+    struct Opening {
+        std::string moves;
+        std::string code;
+    };
+    const Opening openings[] = {{ruyLopez, "C44"},
+                                {"\n1. e4 e5 2. Bc4 Bc5 0-1\n", "C20"},
+                                {"\n1. d4 d5 2. c4 *\n", ""},
+                                {"\n1. e4 e5 2. Ke3 *\n", "C20"}};  // fails after 1... e5
+    const char* const tags[] = {"", "C44", "B?", "C2", "B90", "C20"};
+    const int count = 24000;
+    std::string games;
+    for (int i = 0; i < count; ++i) {
+        std::string game = "[White \"W" + std::to_string(i) + "\"]\n";
+        if (*tags[i % 6] != 0) game += "[ECO \"" + std::string(tags[i % 6]) + "\"]\n";
+        game += openings[i % 4].moves + "\n";
+        games += i % 10 == 0 ? withCrLf(game) : game;
+    }
+    ASSERT_GT(games.size(), 4 * GameChunkReader::defaultChunkSize);
+    for (const bool classifyAll : {false, true}) {
+        // The rule, game by game.
+        long verified = 0;
+        long modified = 0;
+        std::string numbers;
+        for (int i = 0; i < count; ++i) {
+            const std::string tag = tags[i % 6];
+            const std::string& code = openings[i % 4].code;
+            const bool eligible = classifyAll || tag.empty() || tag.find('?') != std::string::npos;
+            if (code.empty() || !eligible) continue;
+            ++(tag.find(code) != std::string::npos ? verified : modified);
+            char number[16];
+            std::snprintf(number, sizeof number, "%.7d>", i + 1);
+            numbers += number;
+        }
+        EcoRun one;
+        {
+            const ThreadCount threads(1);
+            one = runSetEco(games, database, classifyAll);
+        }
+        EXPECT_TRUE(one.console.ends_with(closing(verified, modified, count))) << classifyAll;
+        std::string shownNumbers;
+        for (std::size_t at = one.console.find("> Setting"); at != std::string::npos;
+             at = one.console.find("> Setting", at + 1))
+            shownNumbers += one.console.substr(at - 7, 8);
+        EXPECT_EQ(shownNumbers, numbers) << classifyAll;
+        for (const int n : {2, 16}) {
+            const ThreadCount threads(n);
+            const EcoRun many = runSetEco(games, database, classifyAll);
+            EXPECT_EQ(many.console, one.console) << classifyAll << " at " << n << " threads";
+            EXPECT_TRUE(many.output == one.output) << classifyAll << " at " << n << " threads";
+            EXPECT_EQ(many.status, one.status);
+        }
+    }
 }
 
 TEST(SetEcoCodesTest, DatabaseEntries) {

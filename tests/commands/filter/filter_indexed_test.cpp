@@ -18,6 +18,7 @@ using testing::PgiRecord;
 using testing::runFilter;
 using testing::sortedGames;
 using testing::TempDir;
+using testing::ThreadCount;
 using testing::withCrLf;
 
 // A database and an index beside it whose records are sorted by ECO (the
@@ -258,6 +259,64 @@ TEST(IndexedFilters, DamagedRecordsArePassedOver) {
     EXPECT_EQ(player.output,
               text.substr(found[0].gameStart, found[0].gameEnd - found[0].gameStart) + "\n\r\n" +
                   written);
+}
+
+TEST(IndexedFilters, PlayerSearchOnManyBlocksGivesTheBytesOfOneThread) {
+    TempDir dir;
+    std::vector<GameSpec> games;
+    for (int i = 0; i < 3000; ++i)
+        games.push_back({(i % 3 == 0 ? "Kim-" : "W-") + std::to_string(i), "B", "A00"});
+    const std::string text = withCrLf(databaseText(games));
+    const std::vector<PgiRecord> found = testing::recordsOf(text);
+    // Among the games' records, in blocks of many records: damaged ones,
+    // one that misses its game's '[' and ranges of the whole file, more of
+    // them than a block holds bytes for.
+    std::vector<PgiRecord> records;
+    std::vector<std::string> expected;  // the bytes each selected record writes
+    std::string lines;
+    const auto add = [&](const PgiRecord& r, bool written) {
+        records.push_back(r);
+        if (!written) return;
+        const std::string range = text.substr(r.gameStart, r.gameEnd - r.gameStart);
+        expected.push_back(range + (range.ends_with('\r') ? "\n\r\n" : "\r\n"));
+        lines += summary(static_cast<long>(expected.size()), r);
+    };
+    PgiRecord whole = found[0];
+    whole.gameStart = 0;
+    whole.gameEnd = static_cast<std::int32_t>(text.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        add(found[i], i % 3 == 0);
+        if (i % 97 == 0) {
+            PgiRecord pastEnd = found[i];
+            pastEnd.gameEnd = static_cast<std::int32_t>(text.size()) + 1;
+            add(pastEnd, false);
+            PgiRecord offByOne = found[i];
+            ++offByOne.gameStart;
+            add(offByOne, false);
+        }
+        if (i >= 600 && i < 660) add(whole, true);
+    }
+    // Whichever way the blocks fall, one holds 30 of them.
+    ASSERT_GT(30 * text.size(), std::size_t{2} << 20);
+    const auto db = makeIndexed(dir, text, records);
+    std::string output;
+    for (const std::string& bytes : expected) output += bytes;
+
+    testing::FilterRun one;
+    {
+        const ThreadCount threads(1);
+        one = runFilter(dir, db.pgn, "player=Kim");
+    }
+    EXPECT_EQ(one.console, head(db, records.size()) + "Searching for Kim\n" + lines + "\rFound " +
+                               std::to_string(expected.size()) + " games in " + toUpper(db.pgn) +
+                               "\n");
+    EXPECT_TRUE(one.output == output);
+    for (const int n : {2, 16}) {
+        const ThreadCount threads(n);
+        const testing::FilterRun many = runFilter(dir, db.pgn, "player=Kim");
+        EXPECT_EQ(many.console, one.console) << n << " threads";
+        EXPECT_TRUE(many.output == one.output) << n << " threads";
+    }
 }
 
 TEST(IndexedFilters, IndexNotUsed) {
