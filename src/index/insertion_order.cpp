@@ -1,10 +1,12 @@
 #include "index/insertion_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
 #include "base/base.h"
+#include "platform/platform.h"
 
 namespace gambix {
 
@@ -31,10 +33,12 @@ class Fenwick {
 };
 
 // Sequences of entry indexes with access and insertion by rank: implicit
-// treaps sharing one pool of nodes, one tree per sort key.
+// treaps over one pool of nodes, one tree per sort key. Each insertion
+// names its node, and the trees of different keys use different nodes, so
+// that they can be built on different threads at once.
 class RankedSequences {
   public:
-    explicit RankedSequences(std::size_t capacity) { nodes_.reserve(capacity); }
+    explicit RankedSequences(std::size_t nodes) : nodes_(nodes) {}
 
     std::uint32_t at(std::uint32_t root, std::int64_t rank) const {
         std::uint32_t t = root;
@@ -52,10 +56,11 @@ class RankedSequences {
         }
     }
 
-    // Inserts value at rank in the tree at root; returns the new root.
-    std::uint32_t insert(std::uint32_t root, std::int64_t rank, std::uint32_t value) {
-        const auto fresh = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.push_back(Node{none, none, 1, nextPriority(), value});
+    // Inserts value at rank in the tree at root, in node `fresh`; returns
+    // the new root.
+    std::uint32_t insert(std::uint32_t root, std::int64_t rank, std::uint32_t fresh,
+                         std::uint32_t value) {
+        nodes_[fresh] = Node{none, none, 1, priorityOf(fresh), value};
         if (root == none) return fresh;
         std::uint32_t left = none;
         std::uint32_t right = none;
@@ -63,8 +68,10 @@ class RankedSequences {
         return merge(merge(left, fresh), right);
     }
 
-    void appendInOrder(std::uint32_t root, std::vector<std::uint32_t>& out) const {
-        std::vector<std::uint32_t> stack;
+    // Writes the tree's values in order from out on.
+    void writeInOrder(std::uint32_t root, std::uint32_t* out,
+                      std::vector<std::uint32_t>& stack) const {
+        stack.clear();
         std::uint32_t t = root;
         while (t != none || !stack.empty()) {
             while (t != none) {
@@ -73,7 +80,7 @@ class RankedSequences {
             }
             t = stack.back();
             stack.pop_back();
-            out.push_back(nodes_[t].value);
+            *out++ = nodes_[t].value;
             t = nodes_[t].right;
         }
     }
@@ -92,11 +99,15 @@ class RankedSequences {
         nodes_[t].size =
             static_cast<std::uint32_t>(1 + sizeOf(nodes_[t].left) + sizeOf(nodes_[t].right));
     }
-    std::uint32_t nextPriority() {
-        seed_ ^= seed_ << 13;
-        seed_ ^= seed_ >> 17;
-        seed_ ^= seed_ << 5;
-        return seed_;
+    // A node's priority is a scramble of its number: the shape of a tree
+    // does not change the order it holds.
+    static std::uint32_t priorityOf(std::uint32_t node) {
+        std::uint32_t x = node * 0x9E3779B1u + 0x7F4A7C15u;
+        x ^= x >> 16;
+        x *= 0x85EBCA6Bu;
+        x ^= x >> 13;
+        x *= 0xC2B2AE35u;
+        return x ^ (x >> 16);
     }
 
     // The first `rank` elements go to left, the rest to right.
@@ -129,70 +140,87 @@ class RankedSequences {
     }
 
     std::vector<Node> nodes_;
-    std::uint32_t seed_ = 2463534242u;
 };
 
-// The distinct sort keys numbered in ascending order, by entry.
-struct SortKeys {
-    std::vector<std::uint32_t> keyOf;
-    std::uint32_t count = 0;
-};
-
-// The first 16 bytes of an entry's sort key (ECO and the start of Date) as
-// two big-endian integers.
+// The first 32 bytes of an entry's sort key (ECO, Date and the start of
+// White) as four big-endian integers.
 struct KeyPrefix {
-    std::uint64_t high;
-    std::uint64_t low;
+    std::array<std::uint64_t, 4> words;
     std::uint32_t entry;
 };
 
-bool samePrefix(const KeyPrefix& a, const KeyPrefix& b) {
-    return a.high == b.high && a.low == b.low;
+bool samePrefix(const KeyPrefix& a, const KeyPrefix& b) { return a.words == b.words; }
+
+// The entries in the order of their sort keys, equal keys in reading
+// order. The comparison runs on the prefixes as integers and looks at
+// whole keys only where they agree; with the reading order last it leaves
+// no ties, so any sort gives this one order.
+std::vector<KeyPrefix> entriesByKey(std::span<const PGIEntry> entries, int threads) {
+    const std::size_t count = entries.size();
+    std::vector<KeyPrefix> sorted(count);
+    platform::parallelFor(threads, count, 16384, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const PGIEntry& entry = entries[k];
+            char head[32];
+            std::memcpy(head, entry.eco.bytes.data(), 10);
+            std::memcpy(head + 10, entry.date.bytes.data(), 12);
+            std::memcpy(head + 22, entry.white.bytes.data(), 10);
+            KeyPrefix& prefix = sorted[k];
+            for (std::size_t w = 0; w < 4; ++w) prefix.words[w] = bigEndianWord(head + 8 * w);
+            prefix.entry = static_cast<std::uint32_t>(k);
+        }
+    });
+    platform::parallelSort(threads, sorted.begin(), sorted.end(),
+                           [&](const KeyPrefix& a, const KeyPrefix& b) {
+                               if (a.words != b.words) return a.words < b.words;
+                               const int order = compareSortKey(entries[a.entry], entries[b.entry]);
+                               return order != 0 ? order < 0 : a.entry < b.entry;
+                           });
+    return sorted;
 }
 
-// The sort runs on the prefixes as integers, and compares whole keys only
-// within runs that agree there.
-SortKeys numberSortKeys(std::span<const PGIEntry> entries) {
-    const std::size_t count = entries.size();
-    std::vector<KeyPrefix> prefixes(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const PGIEntry& entry = entries[k];
-        char head[16];
-        std::memcpy(head, entry.eco.bytes.data(), 10);
-        std::memcpy(head + 10, entry.date.bytes.data(), 6);
-        prefixes[k] = {bigEndianWord(head), bigEndianWord(head + 8), static_cast<std::uint32_t>(k)};
-    }
-    std::sort(prefixes.begin(), prefixes.end(), [](const KeyPrefix& a, const KeyPrefix& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        return a.entry < b.entry;
-    });
-    auto at = [&prefixes](std::size_t k) {
-        return prefixes.begin() + static_cast<std::ptrdiff_t>(k);
-    };
-    for (std::size_t begin = 0; begin < count;) {
-        std::size_t end = begin + 1;
-        while (end < count && samePrefix(prefixes[begin], prefixes[end])) ++end;
-        if (end - begin > 1) {
-            std::sort(at(begin), at(end), [&](const KeyPrefix& a, const KeyPrefix& b) {
-                const int order = compareSortKey(entries[a.entry], entries[b.entry]);
-                return order != 0 ? order < 0 : a.entry < b.entry;
-            });
+// The distinct sort keys numbered in ascending order: each entry's key,
+// and where each key's entries begin in the sorted order (with the end of
+// the last as one more).
+struct SortKeys {
+    std::vector<std::uint32_t> keyOf;  // by entry
+    std::vector<std::uint32_t> first;  // by key
+    std::uint32_t count() const { return static_cast<std::uint32_t>(first.size() - 1); }
+};
+
+SortKeys numberSortKeys(std::span<const PGIEntry> entries, const std::vector<KeyPrefix>& sorted,
+                        int threads) {
+    const std::size_t count = sorted.size();
+    // Whether each sorted place begins a key: the whole keys of neighbours
+    // that agree on the prefix are compared apart, on every thread.
+    std::vector<std::uint8_t> begins(count, 1);
+    platform::parallelFor(threads, count, 16384, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = std::max<std::size_t>(begin, 1); k < end; ++k) {
+            begins[k] = !samePrefix(sorted[k - 1], sorted[k]) ||
+                        compareSortKey(entries[sorted[k - 1].entry], entries[sorted[k].entry]) != 0;
         }
-        begin = end;
-    }
+    });
     SortKeys keys;
     keys.keyOf.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
-        if (k > 0 &&
-            (!samePrefix(prefixes[k - 1], prefixes[k]) ||
-             compareSortKey(entries[prefixes[k - 1].entry], entries[prefixes[k].entry]) != 0)) {
-            ++keys.count;
-        }
-        keys.keyOf[prefixes[k].entry] = keys.count;
+        if (begins[k]) keys.first.push_back(static_cast<std::uint32_t>(k));
+        keys.keyOf[sorted[k].entry] = static_cast<std::uint32_t>(keys.first.size() - 1);
     }
-    ++keys.count;
+    keys.first.push_back(static_cast<std::uint32_t>(count));
     return keys;
+}
+
+// For each entry, how many entries read before it have a smaller key: the
+// place where the run of its key begins when it is inserted.
+std::vector<std::uint32_t> runFirstPlaces(const SortKeys& keys) {
+    Fenwick below(keys.count());
+    std::vector<std::uint32_t> runFirst(keys.keyOf.size());
+    for (std::size_t inserted = 0; inserted < keys.keyOf.size(); ++inserted) {
+        const std::uint32_t key = keys.keyOf[inserted];
+        runFirst[inserted] = static_cast<std::uint32_t>(below.prefix(key));
+        below.add(key);
+    }
+    return runFirst;
 }
 
 // Where entry `inserted` goes among the `inserted` entries sorted before
@@ -236,34 +264,49 @@ std::int64_t insertionPoint(std::int64_t inserted, std::int64_t runFirst, std::i
 }  // namespace
 
 std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entries,
-                                                const std::function<void(std::int64_t)>& progress) {
+                                                const std::function<void(std::int64_t)>& progress,
+                                                int threads) {
     std::vector<std::uint32_t> order;
     if (entries.empty()) return order;
-    const SortKeys keys = numberSortKeys(entries);
+    const std::vector<KeyPrefix> sorted = entriesByKey(entries, threads);
+    const SortKeys keys = numberSortKeys(entries, sorted, threads);
+    const std::vector<std::uint32_t> runFirst = runFirstPlaces(keys);
 
-    Fenwick below(keys.count);  // how many entries inserted so far have each key
-    std::vector<std::uint32_t> runSize(keys.count, 0);
-    std::vector<std::uint32_t> runRoot(keys.count, none);
+    // Each key's entries are inserted into the run of that key, in reading
+    // order; a search never looks at an entry outside the run, so the runs
+    // are built apart, on every thread. The run of a key ends up in the
+    // sorted places from keys.first[key] on, and its tree uses the nodes
+    // of those places.
+    order.resize(entries.size());
     RankedSequences runs(entries.size());
-
-    const auto count = static_cast<std::int64_t>(entries.size());
-    for (std::int64_t inserted = 0; inserted < count; ++inserted) {
-        if (inserted > 0 && inserted % 200 == 0 && progress) progress(inserted);
-        const PGIEntry& entry = entries[static_cast<std::size_t>(inserted)];
-        const std::uint32_t key = keys.keyOf[static_cast<std::size_t>(inserted)];
-        const std::int64_t runFirst = below.prefix(key);
-        const std::int64_t point =
-            insertionPoint(inserted, runFirst, runSize[key], [&](std::int64_t place) {
-                return sameHeader(entries[runs.at(runRoot[key], place - runFirst)], entry);
-            });
-        runRoot[key] =
-            runs.insert(runRoot[key], point - runFirst, static_cast<std::uint32_t>(inserted));
-        ++runSize[key];
-        below.add(key);
+    platform::parallelFor(threads, keys.count(), 1024, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::uint32_t> stack;
+        for (std::size_t key = begin; key < end; ++key) {
+            const std::uint32_t first = keys.first[key];
+            const std::uint32_t size = keys.first[key + 1] - first;
+            if (size == 1) {
+                order[first] = sorted[first].entry;
+                continue;
+            }
+            std::uint32_t root = none;
+            for (std::uint32_t member = 0; member < size; ++member) {
+                const std::uint32_t inserted = sorted[first + member].entry;
+                const PGIEntry& entry = entries[inserted];
+                const std::int64_t runStart = runFirst[inserted];
+                const std::int64_t point =
+                    insertionPoint(inserted, runStart, member, [&](std::int64_t place) {
+                        return sameHeader(entries[runs.at(root, place - runStart)], entry);
+                    });
+                root = runs.insert(root, point - runStart, first + member, inserted);
+            }
+            runs.writeInOrder(root, order.data() + first, stack);
+        }
+    });
+    if (progress) {
+        for (std::int64_t inserted = 200; inserted < static_cast<std::int64_t>(entries.size());
+             inserted += 200)
+            progress(inserted);
     }
-
-    order.reserve(entries.size());
-    for (std::uint32_t key = 0; key < keys.count; ++key) runs.appendInOrder(runRoot[key], order);
     return order;
 }
 

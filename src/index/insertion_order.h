@@ -13,7 +13,10 @@
 // the very same probe sequence in O(n log n): a probe outside the run of
 // entries with the new entry's sort key is decided by counting (a Fenwick
 // tree over the distinct keys), and only probes inside that run look at an
-// entry, which a small order-statistic tree per key finds by rank.
+// entry, which a small order-statistic tree per key finds by rank. Where
+// each key's run begins at each insertion is counted first, so that the
+// runs are then built apart, on several threads; the order is the same at
+// every thread count.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +28,11 @@
 
 namespace gambix {
 
-// The entries' indexes in the sorted order. progress, when given, is
-// called with i for every insertion i (1 .. n - 1) that is a multiple of
-// 200, in order, as the sort goes.
+// The entries' indexes in the sorted order, worked out with `threads`
+// threads. progress, when given, is called with i for every insertion i
+// (1 .. n - 1) that is a multiple of 200, in order, on the calling thread.
 std::vector<std::uint32_t> binaryInsertionOrder(
-    std::span<const PGIEntry> entries, const std::function<void(std::int64_t)>& progress = {});
+    std::span<const PGIEntry> entries, const std::function<void(std::int64_t)>& progress = {},
+    int threads = 1);
 
 }  // namespace gambix

@@ -11,7 +11,8 @@
 namespace gambix {
 
 namespace {
-constexpr std::int32_t recordsPerWrite = 128;
+// Records are encoded and written this many at a time.
+constexpr std::size_t recordsPerWrite = 2048;
 
 // Distinguishes the temporary names of the writers of one process.
 std::string nextTemporaryPath(const std::string& finalPath) {
@@ -32,9 +33,9 @@ PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
         tooLarge_ = true;
         return;
     }
-    platform::Done opened = pgnIn_.open(pgnPath_);
-    pgnOpen_ = opened.ok();
-    if (!pgnOpen_) {
+    pgnIn_ = std::make_unique<GameChunkReader>();
+    if (platform::Done opened = pgnIn_->open(pgnPath_); !opened) {
+        pgnIn_.reset();
         openFailure_ = opened.failure();
         return;
     }
@@ -63,7 +64,6 @@ void PGNIndexWriter::discardTemporary() {
 // A failed write, close, time or rename is handed back, and the temporary
 // file removed.
 platform::Done PGNIndexWriter::commit() {
-    flushRecords();
     platform::Done done = pgiOut_.close();
     // The index carries the database's time from before it was read: a
     // database changed while it was read is then newer than its index.
@@ -93,8 +93,66 @@ void PGNIndexWriter::writeHeader(HeaderPlace place) {
     }
 }
 
-platform::Done PGNIndexWriter::generate(const IndexProgress& progress,
-                                        const std::function<void(const Game&)>& eachGame) {
+namespace {
+
+// The entries of one chunk of the database, and the texts its games left
+// for a GameKeeping, one after another.
+struct ChunkEntries {
+    std::vector<PGIEntry> entries;
+    std::string kept;
+    std::vector<std::size_t> keptEnd;  // by entry: where its text ends in kept
+    Game game;                         // kept with its buffers for the next chunk
+    std::string text;
+};
+
+}  // namespace
+
+bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProgress& progress,
+                                 const GameKeeping* keeping) {
+    const auto work = [keeping](const GameChunk& chunk, ChunkEntries& out) {
+        out.entries.clear();
+        out.kept.clear();
+        out.keptEnd.clear();
+        TextReader in;
+        chunk.openIn(in);
+        PGNGameReader reader;
+        while (reader.readNextGame(in, out.game)) {
+            out.entries.emplace_back().fillFromGame(out.game);
+            if (keeping == nullptr) continue;
+            out.text.clear();
+            keeping->make(out.game, out.text);
+            out.kept.append(out.text);
+            out.keptEnd.push_back(out.kept.size());
+        }
+    };
+    const auto consume = [&](const GameChunk&, const ChunkEntries& chunk) {
+        // Real games take some 500 to 1000 bytes each; room for one per 512
+        // bytes spares the copies of a growing list, and pages never used
+        // are never touched. It is taken with the first game, so that a
+        // file without any (one endless line) costs no room.
+        if (entries.capacity() == 0 && !chunk.entries.empty() && databaseStatus_) {
+            entries.reserve(static_cast<std::size_t>(
+                std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
+        }
+        std::size_t keptBegin = 0;
+        for (std::size_t k = 0; k < chunk.entries.size(); ++k) {
+            ++entryCount_;
+            entries.push_back(chunk.entries[k]);
+            if (keeping != nullptr) {
+                const std::string_view all(chunk.kept);
+                keeping->take(chunk.entries[k],
+                              all.substr(keptBegin, chunk.keptEnd[k] - keptBegin));
+                keptBegin = chunk.keptEnd[k];
+            }
+            if (entryCount_ % 100 == 0) progress(IndexStep::parsing, entryCount_);
+        }
+        return true;
+    };
+    forEachGameChunk<ChunkEntries>(*pgnIn_, work, consume);
+    return !pgnIn_->failed();
+}
+
+platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const GameKeeping* keeping) {
     if (!ready_ || !temporaryExists_) {
         if (openFailure_) return *openFailure_;
         return platform::reasonFailure("", "write", pgiPath_);
@@ -104,75 +162,65 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress,
     writeHeader(HeaderPlace::append);
 
     std::vector<PGIEntry> entries;
-    // Real games take some 500 to 1000 bytes each; room for one per 512
-    // bytes spares the copies of a growing list, and pages never used are
-    // never touched.
-    if (databaseStatus_) {
-        entries.reserve(
-            static_cast<std::size_t>(std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
-    }
-    {
-        PGNGameReader reader;
-        Game game;
-        while (reader.readNextGame(pgnIn_, game)) {
-            ++entryCount_;
-            entries.emplace_back().fillFromGame(game);
-            if (eachGame) eachGame(game);
-            if (entryCount_ % 100 == 0) progress(IndexStep::parsing, entryCount_);
-        }
-    }
+    const bool readWhole = readEntries(entries, progress, keeping);
     progress(IndexStep::parsed, entryCount_);
-    if (pgnIn_.failed()) {
+    if (!readWhole) {
         // An index of the games before the failure would pass for an index
         // of the whole database: the previous one (or none) stays.
-        std::optional<platform::Failure> failure = pgnIn_.failure();
-        pgnIn_ = TextReader();
-        pgnOpen_ = false;
+        std::optional<platform::Failure> failure = pgnIn_->failure();
+        pgnIn_.reset();
         discardTemporary();
         if (failure) return *failure;
         return platform::reasonFailure("", "read", pgnPath_);
     }
+    pgnIn_.reset();
     sortAndWrite(entries, progress);
 
     if (entryCount_ > 0) writeHeader(HeaderPlace::overwrite);
-    pgnIn_ = TextReader();
-    pgnOpen_ = false;
     // An index of no game is a valid index too, and replaces the old one.
     return commit();
 }
 
 void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress) {
+    const int threads = workerThreads();
     const std::int64_t started = platform::secondsNow();
     progress(IndexStep::sortStarted, 0);
     const std::vector<std::uint32_t> order = binaryInsertionOrder(
-        entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); });
+        entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); }, threads);
     progress(IndexStep::sorted, platform::secondsNow() - started);
 
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        if ((j + 1) % 100 == 0) progress(IndexStep::writing, static_cast<std::int64_t>(j + 1));
-        appendRecord(entries[order[j]]);
-    }
-    flushRecords();
+    // The records are encoded a block at a time on every thread and written
+    // in order.
+    const std::size_t count = order.size();
+    pgiOut_.reserve(0, static_cast<std::int64_t>(pgiHeaderSize + pgiRecordSize * count));
+    std::size_t nextBlock = 0;
+    platform::runOrderedPipeline<std::size_t, std::vector<std::uint8_t>>(
+        threads, chunksInFlight(),
+        [&](std::size_t& first) {
+            first = nextBlock;
+            nextBlock += recordsPerWrite;
+            return first < count;
+        },
+        [&](const std::size_t& first, std::vector<std::uint8_t>& bytes) {
+            const std::size_t end = std::min(count, first + recordsPerWrite);
+            bytes.resize(pgiRecordSize * (end - first));
+            for (std::size_t j = first; j < end; ++j) {
+                entries[order[j]].encode(std::span<std::uint8_t, pgiRecordSize>(
+                    bytes.data() + pgiRecordSize * (j - first), pgiRecordSize));
+            }
+        },
+        [&](const std::size_t& first, const std::vector<std::uint8_t>& bytes) {
+            const std::size_t end = std::min(count, first + recordsPerWrite);
+            for (std::size_t j = first + 99 - first % 100; j < end; j += 100)
+                progress(IndexStep::writing, static_cast<std::int64_t>(j + 1));
+            // A failed write is remembered by pgiOut_ and handed back by its
+            // close.
+            (void)pgiOut_.write(bytes.data(), bytes.size());
+            return true;
+        });
     progress(IndexStep::written, entryCount_);
     entries.clear();
     entries.shrink_to_fit();
-}
-
-void PGNIndexWriter::appendRecord(const PGIEntry& entry) {
-    if (writeBuffer_.empty()) writeBuffer_.assign(pgiRecordSize * recordsPerWrite, 0);
-    if (bufferedCount_ >= recordsPerWrite) flushRecords();
-    entry.encode(std::span<std::uint8_t, pgiRecordSize>(
-        writeBuffer_.data() + pgiRecordSize * static_cast<std::size_t>(bufferedCount_),
-        pgiRecordSize));
-    ++bufferedCount_;
-}
-
-void PGNIndexWriter::flushRecords() {
-    if (bufferedCount_ == 0) return;
-    const std::size_t bytes = pgiRecordSize * static_cast<std::size_t>(bufferedCount_);
-    (void)pgiOut_.write(writeBuffer_.data(), bytes);
-    std::fill(writeBuffer_.begin(), writeBuffer_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
-    bufferedCount_ = 0;
 }
 
 }  // namespace gambix

@@ -5,12 +5,13 @@
 // ".<pid>-<n>.tmp"; generate() then reads every game, sorts the entries as
 // the index's binary insertion sort does (see insertion_order.h), writes
 // the header and the records, and renames the finished file to its final
-// name. Until then the previous index (or none) stays in place, so neither
-// a failed or interrupted build nor a reader at the same moment ever meets
-// a half-written index. A file never finished is removed by the
-// destructor. The finished index carries the modification time the
-// database had when the writer was made, before it was read, so that a
-// database changed while it was being read is newer than its index.
+// name. The games are read and their entries made on every thread of the
+// run (workerThreads), in chunks of the file taken in file order, and the
+// sort uses them too: the file is the same at every thread count. Until then the previous index (or
+// none) stays in place, so neither a failed or interrupted build nor a reader at the same moment
+// ever meets a half-written index. A file never finished is removed by the destructor. The finished
+// index carries the modification time the database had when the writer was made, before it was
+// read, so that a database changed while it was being read is newer than its index.
 //
 // Nothing is printed here: generate() tells each step to the progress
 // callback of the command that runs it, and hands back what failed.
@@ -20,8 +21,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/pgi_entry.h"
@@ -30,6 +33,7 @@
 
 namespace gambix {
 
+class GameChunkReader;
 struct Game;
 
 // The steps of an index build, in the order they come, each with its
@@ -39,6 +43,17 @@ struct Game;
 // the end). started and sortStarted carry none.
 enum class IndexStep { started, parsing, parsed, sortStarted, sorting, sorted, writing, written };
 using IndexProgress = std::function<void(IndexStep, std::int64_t)>;
+
+// What a caller of generate() keeps of each game besides its entry (a
+// caller that needs the games too is spared reading them again). make
+// writes a game's text into `text` (given cleared) on the thread that read
+// the game, for several games at once: it must touch nothing shared but
+// what it only reads. take then gets each game's entry and text, one game
+// at a time, in file order.
+struct GameKeeping {
+    std::function<void(const Game& game, std::string& text)> make;
+    std::function<void(const PGIEntry& entry, std::string_view text)> take;
+};
 
 class PGNIndexWriter {
   public:
@@ -71,18 +86,17 @@ class PGNIndexWriter {
     // the database; nothing written) or when the index could not be
     // written, closed or put in place (naming the file that call was
     // given); the previous index stays in the last two cases. An index of
-    // no game is written too (entryCount() 0). eachGame, when given, sees
-    // every game as it is read, in file order (a caller that needs the
-    // games too is spared reading them again).
-    platform::Done generate(const IndexProgress& progress,
-                            const std::function<void(const Game&)>& eachGame = {});
+    // no game is written too (entryCount() 0). keeping, when given, is
+    // told every game read (see GameKeeping).
+    platform::Done generate(const IndexProgress& progress, const GameKeeping* keeping = nullptr);
 
   private:
     enum class HeaderPlace { append, overwrite };
 
+    // Reads every game into entries; false when reading stopped early.
+    bool readEntries(std::vector<PGIEntry>& entries, const IndexProgress& progress,
+                     const GameKeeping* keeping);
     void sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress);
-    void appendRecord(const PGIEntry& entry);
-    void flushRecords();
     void writeHeader(HeaderPlace place);
     platform::Done commit();
     void discardTemporary();
@@ -95,15 +109,11 @@ class PGNIndexWriter {
     bool temporaryExists_ = false;
     platform::TemporaryPath temporaryFile_;  // removed if the run is stopped
     std::optional<platform::Failure> openFailure_;
-    TextReader pgnIn_;
-    bool pgnOpen_ = false;
+    std::unique_ptr<GameChunkReader> pgnIn_;  // while the database is open
     platform::OutputFile pgiOut_;
     bool ready_ = false;
     bool tooLarge_ = false;
     std::int32_t entryCount_ = 0;
-
-    std::vector<std::uint8_t> writeBuffer_;
-    std::int32_t bufferedCount_ = 0;
 };
 
 }  // namespace gambix

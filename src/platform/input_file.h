@@ -36,7 +36,6 @@ class InputFile {
     // bytes only at the end of the file; the failure otherwise (EBADF for
     // a file not open, EINVAL for an offset before the start).
     Result<std::size_t> readAt(void* data, std::size_t n, std::int64_t offset);
-
     // readAt for threads that read the one file at once: nothing is
     // remembered, so a failure is only returned (naming the path).
     Result<std::size_t> readAtFromAnyThread(void* data, std::size_t n, std::int64_t offset) const;

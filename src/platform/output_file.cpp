@@ -38,6 +38,12 @@ Done OutputFile::open(const std::string& path, int flags) {
     return {};
 }
 
+void OutputFile::reserve(std::int64_t offset, std::int64_t length) {
+    if (fd_ < 0 || offset < 0 || length <= 0) return;
+    (void)::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                      static_cast<off_t>(length));
+}
+
 Done OutputFile::write(const void* data, std::size_t n) {
     if (fd_ < 0) return systemFailure(EBADF, "write", path_);
     Done written = writeFully(fd_, data, n);

@@ -29,6 +29,14 @@ class OutputFile {
     // all be written.
     Done write(const void* data, std::size_t n);
 
+    // Asks the file system to set aside room for the bytes [offset, offset
+    // + length) of the file before they are written, without changing its
+    // size: a file whose room is taken at once is not written out to disk
+    // in a hurry when it is renamed over another (ext4 does that with room
+    // it has only promised). A hint: a file system that cannot do it is no
+    // failure.
+    void reserve(std::int64_t offset, std::int64_t length);
+
     // Writes all n bytes at an offset without moving the position (for
     // rewriting a header); the failure (also remembered) otherwise.
     Done writeAt(const void* data, std::size_t n, std::int64_t offset);

@@ -17,6 +17,7 @@
 #include "platform/interrupt_cleanup.h"
 #include "platform/ordered_pipeline.h"
 #include "platform/output_file.h"
+#include "platform/parallel_for.h"
 #include "platform/parallel_sort.h"
 #include "platform/processors.h"
 #include "platform/replaced_file.h"

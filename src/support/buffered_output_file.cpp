@@ -228,6 +228,7 @@ void BufferedOutputFile::flush() {
     // spares reading the file again for its game count.
     if (counting_) games_.add(buffer_.get(), used_);
     // A failed write is remembered by file_ and handed back by close().
+    file_.reserve(written_, static_cast<std::int64_t>(used_));
     (void)file_.write(buffer_.get(), used_);
     written_ += static_cast<std::int64_t>(used_);
     used_ = 0;

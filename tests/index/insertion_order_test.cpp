@@ -46,6 +46,26 @@ TEST(BinaryInsertionOrder, MatchesTheLiteralSortOnRandomDatabases) {
     }
 }
 
+// Large enough that every step of the sort is shared out among threads;
+// few distinct values make long runs of equal keys, whose members are
+// copies of one another (same header) or not.
+TEST(BinaryInsertionOrder, EveryThreadCountGivesTheLiteralOrder) {
+    std::mt19937 rng(7);
+    for (int variety : {1, 3, 6}) {
+        std::vector<PGIEntry> entries(40000);
+        for (auto& e : entries) e = randomEntry(rng, variety);
+        for (std::size_t k = 1; k < entries.size(); k += 5) {
+            entries[k] = entries[rng() % k];
+            entries[k].result.set("1/2-1/2");
+        }
+        const std::vector<std::uint32_t> literal = literalInsertionOrder(entries);
+        for (int threads : {1, 2, 16}) {
+            EXPECT_EQ(binaryInsertionOrder(entries, {}, threads), literal)
+                << "variety " << variety << " threads " << threads;
+        }
+    }
+}
+
 TEST(BinaryInsertionOrder, EqualKeysEndInReverseReadingOrderUnlessASameHeaderIsProbed) {
     auto make = [](const char* event, const char* site = "") {
         PGIEntry e;
@@ -71,8 +91,12 @@ TEST(BinaryInsertionOrder, EqualKeysEndInReverseReadingOrderUnlessASameHeaderIsP
 TEST(BinaryInsertionOrder, ReportsProgressEveryTwoHundredInsertions) {
     std::vector<PGIEntry> entries(650);
     std::vector<std::int64_t> seen;
-    binaryInsertionOrder(entries, [&](std::int64_t i) { seen.push_back(i); });
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{200, 400, 600}));
+    for (int threads : {1, 16}) {
+        seen.clear();
+        binaryInsertionOrder(
+            entries, [&](std::int64_t i) { seen.push_back(i); }, threads);
+        EXPECT_EQ(seen, (std::vector<std::int64_t>{200, 400, 600})) << threads;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "commands/databases/databases.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
+#include "support_files/literal_reference.h"
 #include "support_files/test_support.h"
 
 namespace gambix {
@@ -99,6 +100,63 @@ TEST(PGNIndexBuild, WritesTheExpectedBytesAndMessages) {
                   "entries written\nIndex has been successfully completed.\n");
 }
 
+// The threads of a run for one scope; one thread again after it.
+struct RunThreads {
+    explicit RunThreads(int threads) { setWorkerThreads(threads); }
+    ~RunThreads() { setWorkerThreads(1); }
+};
+
+// The index of a database as one reading of it, the literal insertion
+// sort and one record after another give it.
+std::string literalIndexBytes(const std::string& pgn) {
+    std::vector<PGIEntry> entries;
+    TextReader in;
+    EXPECT_TRUE(in.open(pgn).ok());
+    PGNGameReader reader;
+    Game game;
+    while (reader.readNextGame(in, game)) entries.emplace_back().fillFromGame(game);
+    std::string bytes = headerBytes(static_cast<std::uint32_t>(entries.size()));
+    for (std::uint32_t k : testing::literalInsertionOrder(entries)) {
+        std::uint8_t record[pgiRecordSize];
+        entries[k].encode(std::span<std::uint8_t, pgiRecordSize>(record, pgiRecordSize));
+        bytes.append(reinterpret_cast<const char*>(record), pgiRecordSize);
+    }
+    return bytes;
+}
+
+// A database of many chunks whose games tie in the sort key (ECO, Date,
+// White and Black) in long runs, with and without the same header: at
+// every thread count the index is the literal one and the messages are
+// those of one thread.
+TEST(PGNIndexBuild, EveryThreadCountWritesTheLiteralIndex) {
+    TempDir dir;
+    const std::string pgn = dir.file("ties.pgn");
+    std::string text;
+    for (int k = 0; k < 20000; ++k) {
+        text += "[Event \"E" + std::to_string(k % 5) + "\"]\r\n[White \"W" + std::to_string(k % 3) +
+                "\"]\r\n[Black \"B\"]\r\n[ECO \"C" + std::to_string(k % 2) +
+                "\"]\r\n[Date \"2001\"]\r\n\r\n1. e4 *\r\n\r\n";
+    }
+    writeFile(pgn, text);
+    const std::string literal = literalIndexBytes(pgn);
+    // The seconds the sort took are whole seconds of the clock: a run may
+    // cross from one to the next.
+    const auto withoutSeconds = [](std::string console) {
+        const std::size_t at = console.find("Sorting took ");
+        if (at != std::string::npos) console.erase(at, console.find(" seconds", at) - at);
+        return console;
+    };
+    std::string oneThread;
+    for (int threads : {1, 2, 16}) {
+        const RunThreads run(threads);
+        std::string console;
+        EXPECT_EQ(buildIndex(pgn, &console), literal) << threads;
+        console = withoutSeconds(console);
+        if (threads == 1) oneThread = console;
+        EXPECT_EQ(console, oneThread) << threads;
+    }
+}
+
 // The writer tells its steps to the caller's progress and prints nothing;
 // so does a reader of what it wrote.
 TEST(PGNIndexBuild, StepsGoToTheProgressAndNothingIsPrinted) {
@@ -152,7 +210,7 @@ TEST(PGNIndexBuild, ADatabaseThatCannotBeReadIsAFailedReadOfIt) {
 }
 
 TEST(PGNIndexBuild, CountsAndSizesAcrossWriteBlocks) {
-    for (int n : {1, 127, 128, 129, 300}) {
+    for (int n : {1, 127, 128, 129, 300, 2047, 2048, 2049}) {
         TempDir dir;
         const std::string pgn = dir.file("games.pgn");
         writeFile(pgn, manyGames(n));
@@ -316,11 +374,14 @@ TEST(PGNIndexBuild, TheIndexCarriesTheDatabaseTimeFromBeforeItWasRead) {
         PGNIndexWriter index(pgn);
         ASSERT_TRUE(index.ready());
         bool appended = false;
-        EXPECT_TRUE(generateIndex(index, [&](const Game&) {
-            if (appended) return;
-            std::ofstream(pgn, std::ios::binary | std::ios::app) << "[White \"Late\"]\r\n\r\n*\r\n";
-            appended = true;
-        }));
+        const GameKeeping appendLate{[](const Game&, std::string&) {},
+                                     [&](const PGIEntry&, std::string_view) {
+                                         if (appended) return;
+                                         std::ofstream(pgn, std::ios::binary | std::ios::app)
+                                             << "[White \"Late\"]\r\n\r\n*\r\n";
+                                         appended = true;
+                                     }};
+        EXPECT_TRUE(generateIndex(index, &appendLate));
     }
     EXPECT_EQ(std::filesystem::last_write_time(indexPathFor(pgn)), before);
     EXPECT_GT(std::filesystem::last_write_time(pgn), before);

@@ -29,6 +29,7 @@ struct Game;
 class GameChunkReader;
 class PGNIndexReader;
 class PGNIndexWriter;
+struct GameKeeping;
 
 // --- File discovery, archives and counting ---------------------------------
 
@@ -168,8 +169,8 @@ void reportUnopenedIndexWriter(const PGNIndexWriter& writer);
 // reasons when it fails, "Did not find any game entries. ..." for an index
 // of no game, "Index has been successfully completed." otherwise. True when
 // the index was put in place; false, with nothing told, for a writer that
-// is not ready.
-bool generateIndex(PGNIndexWriter& writer, const std::function<void(const Game&)>& eachGame = {});
+// is not ready. keeping, when given, is told every game (see GameKeeping).
+bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping = nullptr);
 
 // --- Outputs that would overwrite inputs ------------------------------------
 

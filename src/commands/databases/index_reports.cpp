@@ -29,7 +29,7 @@ void reportUnopenedIndexWriter(const PGNIndexWriter& writer) {
     if (writer.openFailure()) reportFailure(*writer.openFailure());
 }
 
-bool generateIndex(PGNIndexWriter& writer, const std::function<void(const Game&)>& eachGame) {
+bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping) {
     if (!writer.ready()) return false;
     const char* shown = writer.shownPath().c_str();
     const auto progress = [shown](IndexStep step, std::int64_t n) {
@@ -62,7 +62,7 @@ bool generateIndex(PGNIndexWriter& writer, const std::function<void(const Game&)
                 break;
         }
     };
-    const platform::Done built = writer.generate(progress, eachGame);
+    const platform::Done built = writer.generate(progress, keeping);
     if (!built && std::string_view(built.failure().operation) == "read") {
         // Nothing was written: the previous index (or none) stays.
         reportFailure(built.failure());

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/base.h"
+#include "platform/platform.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -62,15 +64,16 @@ class BareMoveSort {
     SortedMoves run() {
         collectReadable();
         sorted_.common.assign(keys_.size(), 0);
-        if (!keys_.empty()) work_.push_back({0, keys_.size(), 0});
-        while (!work_.empty()) {
-            const Group group = work_.back();
-            work_.pop_back();
-            if (group.level >= wholeTextLevel) {
-                sortWholeTexts(group);
-            } else {
-                sortByDigit(group);
-            }
+        if (!keys_.empty()) {
+            // The first level sorts every text on every thread; the groups
+            // it leaves own their stretches of keys, and are sorted apart.
+            std::vector<Group> groups;
+            sortByDigit({0, keys_.size(), 0}, workerThreads(), groups);
+            platform::parallelFor(
+                workerThreads(), groups.size(), 1, [&](std::size_t begin, std::size_t end) {
+                    std::vector<Group> work(groups.begin() + begin, groups.begin() + end);
+                    sortGroups(work);
+                });
         }
         sorted_.slots.resize(keys_.size());
         for (std::size_t k = 0; k < keys_.size(); ++k) sorted_.slots[k] = keys_[k].slot;
@@ -105,6 +108,29 @@ class BareMoveSort {
 
     auto keyAt(std::size_t k) { return keys_.begin() + static_cast<std::ptrdiff_t>(k); }
 
+    // Sorts the groups and every group they leave, on this thread.
+    void sortGroups(std::vector<Group>& work) {
+        while (!work.empty()) {
+            const Group group = work.back();
+            work.pop_back();
+            if (group.level >= wholeTextLevel) {
+                sortWholeTexts(group);
+            } else {
+                takeKeys(group);
+                sortByDigit(group, 1, work);
+            }
+        }
+    }
+
+    // The keys of a group for its level.
+    void takeKeys(const Group& group) {
+        for (std::size_t k = group.begin; k < group.end; ++k) {
+            if (k + prefetchAhead < group.end)
+                prefetch(static_cast<std::size_t>(keys_[k + prefetchAhead].slot), group.level);
+            keys_[k] = keyOf(keys_[k].slot, group.level);
+        }
+    }
+
     // Texts that agree this far are mostly copies of one another, which
     // would take a level per digit to the end: the rest of them is
     // compared whole, each read from front to back.
@@ -123,11 +149,13 @@ class BareMoveSort {
         }
     }
 
-    // Sorts the group on its digit, notes where neighbours part, and sends
-    // each run that agrees on the digit and goes on to the next level.
-    void sortByDigit(const Group& group) {
+    // Sorts the group on its digit (its keys taken), notes where neighbours
+    // part, and sends each run that agrees on the digit and goes on to the
+    // next level into work.
+    void sortByDigit(const Group& group, int threads, std::vector<Group>& work) {
         const auto base = static_cast<std::uint32_t>(group.level * digitBytes);
-        std::sort(keyAt(group.begin), keyAt(group.end), digitBefore);
+        // Equal keys are told apart by slot: any sort gives this one order.
+        platform::parallelSort(threads, keyAt(group.begin), keyAt(group.end), digitBefore);
         Key before{};  // the digit of the run before, kept as its keys move on
         for (std::size_t begin = group.begin; begin < group.end;) {
             std::size_t end = begin + 1;
@@ -140,28 +168,14 @@ class BareMoveSort {
                 for (std::size_t k = begin + 1; k < end; ++k)
                     sorted_.common[k] = base + keys_[begin].length;
             } else if (end - begin > 1) {
-                descend({begin, end, group.level + 1});
+                work.push_back({begin, end, group.level + 1});
             }
             begin = end;
         }
     }
 
-    // Queues a run for the next level, with its keys for that level unless
-    // it is sorted by whole texts there.
-    void descend(const Group& run) {
-        if (run.level < wholeTextLevel) {
-            for (std::size_t k = run.begin; k < run.end; ++k) {
-                if (k + prefetchAhead < run.end)
-                    prefetch(static_cast<std::size_t>(keys_[k + prefetchAhead].slot), run.level);
-                keys_[k] = keyOf(keys_[k].slot, run.level);
-            }
-        }
-        work_.push_back(run);
-    }
-
     const BareMoveTable& moves_;
     std::vector<Key> keys_;
-    std::vector<Group> work_;
     SortedMoves sorted_;
 };
 

@@ -23,7 +23,9 @@ namespace gambix {
 // goes on, is sorted again on the following 16 bytes. Every text is read
 // once per level it takes part in, and the common beginnings fall out of
 // the keys where neighbours part. Past a few levels the runs left are
-// mostly copies of one game, and are sorted by comparing whole texts.
+// mostly copies of one game, and are sorted by comparing whole texts. The
+// first level is sorted with every thread of the run, and the runs it
+// leaves are shared out among them; the order is the same at any count.
 struct SortedMoves {
     std::vector<std::int32_t> slots;
     std::vector<std::uint32_t> common;  // by sorted position; 0 for the first

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/indexing/range_games.h"
 #include "pgn/pgn.h"
 
 namespace gambix {
@@ -22,7 +23,7 @@ GameWindow::GameWindow(platform::InputFile& pgn, const std::vector<PGIEntry>& en
 GameWindow::Text GameWindow::game(std::int32_t slot) {
     if (rank_[slot] < 0) load(slot);
     const Place& at = places_[rank_[slot]];
-    const std::string_view all(arena_);
+    const std::string_view all(arenas_[at.arena]);
     return {all.substr(at.headers, at.moves - at.headers), all.substr(at.moves, at.end - at.moves)};
 }
 
@@ -40,36 +41,57 @@ void GameWindow::load(std::int32_t slot) {
         rank_[member] = static_cast<std::int32_t>(windowSlots_.size());
         windowSlots_.push_back(member);
     }
-    // A game's text is its range's lines, each ending in one LF, after one
-    // LF of its own: at most the range's bytes and two more.
     places_.assign(windowSlots_.size(), Place{});
-    arena_.clear();
-    arena_.reserve(static_cast<std::size_t>(bytes) + 2 * windowSlots_.size());
     readWindow();
 }
 
-// The texts of the window go one after another into one arena, in file
-// order: no allocation per game, and the arena's room is kept from one
-// window to the next.
+// The texts of the window's games go one after another into one text per
+// batch, in file order: no allocation per game.
 void GameWindow::readWindow() {
-    BlockRangeReader ranges(pgn_);
-    Game game;
+    arenas_.clear();
+    std::vector<std::uint32_t> slots;
+    slots.reserve(windowSlots_.size());
     for (std::uint32_t slot : fileOrder_) {
-        const std::int32_t rank = rank_[slot];
-        if (rank < 0) continue;
-        // Every wanted game was read once already; a file that changed
-        // since then leaves the game empty, as a failed read would.
-        Place& place = places_[rank];
-        place.headers = arena_.size();
-        if (ranges.read(game, entries_[slot].gameStart, entries_[slot].gameEnd)) {
-            arena_.append(game.headers.allLines());
-            place.moves = arena_.size();
-            arena_.append(game.moveText);
-        } else {
-            place.moves = arena_.size();
-        }
-        place.end = arena_.size();
+        if (rank_[slot] >= 0) slots.push_back(slot);
     }
+    struct Batch {
+        std::string text;
+        std::vector<Place> places;  // by game of the batch
+        PGNGameReader reader;
+        Game game;
+    };
+    const auto work = [this](std::span<const std::uint32_t> batch, RangeBlock& block, Batch& out) {
+        out.text.clear();
+        out.places.clear();
+        for (std::uint32_t slot : batch) {
+            const PGIEntry& e = entries_[slot];
+            // Every wanted game was read once already; a file that changed
+            // since then leaves the game empty, as a failed read would.
+            Place place;
+            place.headers = out.text.size();
+            const std::span<const char> bytes = block.bytesOf(e);
+            if (!bytes.empty() && out.reader.readGameBytes(bytes, e.gameStart, out.game)) {
+                out.text.append(out.game.headers.allLines());
+                place.moves = out.text.size();
+                out.text.append(out.game.moveText);
+            } else {
+                place.moves = out.text.size();
+            }
+            place.end = out.text.size();
+            out.places.push_back(place);
+        }
+    };
+    std::size_t taken = 0;
+    const auto consume = [&](Batch& out) {
+        const std::size_t arena = arenas_.size();
+        for (Place place : out.places) {
+            place.arena = arena;
+            places_[static_cast<std::size_t>(rank_[slots[taken++]])] = place;
+        }
+        arenas_.push_back(std::move(out.text));
+        return true;
+    };
+    forEachRangeBatch<Batch>(pgn_, entries_, slots, work, consume);
 }
 
 }  // namespace gambix

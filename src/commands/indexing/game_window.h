@@ -1,6 +1,7 @@
 // The games a REDUCE plan writes, fetched a window at a time: each window
 // is a run of them in plan order, read in one pass over the file in file
-// order, so that games are never read one by one at random.
+// order (on every thread, in batches of neighbouring ranges), so that
+// games are never read one by one at random.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +50,13 @@ class GameWindow {
     std::vector<std::int32_t> rank_;    // by slot: its place in the window, or -1
     std::vector<std::int32_t> windowSlots_;
     struct Place {
-        std::size_t headers = 0;  // where a game's header lines begin in arena_
+        std::size_t arena = 0;    // the text of the batch that read the game
+        std::size_t headers = 0;  // where its header lines begin in that text
         std::size_t moves = 0;    // ... its move text
         std::size_t end = 0;      // ... and where it ends
     };
-    std::vector<Place> places_;  // by place in the window
-    std::string arena_;
+    std::vector<Place> places_;        // by place in the window
+    std::vector<std::string> arenas_;  // by batch, in file order
 };
 
 }  // namespace gambix

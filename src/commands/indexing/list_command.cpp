@@ -1,5 +1,5 @@
 // LIST: one summary line per game, in index order when a usable index
-// exists, otherwise in file order.
+// exists, otherwise in file order (the games read on every thread).
 #include "commands/databases/databases.h"
 #include "commands/indexing/indexing.h"
 #include "index/index.h"
@@ -8,6 +8,44 @@
 #include "support/support.h"
 
 namespace gambix {
+
+namespace {
+
+// What the summary lines of a chunk's games show (White, Black, Event,
+// Date, ECO), one value after another.
+struct ChunkSummaries {
+    static constexpr std::size_t fields = 5;
+    std::string values;
+    std::vector<std::size_t> ends;  // where each value ends in values
+    Game game;                      // kept with its buffers for the next chunk
+
+    std::size_t games() const { return ends.size() / fields; }
+    // Value `which` (0 .. 4, in the order above) of game k of the chunk.
+    std::string_view field(std::size_t k, std::size_t which) const {
+        const std::size_t at = k * fields + which;
+        const std::size_t begin = at == 0 ? 0 : ends[at - 1];
+        return std::string_view(values).substr(begin, ends[at] - begin);
+    }
+};
+
+void summarizeChunk(const GameChunk& chunk, ChunkSummaries& out) {
+    out.values.clear();
+    out.ends.clear();
+    TextReader in;
+    chunk.openIn(in);
+    PGNGameReader reader;
+    while (reader.readNextGame(in, out.game)) {
+        const HeaderText& h = out.game.headers;
+        for (std::string_view value :
+             {std::string_view(h.white), std::string_view(h.black), std::string_view(h.event),
+              std::string_view(h.date), std::string_view(h.eco)}) {
+            out.values.append(value);
+            out.ends.push_back(out.values.size());
+        }
+    }
+}
+
+}  // namespace
 
 void listCommand(const CommandContext& context, const DatabasePath& database) {
     const std::string& path = database.opened;
@@ -39,20 +77,24 @@ void listCommand(const CommandContext& context, const DatabasePath& database) {
         }
         return;
     }
-    TextReader in;
-    if (const platform::Done opened = in.open(path); !opened) {
+    GameChunkReader chunks;
+    if (const platform::Done opened = chunks.open(path); !opened) {
         reportFailure(path, opened.failure());
         context.console.markFailure();
         return;
     }
-    PGNGameReader reader;
-    Game game;
+    // The games are read on every thread; their lines are numbered and
+    // printed in file order.
     long n = 0;
-    while (reader.readNextGame(in, game)) {
-        const HeaderText& h = game.headers;
-        printGameSummary(++n, h.white, h.black, h.event, h.date, h.eco);
-    }
-    reportReadFailure(in, database, PathName::shown);
+    forEachGameChunk<ChunkSummaries>(
+        chunks, summarizeChunk, [&n](const GameChunk&, const ChunkSummaries& chunk) {
+            for (std::size_t k = 0; k < chunk.games(); ++k) {
+                printGameSummary(++n, chunk.field(k, 0), chunk.field(k, 1), chunk.field(k, 2),
+                                 chunk.field(k, 3), chunk.field(k, 4));
+            }
+            return true;
+        });
+    reportReadFailure(chunks, database, PathName::shown);
 }
 
 }  // namespace gambix

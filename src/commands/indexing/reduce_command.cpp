@@ -13,6 +13,7 @@
 #include "commands/databases/databases.h"
 #include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
+#include "commands/indexing/range_games.h"
 #include "commands/indexing/reduce_plan.h"
 #include "commands/indexing/regular_database.h"
 #include "index/index.h"
@@ -29,9 +30,12 @@ namespace {
 std::vector<std::uint32_t> slotsInFileOrder(const std::vector<PGIEntry>& entries) {
     std::vector<std::uint32_t> order(entries.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return entries[a].gameStart < entries[b].gameStart;
-    });
+    platform::parallelSort(workerThreads(), order.begin(), order.end(),
+                           [&](std::uint32_t a, std::uint32_t b) {
+                               if (entries[a].gameStart != entries[b].gameStart)
+                                   return entries[a].gameStart < entries[b].gameStart;
+                               return a < b;
+                           });
     return order;
 }
 
@@ -94,12 +98,14 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
     if (const auto status = platform::fileStatus(inPath)) {
         built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
     }
-    std::string bare;
-    const bool written = generateIndex(build, [&built, &bare](const Game& game) {
-        normalizeMovesInto(game.moveText, bare);
-        built.moves.add(bare);
-        built.ranges.emplace_back(game.gameStart, game.gameEnd);
-    });
+    // The bare moves are worked out on the threads that read the games.
+    const GameKeeping keeping{
+        [](const Game& game, std::string& bare) { normalizeMovesInto(game.moveText, bare); },
+        [&built](const PGIEntry& entry, std::string_view bare) {
+            built.moves.add(bare);
+            built.ranges.emplace_back(entry.gameStart, entry.gameEnd);
+        }};
+    const bool written = generateIndex(build, &keeping);
     // An index that could not be written leaves the previous one (or none)
     // in its place, which must not be read as the new one.
     if (!written) return std::nullopt;
@@ -136,38 +142,29 @@ struct GameFacts {
     std::vector<std::uint32_t> damaged;
 };
 
-// Reads games by their ranges, in file order: every game when `moves` is
-// given (its bare moves go there), otherwise only those whose whole header
-// is needed.
+// Reads games by their ranges, in file order (on every thread): every
+// game when `moves` is given (its bare moves go there), otherwise only
+// those whose whole header is needed.
 void readRanges(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
                 const std::vector<std::uint32_t>& fileOrder, const std::vector<bool>& needsWhole,
                 BareMoveTable* moves, GameFacts& facts) {
-    RangeBytes ranges(pgn);
-    PGNGameReader reader;
-    Game game;
-    std::string bare;
-    for (std::uint32_t slot : fileOrder) {
-        if (moves == nullptr && !needsWhole[slot]) continue;
-        const PGIEntry& entry = entries[slot];
-        const auto bytes = ranges.read(entry.gameStart, entry.gameEnd);
-        if (bytes && bytes->front() != '[') {
-            facts.damaged.push_back(slot);
-            if (moves != nullptr) moves->setUnreadable(slot);
-            continue;
-        }
-        if (!bytes || !reader.readGameBytes(*bytes, entry.gameStart, game)) {
-            if (moves != nullptr) moves->setUnreadable(slot);
-            continue;
-        }
-        if (moves != nullptr) {
-            normalizeMovesInto(game.moveText, bare);
-            moves->set(slot, bare);
-        }
-        if (needsWhole[slot]) {
-            game.headers.parseTags();
-            facts.whole.set(static_cast<std::int32_t>(slot), game.headers);
-        }
-    }
+    readRangeGames(
+        pgn, entries, fileOrder, needsWhole, moves != nullptr, [&](const RangeGame& game) {
+            switch (game.kind) {
+                case RangeGame::Kind::notAGame:
+                    facts.damaged.push_back(game.slot);
+                    if (moves != nullptr) moves->setUnreadable(game.slot);
+                    return;
+                case RangeGame::Kind::unreadable:
+                    if (moves != nullptr) moves->setUnreadable(game.slot);
+                    return;
+                case RangeGame::Kind::read:
+                    if (moves != nullptr) moves->set(game.slot, game.bare);
+                    if (game.whole != nullptr)
+                        facts.whole.set(static_cast<std::int32_t>(game.slot), *game.whole);
+                    return;
+            }
+        });
 }
 
 // Whether the bare moves an index build kept are those of the index's

@@ -114,6 +114,33 @@ TEST(ListCommand, AnEmptyIndexIsPassedOverAndAnUnreadableFileFails) {
     EXPECT_EQ(capture.exitStatus(), 1);
 }
 
+// Without an index the games are read on every thread: the lines of a
+// database of many chunks come in file order, numbered from 1, and a read
+// that stops at a line too long is reported after the lines before it.
+TEST(ListCommand, ManyChunksAreListedInFileOrderAtEveryThreadCount) {
+    TempDir dir;
+    std::string text;
+    std::string expected;
+    for (int k = 1; k <= 6000; ++k) {
+        const std::string white = "Player " + std::to_string(k);
+        text += "[Event \"Open\"]\r\n[White \"" + white +
+                "\"]\r\n[Date \"2001\"]\r\n\r\n1. e4 *\r\n\r\n";
+        std::string number = std::to_string(k);
+        expected += std::string(7 - number.size(), '0') + number + "> " + white +
+                    " vs. , Open 2001 [ECO=]\n";
+    }
+    writeFile(dir.file("g.pgn"), text + std::string(65u << 20, 'x') + "\n");
+    for (int threads : {1, 2, 16}) {
+        setWorkerThreads(threads);
+        ConsoleCapture capture;
+        listCommand(testing::commandContext("ws"), DatabasePath(dir.file("g.pgn")));
+        setWorkerThreads(1);
+        EXPECT_EQ(capture.text(), expected + "Error reading " + upper(dir.file("g.pgn")) + "\n")
+            << threads;
+        EXPECT_EQ(capture.exitStatus(), 1) << threads;
+    }
+}
+
 TEST(ReduceCommand, AFullDiskIsReported) {
     TempDir dir;
     writeFile(dir.file("g.pgn"), twoGames);
@@ -171,6 +198,54 @@ std::set<long> reportedSlots(const std::string& console) {
 long foundDuplicates(const std::string& console) {
     const std::size_t at = console.rfind("Found ");
     return at == std::string::npos ? -1 : std::stol(console.substr(at + 6));
+}
+
+// Copies of games far apart, in other chunks of the file and other
+// batches of ranges: one copy with the same header (a header duplicate),
+// one with an unknown date (a move duplicate). Building the index and
+// using it, every thread count leaves out the same games with the same
+// messages and writes the same file.
+TEST(ReduceCommand, EveryThreadCountMakesTheSameChoices) {
+    TempDir dir;
+    constexpr int games = 5000;
+    std::string text;
+    for (int k = 0; k < 3 * games; ++k) {
+        const int game = k % games;
+        text += "[Event \"E" + std::to_string(game % 7) + "\"]\r\n[White \"W" +
+                std::to_string(game) + "\"]\r\n[Black \"B\"]\r\n[Date \"" +
+                (k / games == 1 ? "????.??.??" : "2001.01.01") + "\"]\r\n\r\n1. e4 e5 2. a" +
+                std::to_string(game) + " *\r\n\r\n";
+    }
+    const std::string pgn = dir.file("copies.pgn");
+    const std::string out = dir.file("out.pgn");
+    writeFile(pgn, text);
+    // The seconds the index sort took are whole seconds of the clock.
+    const auto withoutSeconds = [](std::string console) {
+        const std::size_t at = console.find("Sorting took ");
+        if (at != std::string::npos) console.erase(at, console.find(" seconds", at) - at);
+        return console;
+    };
+    for (const bool built : {true, false}) {
+        std::string oneThread;
+        std::string oneThreadOutput;
+        for (int threads : {1, 2, 16}) {
+            if (built) std::filesystem::remove(indexPathFor(pgn));
+            setWorkerThreads(threads);
+            ConsoleCapture capture;
+            reduceCommand(DatabasePath(pgn), out);
+            setWorkerThreads(1);
+            const std::string console = withoutSeconds(capture.text());
+            if (threads == 1) {
+                oneThread = console;
+                oneThreadOutput = readFile(out);
+                EXPECT_EQ(foundDuplicates(console), 2 * games) << built;
+                EXPECT_NE(console.find("[header] duplicate of #0000001:"), std::string::npos);
+                EXPECT_NE(console.find("[move] duplicate of #0000001:"), std::string::npos);
+            }
+            EXPECT_EQ(console, oneThread) << built << " " << threads;
+            EXPECT_EQ(readFile(out), oneThreadOutput) << built << " " << threads;
+        }
+    }
 }
 
 TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {

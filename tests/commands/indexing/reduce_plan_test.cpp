@@ -120,6 +120,22 @@ TEST(ReducePlan, MatchesTheLiteralPairwiseComparisonOnLongBareMoves) {
     }
 }
 
+// Large enough that the bare moves are sorted with several threads and the
+// groups of their first level shared out among them.
+TEST(ReducePlan, EveryThreadCountGivesTheLiteralPlan) {
+    std::mt19937 rng(79);
+    for (const bool longTexts : {false, true}) {
+        const Database db = randomDatabase(rng, 5000, 6, 40, longTexts);
+        const std::vector<ReduceEvent> literal = literalReduce(db.entries, db.moves, db.whole);
+        for (int threads : {1, 2, 16}) {
+            setWorkerThreads(threads);
+            const std::vector<ReduceEvent> plan = fastPlan(db);
+            setWorkerThreads(1);
+            EXPECT_EQ(plan, literal) << "long texts " << longTexts << " threads " << threads;
+        }
+    }
+}
+
 // Pairs whose entries agree (the cut fields) but whose header lines do not:
 // the pair is tested by its moves like any other, so different moves keep
 // both games and equal moves leave the second out as a move duplicate.
