@@ -74,15 +74,6 @@ struct ChunkGames {
     }
 };
 
-// The run's thread count for a while.
-class WorkerThreads {
-  public:
-    explicit WorkerThreads(int threads) { setWorkerThreads(threads); }
-    ~WorkerThreads() { setWorkerThreads(1); }
-    WorkerThreads(const WorkerThreads&) = delete;
-    WorkerThreads& operator=(const WorkerThreads&) = delete;
-};
-
 std::string gameText(const Game& game) {
     return "[" + std::to_string(game.gameStart) + ", " + std::to_string(game.gameEnd) + ") " +
            std::string(game.headers.allLines()) + game.moveText;
@@ -113,7 +104,7 @@ Compared compareReadings(const std::string& path, std::size_t chunkSize, int thr
     EXPECT_TRUE(whole.opened()) << where;
     EXPECT_TRUE(opened) << where;
     if (!whole.opened() || !opened) return seen;
-    const WorkerThreads running(threads);
+    const testing::ThreadCount running(threads);
     std::string problem;
     std::int64_t expectedOffset = -1;
     bool failedBefore = false;
