@@ -108,6 +108,8 @@ int runProgram(int argc, char** argv) {
         return console.exitStatus();
     }
     const CommandContext context{.workspace = findWorkspaceDirectory(), .console = console};
+    // Sorts too large for the memory budget write their runs there.
+    setSpillFolder(context.workspace);
     dispatchCommand(context, args);
     console.flush();
     return console.exitStatus();
