@@ -122,6 +122,15 @@ class Board {
     // failed token may still have changed the board: a man on the target
     // square is removed and a castling rook moved before the moving man is
     // looked up. Rejected tokens change nothing.
+    //
+    // Castling moves the man on the e file of the side's home rank two
+    // squares and the man in the corner beside the king's target, whatever
+    // they are; after a replay whose setup asks for Chess960 (and until the
+    // board is set up for another replay) it moves the side's first king
+    // and, of the side's rooks on the king's rank on the castling side, the
+    // one farthest from it, to the king's and the rook's squares of
+    // standard castling on that rank. A man already on its square stays;
+    // without a king or such a rook nothing moves and the token fails.
     bool executeMove(std::string_view token, ManColour colour, Trace* trace);
 
     // Records the placement text of the board as the newest position.
@@ -166,6 +175,7 @@ class Board {
     // Move execution (move_execution.cpp).
     bool playMove(const SanMove& move, ManColour colour, Trace* trace);
     bool playCastling(ManColour colour, bool longSide, Trace* trace);
+    bool playChess960Castling(ManColour colour, bool longSide, Trace* trace);
     bool completeMove(ManKind kind, Square source, Square target, ManKind promotion, Trace* trace);
 
     // The source searches (source_search.cpp, king_safety.cpp).
@@ -196,6 +206,7 @@ class Board {
     // positions are recorded.
     BoardLetters letters_{};
     std::uint64_t changedSquares_ = 0;  // bit per square: its letter changed since the last record
+    bool chess960_ = false;             // castling by the Chess960 rule (the last replay's setup)
     PositionStore positions_;
 };
 

@@ -77,6 +77,7 @@ bool Board::setUpPosition(std::string_view fen, ManColour& sideToMove) {
 
 bool Board::setUpStart(const Setup& setup, ManColour& sideToMove, Trace* trace) {
     sideToMove = ManColour::white;
+    chess960_ = setup.chess960;
     if (!setup.fen) {
         setUpInitialPosition();
         return true;

@@ -39,11 +39,64 @@ bool Board::playMove(const SanMove& move, ManColour colour, Trace* trace) {
 // The rook goes to its castled square at once, without looking at what
 // stands there; the king's move then goes through the ordinary steps.
 bool Board::playCastling(ManColour colour, bool longSide, Trace* trace) {
+    if (chess960_) return playChess960Castling(colour, longSide, trace);
     const std::int32_t homeRank = colour == ManColour::black ? Square::ranks - 1 : 0;
     const int rook = findManIndex(Square(longSide ? 0 : 7, homeRank));
     if (rook != noMan) moveMan(rook, Square(longSide ? 3 : 5, homeRank));
     return completeMove(ManKind::king, Square(4, homeRank), Square(longSide ? 2 : 6, homeRank),
                         ManKind::none, trace);
+}
+
+// In Chess960 the king and the castling rook may start on any squares of
+// their rank, and either may already stand where castling puts it, even on
+// the other's square: both are lifted before either is put down. The rook
+// is put down without looking at its square, as in standard castling; a
+// man on the king's square is removed first.
+bool Board::playChess960Castling(ManColour colour, bool longSide, Trace* trace) {
+    if (trace) trace->write("execute (4a)\n");
+    const SlotSet kings = menOf(ManKind::king, colour);
+    const int king = kings == 0 ? noMan : firstSlot(kings);
+    int rook = noMan;
+    Square kingTo;
+    Square rookTo;
+    if (king != noMan && manIn(king).square.onBoard()) {
+        const Square from = manIn(king).square;
+        kingTo = Square(longSide ? 2 : 6, from.rank());
+        rookTo = Square(longSide ? 3 : 5, from.rank());
+        std::int32_t farthest = 0;
+        for (SlotSet rooks = menOf(ManKind::rook, colour); rooks != 0; rooks &= rooks - 1) {
+            const int slot = firstSlot(rooks);
+            const Square on = manIn(slot).square;
+            if (!on.onBoard() || on.rank() != from.rank()) continue;
+            const std::int32_t distance =
+                longSide ? from.file() - on.file() : on.file() - from.file();
+            if (distance > farthest) {
+                farthest = distance;
+                rook = slot;
+            }
+        }
+    }
+    int captured = noMan;
+    if (rook != noMan) {
+        for (SlotSet set = living_; set != 0; set &= set - 1) {
+            const int slot = firstSlot(set);
+            if (slot != king && slot != rook && manIn(slot).square == kingTo) {
+                captured = slot;
+                break;
+            }
+        }
+    }
+    if (trace) trace->write("execute (4)\n");
+    if (captured != noMan) removeMan(captured);
+    if (trace) trace->write("execute (5)\n");
+    if (rook != noMan) {
+        moveMan(rook, rookTo);
+        moveMan(king, kingTo);
+    }
+    if (trace) trace->write("execute (6)\n");
+    if (rook == noMan) return false;
+    generateFen(trace);
+    return true;
 }
 
 bool Board::completeMove(ManKind kind, Square source, Square target, ManKind promotion,

@@ -27,7 +27,8 @@ enum class Tag : int {
     round,
     opening,
     variation,
-    fen
+    fen,
+    variant
 };
 
 class HeaderText {
@@ -82,6 +83,7 @@ class HeaderText {
     std::string opening;
     std::string variation;
     std::string fen;
+    std::string variant;  // the rules the game is played by ("Chess960", ...)
 
   private:
     static unsigned tagBit(Tag tag) { return 1U << static_cast<unsigned>(tag); }
@@ -99,7 +101,7 @@ struct TagField {
 
 // One row per Tag, in the order of the enum: the name matcher, the parser
 // and copyTags all read it, so a tag's name and field cannot drift apart.
-inline constexpr std::array<TagField, 11> tagFields = {{
+inline constexpr std::array<TagField, 12> tagFields = {{
     {Tag::white, "White", &HeaderText::white},
     {Tag::black, "Black", &HeaderText::black},
     {Tag::eco, "ECO", &HeaderText::eco},
@@ -111,6 +113,7 @@ inline constexpr std::array<TagField, 11> tagFields = {{
     {Tag::opening, "Opening", &HeaderText::opening},
     {Tag::variation, "Variation", &HeaderText::variation},
     {Tag::fen, "FEN", &HeaderText::fen},
+    {Tag::variant, "Variant", &HeaderText::variant},
 }};
 
 static_assert([] {

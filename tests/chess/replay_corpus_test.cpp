@@ -4,7 +4,8 @@
 // the two differ, the difference must follow from a rule of the engine
 // (what its move rules accept: illegal moves are played, tokens that are
 // no SAN move are read as the rules say; the replay stops at the result),
-// from a variant game the oracle plays by other rules, or from the two
+// from a variant game the oracle plays by other rules (Chess960 is not one
+// of them: both castle it by its rule), or from the two
 // readers splitting a file differently; any other difference fails.
 //
 // Files: every PGN file of medium/ and tricky/, and a fixed sample of 20,000
@@ -173,7 +174,9 @@ Difference explain(Board& board, const Game& game, bool replayed, const OracleGa
     Difference d;
     const std::string_view headers = game.headers.allLines();
     const auto variant = testing::tagValue(headers, "Variant");
-    if (variant.has_value()) {
+    // Chess960 games are played by their own castling rule, so they are
+    // held to the oracle like standard games.
+    if (variant.has_value() && !namesChess960(*variant)) {
         const std::string name = lowerCase(*variant);
         if (name != "standard" && name != "chess" && name != "normal" && !name.empty()) {
             d.explanation = "variant game";
@@ -314,15 +317,16 @@ const Pin pins[] = {
     {"medium", {81625, 78713, 1724, {{"text after the result (the oracle reads on)", 1188}}, 0}},
     {"tricky",
      {13432,
-      13117,
+      13138,
       74,
       {{"illegal move played", 4},
        {"null move (the oracle stops at it)", 4},
        {"pawn capture without x", 2},
        {"reader: no move line", 3},
        {"reader: the moves lie outside the move text", 1},
+       {"set-up the oracle refuses", 1},
        {"token that is no SAN move", 6},
-       {"variant game", 221}},
+       {"variant game", 199}},
       0}},
     {"large/pgnmentor-players.pgn", {20000, 20000, 0, {}, 0}},
     {"large/gnuchess-book_1.02.pgn", {20000, 19948, 52, {}, 0}},

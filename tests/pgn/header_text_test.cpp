@@ -79,6 +79,9 @@ TEST(HeaderText, TagRules) {
         {"site", {"[Site \"Moscow\"]"}, &HeaderText::site, "Moscow"},
         {"fen", {"[FEN \"8/8/8/8/8/8/8/8 w\"]"}, &HeaderText::fen, "8/8/8/8/8/8/8/8 w"},
         {"black", {"[Black \"B\"]", "[BlackElo \"2700\"]"}, &HeaderText::black, "B"},
+        {"variant", {"[Variant \"Chess960\"]"}, &HeaderText::variant, "Chess960"},
+        {"Variation is not Variant", {"[Variation \"960\"]"}, &HeaderText::variant, ""},
+        {"VariantName is not Variant", {"[VariantName \"960\"]"}, &HeaderText::variant, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(parsed(c.lines).*(c.field), c.value) << c.name;
 }
