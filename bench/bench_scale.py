@@ -51,6 +51,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree for the import below
 from bench import HERE, find_corpora, find_pgn_extract, games_in, machine, make_database, met
 
 DEFAULT_SIZES = (5_000_000, 20_000_000)
