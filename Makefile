@@ -11,7 +11,7 @@ SMOKE_SECONDS := 30
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev clang-format-14
 
 .PHONY: all demo test build test-build test-sanitized test-release test-clang clang-build \
-	fuzz-smoke fuzz-run fuzz-build bench bench-quick fuzz format clean deps
+	fuzz-smoke fuzz-run fuzz-build bench bench-quick bench-scale fuzz format clean deps
 
 all: build
 
@@ -72,6 +72,15 @@ bench: build
 bench-quick: build
 	@bash scripts/setup-deps.sh pgn-extract time zstd
 	python3 bench/bench.py $(RELEASE) --quick --results $(RELEASE)/bench-data/RESULTS-quick.md
+
+# INDEX, LIST, FILTER and REDUCE on 5,000,000 and 20,000,000 generated games
+# (some 18 GB, kept in build/release/bench-data) with the default memory
+# budget and with 256M, against grep -c and pgn-extract -D, written to
+# bench/RESULTS-scale.md (bench/bench_scale.py; about an hour). Smaller:
+# make bench-scale SCALE_GAMES="100000 400000" RUNS=1
+bench-scale: build
+	@bash scripts/setup-deps.sh pgn-extract time
+	python3 bench/bench_scale.py $(RELEASE)
 
 # The fuzz targets, built by clang with libFuzzer, each run FUZZ_SECONDS
 # (FUZZ_PARALLEL at once): make fuzz FUZZ_SECONDS=600 FUZZ_PARALLEL=4

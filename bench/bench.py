@@ -192,6 +192,35 @@ def database_facts(path):
     return games, eco, player
 
 
+def make_database(generator, corpora, games, path):
+    """Writes the generated database of GAMES games to PATH (by way of PATH.part)."""
+    sources = [f"{corpora}/large/pgnmentor-players.pgn", f"{corpora}/large/gnuchess-book_1.02.pgn"]
+    sources += sorted(os.path.join(corpora, "medium", n)
+                      for n in os.listdir(os.path.join(corpora, "medium")) if n.endswith(".pgn"))
+    print(f"making {path} ...", flush=True)
+    subprocess.run([generator, str(games), str(SEED), str(EXACT_PERCENT),
+                    str(HEADER_PERCENT), path + ".part", *sources], check=True)
+    os.replace(path + ".part", path)
+
+
+def find_corpora():
+    """The folder of the unpacked shared corpora ($GAMBIX_CORPORA first); stops the bench without."""
+    corpora = os.environ.get("GAMBIX_CORPORA") or subprocess.run(
+        [os.path.join(HERE, "..", "..", "shared", "corpora", "unpack")],
+        capture_output=True, text=True).stdout.strip()
+    if not corpora or not os.path.isdir(corpora):
+        fail("the shared corpora (../shared/corpora) are not available")
+    return corpora
+
+
+def find_pgn_extract():
+    """pgn-extract's path (Debian puts it in /usr/games); stops the bench without."""
+    path = shutil.which("pgn-extract", path=os.environ.get("PATH", "") + ":/usr/games")
+    if not path:
+        fail("pgn-extract is missing (make bench installs it)")
+    return path
+
+
 class Bench:
     def __init__(self, build, corpora, runs):
         self.build = build
@@ -201,10 +230,7 @@ class Bench:
         self.gambix = os.path.join(build, "gambix")
         self.generator = os.path.join(build, "tools", "generate_games")
         self.data = os.path.join(build, "bench-data")
-        path = os.environ.get("PATH", "") + ":/usr/games"
-        self.pgn_extract = shutil.which("pgn-extract", path=path)
-        if not self.pgn_extract:
-            fail("pgn-extract is missing (make bench installs it)")
+        self.pgn_extract = find_pgn_extract()
         os.makedirs(self.data, exist_ok=True)
 
     def database(self, games):
@@ -212,14 +238,7 @@ class Bench:
         path = os.path.join(self.data, f"games-{games}.pgn")
         if os.path.exists(path) and os.path.getmtime(path) >= os.path.getmtime(self.generator):
             return path
-        c = self.corpora
-        sources = [f"{c}/large/pgnmentor-players.pgn", f"{c}/large/gnuchess-book_1.02.pgn"]
-        sources += sorted(os.path.join(c, "medium", n) for n in os.listdir(os.path.join(c, "medium"))
-                          if n.endswith(".pgn"))
-        print(f"making {path} ...", flush=True)
-        subprocess.run([self.generator, str(games), str(SEED), str(EXACT_PERCENT),
-                        str(HEADER_PERCENT), path + ".part", *sources], check=True)
-        os.replace(path + ".part", path)
+        make_database(self.generator, self.corpora, games, path)
         return path
 
     def compressed(self, database, suffix, tool):
@@ -428,11 +447,7 @@ def main():
     if "--results" in args:
         results = args[args.index("--results") + 1]
     build = os.path.abspath(args[0] if args and not args[0].startswith("--") else "build/release")
-    corpora = os.environ.get("GAMBIX_CORPORA") or subprocess.run(
-        [os.path.join(HERE, "..", "..", "shared", "corpora", "unpack")],
-        capture_output=True, text=True).stdout.strip()
-    if not corpora or not os.path.isdir(corpora):
-        fail("the shared corpora (../shared/corpora) are not available")
+    corpora = find_corpora()
     bench = Bench(build, corpora, int(os.environ.get("RUNS", "5")))
     sizes = SIZES[:1] if quick else SIZES
     by_size = {n: bench.size(n) for n in sizes}
