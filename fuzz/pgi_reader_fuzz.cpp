@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* criteria :
          {"ECO=A00-E99", "ECO=C20+B20", "player=Anna", "player=Anna*Boris"}) {
         BufferedOutputFile output(fuzzing::scratchFile("filtered.pgn"));
-        filterFile(context, DatabasePath(database), output, parseCriteria(criteria),
+        filterFile(context, DatabasePath(database), output, FilterQuery{parseCriteria(criteria)},
                    PathOrigin::commandLine);
         closeOutput(output);
     }

@@ -26,20 +26,22 @@ bool runBreak(const CommandContext&, Arguments a, const CommandRow&) {
 // JOIN with criteria: each PGN file the walk meets is filtered into the
 // output with the criteria, read once for the whole walk. FILTER and JOIN
 // stand side by side; only here, above both, is the one handed to the other.
-JoinFileRoutine filterForJoin(FilterCriteria criteria) {
-    return [criteria = std::move(criteria)](const CommandContext& context, const DatabasePath& path,
-                                            BufferedOutputFile& output) {
-        filterFile(context, path, output, criteria, PathOrigin::found);
+JoinFileRoutine filterForJoin(FilterQuery query) {
+    return [query = std::move(query)](const CommandContext& context, const DatabasePath& path,
+                                      BufferedOutputFile& output) {
+        filterFile(context, path, output, query, PathOrigin::found);
     };
 }
 
 bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) {
+    const FilterQuery query = parseQuery(a.subspan(std::min<std::size_t>(a.size(), 2)));
+    if (!query.empty() && !isSingleClassic(query) && !checkCombinedQuery(query)) return true;
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Could not open ", "\n"});
     if (!output) return false;
     output->startGameCount();
     JoinOptions options;
     options.recurse = row.code == CommandCode::JOINRECURSE;
-    if (a.size() > 2) options.perFile = filterForJoin(parseCriteria(a[2]));
+    if (!query.empty()) options.perFile = filterForJoin(query);
     joinDirectory(context, a[0], *output, options);
     countWrittenGames(context, *output);
     closeOutput(*output);
@@ -47,13 +49,16 @@ bool runJoin(const CommandContext& context, Arguments a, const CommandRow& row) 
 }
 
 bool runFilter(const CommandContext& context, Arguments a, const CommandRow&) {
-    const FilterCriteria criteria = parseCriteria(a[2]);
+    const FilterQuery query = parseQuery(a.subspan(2));
+    // Criteria that cannot run are told before anything is created; one
+    // criterion of the first four kinds runs as it always has.
+    if (!isSingleClassic(query) && !checkCombinedQuery(query)) return true;
     std::vector<std::string> inputs = databaseInputs(a[0]);
-    if (criteria.referencePath) inputs.push_back(criteria.referencePath->opened);
+    for (std::string& input : queryInputs(query)) inputs.push_back(std::move(input));
     if (outputIsAnInput(a[1], inputs)) return true;
     const auto output = openOutput(a[1], OutputMode::replaceWhenClosed, {"Error opening ", "\n"});
     if (!output) return true;
-    filterFile(context, DatabasePath(a[0]), *output, criteria, PathOrigin::commandLine);
+    filterFile(context, DatabasePath(a[0]), *output, query, PathOrigin::commandLine);
     closeOutput(*output);
     return true;
 }

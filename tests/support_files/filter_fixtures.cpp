@@ -29,13 +29,18 @@ std::string databaseText(const std::vector<GameSpec>& games) {
 }
 
 FilterRun runFilter(const TempDir& dir, const std::string& database, const std::string& criteria) {
+    return runFilter(dir, database, std::vector<std::string>{criteria});
+}
+
+FilterRun runFilter(const TempDir& dir, const std::string& database,
+                    const std::vector<std::string>& criteria) {
     FilterRun run;
     const std::string outPath = dir.file("filtered.pgn");
     {
         ConsoleCapture console;
         BufferedOutputFile output(outPath);
         filterFile(commandContext(dir.path().string()), DatabasePath(database), output,
-                   parseCriteria(criteria), PathOrigin::commandLine);
+                   parseQuery(criteria), PathOrigin::commandLine);
         closeOutput(output);
         run.console = console.text();
         run.status = console.exitStatus();

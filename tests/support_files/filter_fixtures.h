@@ -32,6 +32,9 @@ struct FilterRun {
 
 // Runs filterFile on a database path into a fresh output file of `dir`.
 FilterRun runFilter(const TempDir& dir, const std::string& database, const std::string& criteria);
+// The same with several criteria.
+FilterRun runFilter(const TempDir& dir, const std::string& database,
+                    const std::vector<std::string>& criteria);
 
 // The games of a PGN text, each as written back (header lines, move text,
 // one LF), in order.

@@ -21,6 +21,12 @@ bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSe
     return false;
 }
 
+void printEcoIntro(const SearchValues& search) {
+    printMessage("Filtering by ECO code(s): ");
+    for (const auto& value : search.values) printMessage("%s ", value.c_str());
+    printMessage("\n");
+}
+
 namespace {
 
 using EcoTest = std::function<bool(std::string_view eco)>;
@@ -54,7 +60,8 @@ std::int64_t findFirstMatch(PGNIndexReader& index, const EcoTest& meets, std::st
 // Reports the search's result and copies the run that begins at the first
 // match; returns the count of games written, carried on from `written`.
 long copyRun(PGNIndexReader& index, std::int64_t first, const EcoTest& meets,
-             FilterDatabase& database, BufferedOutputFile& output, long written) {
+             const RecordTest& also, FilterDatabase& database, BufferedOutputFile& output,
+             long written) {
     if (first < 0) {
         printMessage("\nDid not find any matches in PGI list.\n");
         return written;
@@ -66,6 +73,7 @@ long copyRun(PGNIndexReader& index, std::int64_t first, const EcoTest& meets,
     for (std::int64_t i = first; i < index.entryCount(); ++i) {
         const bool read = i == first ? index.readEntryAt(i, entry) : index.readNextEntry(entry);
         if (!read || !meets(entry.eco.view())) break;
+        if (also && !also(entry)) continue;
         if (!copyGameFromIndex(entry, database, output)) continue;
         ++written;
         printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
@@ -74,8 +82,10 @@ long copyRun(PGNIndexReader& index, std::int64_t first, const EcoTest& meets,
     return written;
 }
 
+}  // namespace
+
 long filterEcoIndexed(PGNIndexReader& index, FilterDatabase& database, BufferedOutputFile& output,
-                      const SearchValues& search, EcoSearch how) {
+                      const SearchValues& search, EcoSearch how, const RecordTest& also) {
     printMessage("Using %s for an indexed search...\n", index.shownPath().c_str());
     const std::vector<std::string>& values = search.values;
     if (how == EcoSearch::range) {
@@ -86,19 +96,21 @@ long filterEcoIndexed(PGNIndexReader& index, FilterDatabase& database, BufferedO
         const EcoTest inRange = [&values](std::string_view eco) {
             return ecoMatches(eco, values, EcoSearch::range);
         };
-        return copyRun(index, findFirstMatch(index, inRange, values[1]), inRange, database, output,
-                       0);
+        return copyRun(index, findFirstMatch(index, inRange, values[1]), inRange, also, database,
+                       output, 0);
     }
     // Each value is searched by itself, so a game whose ECO code holds two
     // of the values is written once for each.
     long written = 0;
     for (const std::string& value : values) {
         const EcoTest holds = [&value](std::string_view eco) { return contains(eco, value); };
-        written =
-            copyRun(index, findFirstMatch(index, holds, value), holds, database, output, written);
+        written = copyRun(index, findFirstMatch(index, holds, value), holds, also, database, output,
+                          written);
     }
     return written;
 }
+
+namespace {
 
 long filterEcoSequential(FilterDatabase& database, BufferedOutputFile& output,
                          const SearchValues& search, EcoSearch how) {
@@ -118,12 +130,10 @@ long filterByEco(FilterDatabase& database, BufferedOutputFile& output,
         warnMixedOperators();
         return 0;
     }
-    const EcoSearch how = search->op == '-' ? EcoSearch::range : EcoSearch::anyOf;
-    printMessage("Filtering by ECO code(s): ");
-    for (const auto& value : search->values) printMessage("%s ", value.c_str());
-    printMessage("\n");
+    const EcoSearch how = ecoSearchOf(*search);
+    printEcoIntro(*search);
     if (index != nullptr && index->ready())
-        return filterEcoIndexed(*index, database, output, *search, how);
+        return filterEcoIndexed(*index, database, output, *search, how, {});
     return filterEcoSequential(database, output, *search, how);
 }
 

@@ -1,12 +1,15 @@
-// FILTER: copies the games of a database that meet one criterion (ECO
-// codes, players, a move block or an end position) into an output file.
+// FILTER: copies the games of a database that meet its criteria (ECO
+// codes, players, a move block, an end position, tags, length) into an
+// output file; with several criteria a game must meet every one.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/filter/tag_criteria.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -17,9 +20,10 @@ namespace gambix {
 enum class PathOrigin { commandLine, found };
 
 // What a criteria text asks for, told by its exact beginning (with case):
-// "ECO=" or "eco=", "player=", "moves=", "position="; anything else is
-// unrecognised.
-enum class FilterKey { eco, player, moves, position, unrecognised };
+// "ECO=" or "eco=", "player=", "moves=", "position=", or one of the tag
+// criteria ("white=", "black=", "date=", "result=", "elo=", "event=",
+// "site=", "plies="); anything else is unrecognised.
+enum class FilterKey { eco, player, moves, position, tag, unrecognised };
 
 // The values of an ECO or player criterion and the one operator that joins
 // them: '+' (any of them), '*' (all of them) or '-' (a range).
@@ -42,9 +46,30 @@ struct FilterCriteria {
     // moves and position: the file the criterion reads besides the
     // database (the text after the '='); nothing for the other keys.
     std::optional<DatabasePath> referencePath;
+    // A tag criterion, read; nothing for the other keys, or when its value
+    // means nothing, which `problem` then tells.
+    std::optional<TagCriterion> tag;
+    std::string problem;
 };
 
 FilterCriteria parseCriteria(std::string text);
+
+// The criteria of one run, in the order typed; a game must meet them all.
+using FilterQuery = std::vector<FilterCriteria>;
+
+FilterQuery parseQuery(std::span<const std::string> texts);
+
+// One criterion of the four first kinds (or one unrecognised), which runs
+// as FILTER always ran it; any other query is combined.
+bool isSingleClassic(const FilterQuery& query);
+
+// For a combined query: prints why it cannot run (the first criterion that
+// is unrecognised, means nothing or asks the impossible) and marks the run
+// failed; true when it can run. Called before anything is created.
+bool checkCombinedQuery(const FilterQuery& query);
+
+// The files a query reads besides the database (move blocks, positions).
+std::vector<std::string> queryInputs(const FilterQuery& query);
 
 // Splits the value of a criteria text (everything after its first '=') at
 // its operator characters. Empty values are kept. Two different operators
@@ -53,6 +78,6 @@ std::optional<SearchValues> splitCriteria(std::string_view criteria);
 
 // Filters one database (or each PGN file of an archive) into the output.
 void filterFile(const CommandContext& context, const DatabasePath& path, BufferedOutputFile& output,
-                const FilterCriteria& criteria, PathOrigin origin);
+                const FilterQuery& query, PathOrigin origin);
 
 }  // namespace gambix

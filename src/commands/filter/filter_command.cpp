@@ -26,6 +26,7 @@ long runFilter(FilterDatabase& database, BufferedOutputFile& output, const Filte
             return filterByMoves(database, output, criteria);
         case FilterKey::position:
             return filterByPosition(database, output, criteria);
+        case FilterKey::tag:
         case FilterKey::unrecognised:
             break;
     }
@@ -37,7 +38,7 @@ long runFilter(FilterDatabase& database, BufferedOutputFile& output, const Filte
 }  // namespace
 
 void filterFile(const CommandContext& context, const DatabasePath& file, BufferedOutputFile& output,
-                const FilterCriteria& criteria, PathOrigin origin) {
+                const FilterQuery& query, PathOrigin origin) {
     const std::string& path = file.opened;
     const std::string& shown = file.shown;
     if (!checkDatabaseAccess(file,
@@ -45,19 +46,24 @@ void filterFile(const CommandContext& context, const DatabasePath& file, Buffere
         return;
     if (isArchivePath(shown)) {
         walkArchive(context, file, [&](const CommandContext& ctx, const DatabasePath& entry) {
-            filterFile(ctx, entry, output, criteria, PathOrigin::found);
+            filterFile(ctx, entry, output, query, PathOrigin::found);
         });
         return;
     }
 
     // Announces the index when one exists; only the ECO and player filters
-    // read through it, and only when it is ready and up to date.
+    // (and queries the records can answer) read through it, and only when
+    // it is ready and up to date.
     // Standard input and compressed files are read in sequence: an index's
     // byte ranges cannot be reached in them.
     const bool sequentialOnly = isStandardInput(path) || isCompressedFile(path);
     const std::unique_ptr<PGNIndexReader> index =
         sequentialOnly ? nullptr : openAnnouncedIndexFor(path);
-    const bool readsIndex = criteria.key == FilterKey::eco || criteria.key == FilterKey::player;
+    const bool single = isSingleClassic(query);
+    const FilterCriteria& criteria = query.front();
+    const bool readsIndex =
+        single ? criteria.key == FilterKey::eco || criteria.key == FilterKey::player
+               : queryReadsIndex(query);
     PGNIndexReader* usable = readsIndex && index && index->ready() ? index.get() : nullptr;
 
     FilterDatabase database;
@@ -73,7 +79,8 @@ void filterFile(const CommandContext& context, const DatabasePath& file, Buffere
     printMessage("Filtering file %s (%ld bytes)...\n", shown.c_str(),
                  static_cast<long>(database.size));
 
-    const long found = runFilter(database, output, criteria, usable);
+    const long found = single ? runFilter(database, output, criteria, usable)
+                              : filterByAll(database, output, query, usable);
     if (found >= 0) printMessage("\rFound %ld games in %s\n", found, shown.c_str());
     reportReadFailure(database.chunks, file, PathName::shown);
     output.flush();

@@ -49,6 +49,9 @@ struct FilterDatabase {
 // values (byte order), which needs two values.
 enum class EcoSearch { anyOf, range };
 bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSearch search);
+inline EcoSearch ecoSearchOf(const SearchValues& search) {
+    return search.op == '-' ? EcoSearch::range : EcoSearch::anyOf;
+}
 
 // How the values of player= match: either (A+B), one of the values occurs
 // in White or in Black; both (A*B), exactly two values, one found in each
@@ -56,6 +59,11 @@ bool ecoMatches(std::string_view eco, std::span<const std::string> values, EcoSe
 enum class PlayerSearch { either, both };
 bool playersMatch(std::string_view white, std::string_view black,
                   std::span<const std::string> values, PlayerSearch search);
+// '+' and '-' both ask for any of the names, so a hyphenated name is taken
+// as two.
+inline PlayerSearch playerSearchOf(const SearchValues& search) {
+    return search.op == '*' ? PlayerSearch::both : PlayerSearch::either;
+}
 
 // --- Databases read in sequence ----------------------------------------------
 
@@ -110,6 +118,35 @@ long filterByMoves(FilterDatabase& database, BufferedOutputFile& output,
                    const FilterCriteria& criteria);
 long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
                       const FilterCriteria& criteria);
+
+// --- The pieces the routines share with a combined query -------------------------
+
+// The lines that tell what an ECO or player search looks for.
+void printEcoIntro(const SearchValues& search);
+void printPlayerIntro(const SearchValues& search);
+
+// The indexed ECO search, with a further test every copied record must
+// pass (none when empty).
+long filterEcoIndexed(PGNIndexReader& index, FilterDatabase& database, BufferedOutputFile& output,
+                      const SearchValues& search, EcoSearch how, const RecordTest& also);
+
+// The test of a moves= or position= criterion: its reference file read and
+// announced as the single criterion announces it; nothing, with the
+// message printed, when the file cannot give one.
+std::optional<GameTest> movesTest(const FilterCriteria& criteria);
+std::optional<GameTest> positionTest(const FilterCriteria& criteria);
+
+// Whether a combined query runs through the database's index: its first
+// criterion is one the index is read for (ECO, players, or a tag the
+// records hold) and the records can answer every criterion.
+bool queryReadsIndex(const FilterQuery& query);
+
+// A combined query: every criterion announced in order, then the games
+// that meet them all written, with the summary lines of the first
+// criterion's kind. The index, when given, is read as queryReadsIndex
+// allows.
+long filterByAll(FilterDatabase& database, BufferedOutputFile& output, const FilterQuery& query,
+                 PGNIndexReader* index);
 
 // --- Writing selected games ----------------------------------------------------
 

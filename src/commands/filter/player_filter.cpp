@@ -21,6 +21,16 @@ bool playersMatch(std::string_view white, std::string_view black,
     return false;
 }
 
+void printPlayerIntro(const SearchValues& search) {
+    const PlayerSearch how = playerSearchOf(search);
+    const std::size_t count = search.values.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        printMessage("Searching for %s", search.values[i].c_str());
+        if (i + 1 < count) printMessage(how == PlayerSearch::both ? " AND " : " OR ");
+    }
+    printMessage("\n");
+}
+
 namespace {
 
 long filterPlayersSequential(FilterDatabase& database, BufferedOutputFile& output,
@@ -52,19 +62,12 @@ long filterByPlayer(FilterDatabase& database, BufferedOutputFile& output,
         warnMixedOperators();
         return 0;
     }
-    // '+' and '-' both ask for any of the names, so a hyphenated name is
-    // taken as two.
-    const PlayerSearch how = search->op == '*' ? PlayerSearch::both : PlayerSearch::either;
+    const PlayerSearch how = playerSearchOf(*search);
     if (how == PlayerSearch::both && search->values.size() != 2) {
         printFailure("Exactly 2 players must be specified for an AND search.\n");
         return 0;
     }
-    const std::size_t count = search->values.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        printMessage("Searching for %s", search->values[i].c_str());
-        if (i + 1 < count) printMessage(how == PlayerSearch::both ? " AND " : " OR ");
-    }
-    printMessage("\n");
+    printPlayerIntro(*search);
     if (index != nullptr && index->ready()) {
         return filterPlayersIndexed(*index, database, output, *search, how);
     }

@@ -9,41 +9,46 @@
 
 namespace gambix {
 
-long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
-                      const FilterCriteria& criteria) {
+std::optional<GameTest> positionTest(const FilterCriteria& criteria) {
     const DatabasePath& referencePath = *criteria.referencePath;
     const std::string& shown = referencePath.shown;
-    if (!checkAccess(referencePath, PathName::named)) return 0;
+    if (!checkAccess(referencePath, PathName::named)) return std::nullopt;
     TextReader referenceFile;
     if (const platform::Done opened = referenceFile.open(referencePath.opened); !opened) {
         reportFailure(referencePath.opened, opened.failure());
         printFailure("Error opening %s for reading.\n", shown.c_str());
-        return 0;
+        return std::nullopt;
     }
     PGNGameReader reader;
     Game referenceGame;
     if (!reader.readNextGame(referenceFile, referenceGame)) {
         if (referenceFile.failed()) {
             reportReadFailure(referenceFile, referencePath, PathName::shown);
-            return 0;
+            return std::nullopt;
         }
         printFailure("Unable to read end-position from %s.\n", shown.c_str());
-        return 0;
+        return std::nullopt;
     }
     // A reference game that stops at a failed move ends where it stopped.
     Board reference;
     reference.replay(referenceGame.moveText, setupOf(referenceGame.headers), nullptr);
     if (reference.positions().empty()) {
         printFailure("Unable to determine end-position from %s.\n", shown.c_str());
-        return 0;
+        return std::nullopt;
     }
     const EndPosition end = endPositionOf(reference);
     printMessage("Using end-position from %s for search...\n", shown.c_str());
 
-    const SequentialCounts counts = filterInSequence(
-        database, output, SummaryNumber::read, [&end](const Game& game, GameTestScratch& scratch) {
-            return replayReachesEndPosition(scratch.board, game, end);
-        });
+    return GameTest([end](const Game& game, GameTestScratch& scratch) {
+        return replayReachesEndPosition(scratch.board, game, end);
+    });
+}
+
+long filterByPosition(FilterDatabase& database, BufferedOutputFile& output,
+                      const FilterCriteria& criteria) {
+    const std::optional<GameTest> test = positionTest(criteria);
+    if (!test) return 0;
+    const SequentialCounts counts = filterInSequence(database, output, SummaryNumber::read, *test);
     printMessage("Scanned %ld games.\n", counts.read);
     return counts.written;
 }

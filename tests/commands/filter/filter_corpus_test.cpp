@@ -130,5 +130,96 @@ TEST(FilterCorpus, IndexedAndSequentialSearchesSelectTheSameGames) {
     EXPECT_GT(compared, 0);
 }
 
+// Tag criteria alone and several criteria at once, drawn from the file's
+// own tags: the most frequent ECO code, White and Black surnames and year.
+std::vector<std::vector<std::string>> queriesFor(const fs::path& file) {
+    std::map<std::string, long> ecos, whites, blacks, years;
+    TextReader in;
+    if (!in.open(file.string())) return {};
+    PGNGameReader reader;
+    Game read;
+    while (reader.readNextGame(in, read)) {
+        const HeaderText& h = read.headers;
+        if (plainCode(h.eco)) ++ecos[h.eco];
+        if (const std::string w = surname(h.white); !w.empty()) ++whites[w];
+        if (const std::string b = surname(h.black); !b.empty()) ++blacks[b];
+        if (h.date.size() >= 4 && std::all_of(h.date.begin(), h.date.begin() + 4,
+                                              [](char c) { return c >= '0' && c <= '9'; }))
+            ++years[h.date.substr(0, 4)];
+    }
+    const auto top = [](const std::map<std::string, long>& counts) {
+        const auto keys = byFrequency(counts);
+        return keys.empty() ? std::string() : keys[0];
+    };
+    const std::string eco = top(ecos), white = top(whites), black = top(blacks), year = top(years);
+    std::vector<std::vector<std::string>> queries = {
+        {"result=1-0"}, {"result=1/2-1/2", "plies=20-60"}, {"elo=2000", "event=o"}};
+    if (!white.empty()) {
+        queries.push_back({"white=" + white});
+        queries.push_back({"white=" + white, "result=1-0"});
+    }
+    if (!black.empty()) queries.push_back({"black=" + black, "plies=0-40"});
+    if (!year.empty()) {
+        queries.push_back({"date=" + year});
+        const int y = std::stoi(year);
+        queries.push_back(
+            {"date=" + std::to_string(y - 5) + "-" + std::to_string(y + 5), "result=0-1"});
+    }
+    if (!eco.empty()) {
+        queries.push_back({"ECO=" + eco, "result=1-0"});
+        queries.push_back(
+            {"ECO=" + eco.substr(0, 1) + "00-" + eco.substr(0, 1) + "99",
+             "white=" + (white.empty() ? std::string("a") : white),
+             "date=" + (year.empty() ? std::string("2000")
+                                     : year.substr(0, 2) + "00-" + year.substr(0, 2) + "99")});
+    }
+    if (!white.empty() && !black.empty())
+        queries.push_back({"player=" + white + "*" + black, "elo=0"});
+    return queries;
+}
+
+// The records of an index hold what these criteria need, so a query of
+// them reads the index; a query with one they lack reads the file. Either
+// way the same games are selected. Files larger than 64 MB are left out:
+// the sequential side of every query reads the file whole.
+TEST(FilterCorpus, CombinedQueriesSelectTheSameGamesWithAndWithoutAnIndex) {
+    const auto files = testing::corpusPgnFiles();
+    if (files.empty()) GTEST_SKIP() << testing::corpusMissingNotice;
+    long compared = 0;
+    long selected = 0;
+    for (const auto& file : files) {
+        if (fs::file_size(file) > (64u << 20)) continue;
+        SCOPED_TRACE(file.string());
+        const auto queries = queriesFor(file);
+        TempDir plain;
+        TempDir indexed;
+        const std::string plainPath = plain.file("db.pgn");
+        const std::string indexedPath = indexed.file("db.pgn");
+        fs::create_symlink(file, plainPath);
+        fs::create_symlink(file, indexedPath);
+        {
+            testing::ConsoleCapture quiet;
+            PGNIndexWriter builder(indexedPath);
+            ASSERT_TRUE(generateIndex(builder));
+        }
+        for (const auto& query : queries) {
+            std::string shown;
+            for (const auto& c : query) shown += c + " ";
+            SCOPED_TRACE(shown);
+            auto sequential = testing::runFilter(plain, plainPath, query);
+            auto viaIndex = testing::runFilter(indexed, indexedPath, query);
+            ASSERT_EQ(sequential.status, 0);
+            ASSERT_EQ(viaIndex.status, 0);
+            const auto a = sortedGames(sequential.output);
+            const auto b = sortedGames(viaIndex.output);
+            EXPECT_TRUE(a == b);
+            selected += static_cast<long>(a.size());
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_GT(selected, 0);
+}
+
 }  // namespace
 }  // namespace gambix
