@@ -47,6 +47,9 @@ struct CommandRow {
     std::size_t minimumArguments = 0;
     HelpRoutine help = nullptr;    // nullptr: "Invalid test parameters." on too few arguments
     bool elapsedAfterHelp = true;  // the elapsed time follows the help page
+    // The argument (from 0) that names the command's output file, which may
+    // be "-" for standard output; -1 for a command without one.
+    int outputArgument = -1;
     CommandRoutine run = nullptr;
 };
 

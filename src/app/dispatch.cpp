@@ -20,6 +20,14 @@ CommandCode commandCode(const std::string& switchText) {
     return CommandCode::UNKNOWN;
 }
 
+bool writesToStandardOutput(const std::vector<std::string>& args) {
+    if (args.size() < 2) return false;
+    const CommandRow* row = findCommand(commandCode(args[1]));
+    if (row == nullptr || row->outputArgument < 0) return false;
+    const std::size_t at = 2 + static_cast<std::size_t>(row->outputArgument);
+    return at < args.size() && isStandardOutputPath(args[at]);
+}
+
 void dispatchCommand(const CommandContext& context, const std::vector<std::string>& args) {
     Console& console = context.console;
     if (args.size() < 2) {
@@ -107,6 +115,10 @@ int runProgram(int argc, char** argv) {
         console.flush();
         return console.exitStatus();
     }
+    // A command whose output is standard output ("-") keeps it for the
+    // games: every message, the workspace line first, goes to standard
+    // error.
+    if (writesToStandardOutput(args)) console.sendMessagesToStandardError();
     const CommandContext context{.workspace = findWorkspaceDirectory(), .console = console};
     // Sorts too large for the memory budget write their runs there.
     setSpillFolder(context.workspace);

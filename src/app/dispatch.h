@@ -14,6 +14,10 @@ namespace gambix {
 // to case (-B, Break and BREAK all select BREAK).
 CommandCode commandCode(const std::string& switchText);
 
+// Whether a command line names standard output ("-") as its command's
+// output file.
+bool writesToStandardOutput(const std::vector<std::string>& args);
+
 // Runs one command line; args[0] is the program's name, args[1] the switch.
 void dispatchCommand(const CommandContext& context, const std::vector<std::string>& args);
 

@@ -23,6 +23,19 @@ Done OutputFile::create(const std::string& path) { return open(path, O_TRUNC); }
 
 Done OutputFile::createNew(const std::string& path) { return open(path, O_EXCL); }
 
+Done OutputFile::openStandardOutput() {
+    (void)close();
+    path_ = "-";
+    writeFailed_ = false;
+    failure_.reset();
+    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) {
+        failure_ = systemFailure(errno, "create", "standard output");
+        return *failure_;
+    }
+    return {};
+}
+
 Done OutputFile::open(const std::string& path, int flags) {
     (void)close();
     path_ = path;

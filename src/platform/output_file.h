@@ -24,6 +24,9 @@ class OutputFile {
     // (EEXIST then, which nameTaken tells).
     Done createNew(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
+    // Writes to standard output (a copy of its descriptor, so that closing
+    // this leaves standard output open); its path is "-".
+    Done openStandardOutput();
 
     // Writes all n bytes; the failure (also remembered) when they could not
     // all be written.

@@ -1,4 +1,5 @@
-// Standard output, where every message of the program goes.
+// Standard output, where every message of the program goes (standard
+// error instead while an output of the run is standard output).
 #pragma once
 
 #include <cstddef>
@@ -12,5 +13,10 @@ Done writeStandardOutput(const char* data, std::size_t n);
 
 // True when standard output is a terminal.
 bool standardOutputIsTerminal();
+
+// Writes all bytes to standard error; a failure names "standard error".
+Done writeStandardErrorBytes(const char* data, std::size_t n);
+// True when standard error is a terminal.
+bool standardErrorIsTerminal();
 
 }  // namespace gambix::platform

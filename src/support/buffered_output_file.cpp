@@ -51,13 +51,12 @@ const char* findByte(const char* p, const char* end, char c) {
 BufferedOutputFile::BufferedOutputFile(std::string path, OutputMode mode)
     : filePath_(std::move(path)), shownPath_(toUpper(filePath_)) {
     // A create that fails is kept by file_ (failure()), which stays closed.
-    switch (mode) {
-        case OutputMode::direct:
-            (void)placement_.createDirectly(filePath_, file_);
-            break;
-        case OutputMode::replaceWhenClosed:
-            (void)placement_.create(filePath_, file_);
-            break;
+    if (isStandardOutputPath(filePath_)) {
+        (void)placement_.useStandardOutput(file_);
+    } else if (mode == OutputMode::direct) {
+        (void)placement_.createDirectly(filePath_, file_);
+    } else {
+        (void)placement_.create(filePath_, file_);
     }
     if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize + slack);
 }

@@ -44,6 +44,12 @@ void Console::printMessage(const char* format, ...) {
 
 void Console::putText(std::string_view text) { emit(text); }
 
+void Console::sendMessagesToStandardError() {
+    flush();
+    toStandardError_ = true;
+    terminal_ = platform::standardErrorIsTerminal();
+}
+
 void Console::emit(std::string_view text) {
     if (sink_ != nullptr) {
         sink_->append(text);
@@ -67,7 +73,8 @@ void Console::emit(std::string_view text) {
 void Console::flush() {
     if (!pending_.empty()) {
         const platform::Done written =
-            platform::writeStandardOutput(pending_.data(), pending_.size());
+            toStandardError_ ? platform::writeStandardErrorBytes(pending_.data(), pending_.size())
+                             : platform::writeStandardOutput(pending_.data(), pending_.size());
         if (!written && !outputFailed_) {
             outputFailed_ = true;
             reportFailure(written.failure());

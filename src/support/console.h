@@ -1,5 +1,6 @@
 // Console: the one output object of the program, through which every
-// message goes to standard output.
+// message goes to standard output (to standard error when an output of
+// the run is standard output).
 //
 // Output is buffered in full when standard output is a pipe or a file (a
 // listing may run to millions of lines); on a terminal, what has been
@@ -23,6 +24,10 @@ enum class ExitStatus { success = 0, failure = 1, usageError = 2 };
 class Console {
   public:
     static Console& instance();
+
+    // From now on every message goes to standard error: an output of the
+    // run is standard output, which must carry nothing but its bytes.
+    void sendMessagesToStandardError();
 
     // Formats by the printf rules (of any length) and prints the result.
     void printMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -58,6 +63,7 @@ class Console {
     std::string format_;
     std::string* sink_ = nullptr;
     bool terminal_ = false;
+    bool toStandardError_ = false;
     std::int64_t lastFlush_ = 0;
     ExitStatus status_ = ExitStatus::success;
     bool outputFailed_ = false;  // reported once; later writes are still tried

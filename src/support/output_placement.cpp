@@ -36,6 +36,11 @@ platform::Done OutputPlacement::create(const std::string& path, platform::Output
     return *file.failure();
 }
 
+platform::Done OutputPlacement::useStandardOutput(platform::OutputFile& file) {
+    written_ = "-";
+    return file.openStandardOutput();
+}
+
 platform::Done OutputPlacement::createDirectly(const std::string& path,
                                                platform::OutputFile& file) {
     written_ = path;

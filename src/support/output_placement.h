@@ -20,6 +20,9 @@
 
 namespace gambix {
 
+// The output path that means standard output.
+inline bool isStandardOutputPath(const std::string& path) { return path == "-"; }
+
 class OutputPlacement {
   public:
     OutputPlacement() = default;
@@ -33,6 +36,8 @@ class OutputPlacement {
     platform::Done create(const std::string& path, platform::OutputFile& file);
     // Creates (or empties) the file path names itself, whatever it is.
     platform::Done createDirectly(const std::string& path, platform::OutputFile& file);
+    // Writes to standard output, the output "-" (see isStandardOutputPath).
+    platform::Done useStandardOutput(platform::OutputFile& file);
 
     // The file the bytes go to: the temporary file, or the path itself.
     const std::string& writtenPath() const { return written_; }
