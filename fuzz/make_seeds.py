@@ -63,6 +63,21 @@ with tempfile.TemporaryDirectory() as tmp:
     put("pgi_reader", "db.pgi", pgi)
     put("pgi_reader", "db-header.pgi", pgi[:76])
     put("pgi_reader", "db-cut.pgi", pgi[:76 + 142 * 2 + 50])
+    # The same index in version 2 (64-bit offsets, 150-byte records), as
+    # databases past 2 GiB get it, and with one offset past 4 GiB.
+    count = int.from_bytes(pgi[4:8], "little", signed=True)
+    v2 = bytearray(b"\x02\x00\x96\x00" + pgi[4:76])
+    for k in range(count):
+        r = pgi[76 + 142 * k:76 + 142 * (k + 1)]
+        start = int.from_bytes(r[0:4], "little", signed=True)
+        end = int.from_bytes(r[4:8], "little", signed=True)
+        v2 += start.to_bytes(8, "little", signed=True) + end.to_bytes(8, "little", signed=True)
+        v2 += r[8:]
+    put("pgi_reader", "db-v2.pgi", bytes(v2))
+    if count > 0:
+        far = bytearray(v2)
+        far[76 + 4] = 1  # the first record's gameStart plus 2^32
+        put("pgi_reader", "db-v2-far.pgi", bytes(far))
 for path in sorted((project / "tests" / "e2e" / "cases").glob("*/in/**/*")):
     if path.is_file() and path.suffix.lower() == ".pgi":
         put("pgi_reader", "fixture-" + path.parent.parent.name + "-" + path.name, path.read_bytes())

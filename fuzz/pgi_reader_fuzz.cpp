@@ -1,7 +1,7 @@
-// The PGI reader on arbitrary index bytes beside a small database: the
-// header, the records in order and at random, loadAllEntries; then LIST,
-// FILTER by ECO and by player, and REDUCE, which read the database through
-// that index.
+// The PGI reader on arbitrary index bytes (of either version) beside a
+// small database: the header, the records in order and at random,
+// loadAllEntries; then LIST, FILTER by ECO and by player, and REDUCE,
+// which read the database through that index.
 #include <fcntl.h>
 #include <sys/stat.h>
 

@@ -1,19 +1,24 @@
 // PGIEntry: one game of a PGI index, and the record it is stored as.
 //
 // A PGI file is the binary, little-endian index of one PGN database: a
-// 76-byte header followed by one 142-byte record per game, record i at byte
-// 76 + 142 * i, nothing after the last record.
+// 76-byte header followed by one record per game, record i at byte
+// 76 + recordSize * i, nothing after the last record. A database of at most
+// 2147483647 bytes gets version 1, with 32-bit offsets and 142-byte
+// records; a larger one version 2, with 64-bit offsets and 150-byte
+// records. The text fields are the same in both, 8 bytes further on in
+// version 2.
 //
-//   header  0  u16 version (1)        record   0  i32 gameStart
-//           2  u16 recordSize (142)            4  i32 gameEnd
-//           4  i32 entryCount                  8  White  (32 bytes)
-//           8  i32 headerSize (76)            40  Black  (32)
-//          12  64 zero bytes                  72  Site   (20)
-//                                             92  Event  (16)
-//                                            108  Date   (12)
-//                                            120  Round  (4)
-//                                            124  ECO    (10)
-//                                            134  Result (8)
+//   header  0  u16 version (1 or 2)     record v1   v2
+//           2  u16 recordSize (142, 150)        0    0  gameStart (i32, i64)
+//           4  i32 entryCount                   4    8  gameEnd   (i32, i64)
+//           8  i32 headerSize (76)              8   16  White  (32 bytes)
+//          12  64 zero bytes                   40   48  Black  (32)
+//                                              72   80  Site   (20)
+//                                              92  100  Event  (16)
+//                                             108  116  Date   (12)
+//                                             120  128  Round  (4)
+//                                             124  132  ECO    (10)
+//                                             134  142  Result (8)
 //
 // Each text field holds the tag value's bytes as they stood between the
 // quotes, cut to the field's width minus one, then zeros up to the width.
@@ -26,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -34,8 +40,30 @@ namespace gambix {
 struct Game;
 
 inline constexpr std::size_t pgiHeaderSize = 76;
-inline constexpr std::size_t pgiRecordSize = 142;
-inline constexpr std::uint16_t pgiVersion = 1;
+
+// The layout of an index's records, as its header names it.
+struct PGIFormat {
+    std::uint16_t version;
+    std::uint16_t recordSize;
+
+    // The width of each of the two offsets that open a record; the text
+    // fields follow them.
+    std::size_t offsetWidth() const { return version == 1 ? 4 : 8; }
+    bool operator==(const PGIFormat&) const = default;
+};
+inline constexpr PGIFormat pgiFormat1{1, 142};
+inline constexpr PGIFormat pgiFormat2{2, 150};
+inline constexpr std::size_t pgiLargestRecordSize = 150;
+// The largest database whose offsets version 1 can hold.
+inline constexpr std::int64_t pgiFormat1LargestDatabase = 2147483647;
+// The most records an index can announce (its count is 32 bits).
+inline constexpr std::int64_t pgiMostEntries = 2147483647;
+
+// The format of the index of a database of this many bytes.
+PGIFormat pgiFormatFor(std::int64_t databaseSize);
+// The format a header names; nothing for any other version, or a record
+// size that is not its version's.
+std::optional<PGIFormat> pgiFormatOf(std::uint16_t version, std::uint16_t recordSize);
 
 // A fixed-width, zero-padded text field of an index entry.
 template <std::size_t Width>
@@ -62,8 +90,8 @@ struct PGIText {
 
 // The in-memory form of one record: a plain value.
 struct PGIEntry {
-    std::int32_t gameStart = 0;
-    std::int32_t gameEnd = 0;
+    std::int64_t gameStart = 0;
+    std::int64_t gameEnd = 0;
     PGIText<32> white;
     PGIText<32> black;
     PGIText<20> site;
@@ -79,7 +107,6 @@ struct PGIEntry {
                  std::string_view roundTag, std::string_view resultTag);
 
     // Takes the offsets and the eight tag values of the game a reader holds.
-    // The offsets must fit 32 bits (the index refuses larger files).
     void fillFromGame(const Game& game);
 
     // Whether the record's byte range can be a game of a PGN file of this
@@ -90,11 +117,18 @@ struct PGIEntry {
         return gameStart >= 0 && gameEnd >= gameStart && gameEnd <= fileSize;
     }
 
-    // The 142-byte record of this entry.
-    void encode(std::span<std::uint8_t, pgiRecordSize> record) const;
-    // Replaces this entry by a record's contents; a text field without a
-    // terminator keeps its first width - 1 bytes.
-    void decode(std::span<const std::uint8_t, pgiRecordSize> record);
+    // The record of this entry in a format, in the first format.recordSize
+    // bytes of `record` (which holds at least that many). Version 1 keeps
+    // the low 32 bits of each offset: it is written only for databases whose
+    // offsets fit them.
+    void encode(std::span<std::uint8_t> record, PGIFormat format) const;
+    // Replaces this entry by a record's contents, read from the first
+    // format.recordSize bytes of `record`; a text field without a terminator
+    // keeps its first width - 1 bytes. An offset beyond 2^61 either way
+    // (no file is that large) is taken as 2^61 with its sign, so that the
+    // sum or difference of two offsets never overflows: such a range is
+    // damaged all the same.
+    void decode(std::span<const std::uint8_t> record, PGIFormat format);
 };
 
 // The sort order of an index: ECO, then Date, White, Black. False when all
@@ -116,6 +150,10 @@ inline void putI32(std::uint8_t* p, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
     for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
 }
+inline void putI64(std::uint8_t* p, std::int64_t value) {
+    const auto v = static_cast<std::uint64_t>(value);
+    for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
 inline std::uint16_t getU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -123,6 +161,11 @@ inline std::int32_t getI32(const std::uint8_t* p) {
     std::uint32_t v = 0;
     for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(p[k]) << (8 * k);
     return static_cast<std::int32_t>(v);
+}
+inline std::int64_t getI64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int k = 0; k < 8; ++k) v |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+    return static_cast<std::int64_t>(v);
 }
 
 }  // namespace gambix

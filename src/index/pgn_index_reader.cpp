@@ -19,47 +19,50 @@ PGNIndexReader::PGNIndexReader(const std::string& pgiPath)
 
 void PGNIndexReader::readHeader() {
     if (!pgiIn_.isOpen()) return;
-    // Only the count is used: the version and the size fields are taken as
-    // they are always written.
+    // The count and the format are used; the header size field is taken as
+    // it is always written.
     std::uint8_t header[pgiHeaderSize];
     const platform::Result<std::size_t> got = pgiIn_.readAt(header, pgiHeaderSize, 0);
     const bool whole = got && *got == pgiHeaderSize;
     entryCount_ = whole ? getI32(header + 4) : 0;
     if (whole) position_ = pgiHeaderSize;
     announced_ = true;
-    // A header that announces more records than the file holds (a write
-    // cut short, or any damage) would have every reader walk records that
-    // are not there.
-    damaged_ = whole && (entryCount_ < 0 || !holdsAnnouncedRecords());
+    // Records of a format not known cannot be told apart. A header that
+    // announces more records than the file holds (a write cut short, or any
+    // damage) would have every reader walk records that are not there.
+    const std::optional<PGIFormat> format =
+        whole ? pgiFormatOf(getU16(header), getU16(header + 2)) : pgiFormat1;
+    if (format) format_ = *format;
+    damaged_ = whole && (!format || entryCount_ < 0 || !holdsAnnouncedRecords());
     ready_ = entryCount_ > 0 && !damaged_;
 }
 
 // Reads the record at a file offset. Sequential reads go through a block
 // of records read ahead, so that walking a large index costs few reads.
 bool PGNIndexReader::readRecord(std::int64_t offset, PGIEntry& entry, Access access) {
+    const std::size_t recordSize = format_.recordSize;
     const auto blockEnd = readBlockStart_ + static_cast<std::int64_t>(readBlock_.size());
-    if (offset < readBlockStart_ || offset + static_cast<std::int64_t>(pgiRecordSize) > blockEnd) {
+    if (offset < readBlockStart_ || offset + static_cast<std::int64_t>(recordSize) > blockEnd) {
         const std::size_t want =
-            access == Access::sequential ? pgiRecordSize * recordsPerBlock : pgiRecordSize;
+            access == Access::sequential ? recordSize * recordsPerBlock : recordSize;
         readBlock_.resize(want);
         const platform::Result<std::size_t> got = pgiIn_.readAt(readBlock_.data(), want, offset);
         readBlock_.resize(got ? *got : 0);
         readBlockStart_ = offset;
-        if (readBlock_.size() < pgiRecordSize) return false;
+        if (readBlock_.size() < recordSize) return false;
     }
     const auto at = static_cast<std::size_t>(offset - readBlockStart_);
-    entry.decode(
-        std::span<const std::uint8_t, pgiRecordSize>(readBlock_.data() + at, pgiRecordSize));
+    entry.decode(std::span<const std::uint8_t>(readBlock_.data() + at, recordSize), format_);
     return true;
 }
 
 bool PGNIndexReader::readNextEntry(PGIEntry& entry) {
     if (!pgiIn_.isOpen()) return false;
     const std::int64_t limit = static_cast<std::int64_t>(pgiHeaderSize) +
-                               static_cast<std::int64_t>(pgiRecordSize) * entryCount_;
+                               static_cast<std::int64_t>(format_.recordSize) * entryCount_;
     if (position_ >= limit) return false;
     if (!readRecord(position_, entry, Access::sequential)) return false;
-    position_ += pgiRecordSize;
+    position_ += format_.recordSize;
     return true;
 }
 
@@ -67,31 +70,32 @@ std::size_t PGNIndexReader::readNextRecords(std::vector<std::uint8_t>& records) 
     records.clear();
     if (!pgiIn_.isOpen()) return 0;
     const std::int64_t limit = static_cast<std::int64_t>(pgiHeaderSize) +
-                               static_cast<std::int64_t>(pgiRecordSize) * entryCount_;
+                               static_cast<std::int64_t>(format_.recordSize) * entryCount_;
     if (position_ >= limit) return 0;
-    const auto announced = static_cast<std::size_t>(limit - position_) / pgiRecordSize;
-    records.resize(pgiRecordSize * recordsPerBlock);
+    const std::size_t recordSize = format_.recordSize;
+    const auto announced = static_cast<std::size_t>(limit - position_) / recordSize;
+    records.resize(recordSize * recordsPerBlock);
     const platform::Result<std::size_t> got =
         pgiIn_.readAt(records.data(), records.size(), position_);
-    const std::size_t whole = std::min(announced, (got ? *got : 0) / pgiRecordSize);
-    records.resize(whole * pgiRecordSize);
+    const std::size_t whole = std::min(announced, (got ? *got : 0) / recordSize);
+    records.resize(whole * recordSize);
     position_ += static_cast<std::int64_t>(records.size());
     return whole;
 }
 
 bool PGNIndexReader::readEntryAt(std::int64_t index, PGIEntry& entry) {
     if (!pgiIn_.isOpen() || index < 0 || index >= entryCount_) return false;
-    position_ =
-        static_cast<std::int64_t>(pgiHeaderSize) + static_cast<std::int64_t>(pgiRecordSize) * index;
+    position_ = static_cast<std::int64_t>(pgiHeaderSize) +
+                static_cast<std::int64_t>(format_.recordSize) * index;
     if (!readRecord(position_, entry, Access::single)) return false;
-    position_ += pgiRecordSize;
+    position_ += format_.recordSize;
     return true;
 }
 
 bool PGNIndexReader::holdsAnnouncedRecords() const {
     const std::int64_t needed =
         static_cast<std::int64_t>(pgiHeaderSize) +
-        static_cast<std::int64_t>(pgiRecordSize) * std::max<std::int32_t>(entryCount_, 0);
+        static_cast<std::int64_t>(format_.recordSize) * std::max<std::int32_t>(entryCount_, 0);
     return pgiIn_.isOpen() && pgiIn_.size() >= needed;
 }
 
@@ -157,10 +161,14 @@ bool PGNIndexReader::endRecordsFit(const std::string& pgnPath) {
     if (platform::fileKind(pgnPath) != platform::FileKind::regular || !pgn.open(pgnPath).ok())
         return true;
     const std::int64_t size = pgn.size();
+    // Version 1 is never written for a database past its offsets: such an
+    // index is of an older, smaller file, and cannot reach the games after
+    // its end.
+    if (format_ == pgiFormat1 && pgiFormatFor(size) != pgiFormat1) return false;
     auto fits = [&](std::int64_t index) {
         PGIEntry entry;
         const std::int64_t offset = static_cast<std::int64_t>(pgiHeaderSize) +
-                                    static_cast<std::int64_t>(pgiRecordSize) * index;
+                                    static_cast<std::int64_t>(format_.recordSize) * index;
         if (!readRecord(offset, entry, Access::single)) return true;
         if (entry.gameEnd > size) return false;
         if (entry.gameEnd == entry.gameStart) return true;

@@ -5,11 +5,11 @@
 // whether the header cannot hold (damaged()). Nothing is printed here: the
 // command that opens an index shows what was found. It is ready when the
 // file is open, not damaged and announces at least one record. Records are
-// then
-// read one after another (readNextEntry), by number (readEntryAt), or all
-// at once (loadAllEntries). Record i is always looked for at 76 + 142 * i,
-// whatever the header's own size fields say; a record beyond the end of
-// the file cannot be read.
+// then read one after another (readNextEntry), by number (readEntryAt), or
+// all at once (loadAllEntries). Record i is looked for at
+// 76 + recordSize * i, with the record size of the header's version (see
+// pgi_entry.h), whatever its own header size field says; a record beyond
+// the end of the file cannot be read.
 //
 // Paths are opened as given; messages show them upper-cased.
 #pragma once
@@ -45,12 +45,15 @@ class PGNIndexReader {
     // Why the file could not be opened, or the last read failed; nothing
     // otherwise.
     const std::optional<platform::Failure>& failure() const { return pgiIn_.failure(); }
-    // The header announces fewer than zero records or more than the file
-    // holds; such an index has its count announced, is reported as damaged
-    // and is never ready.
+    // The header names a version or record size not known, or one that
+    // does not fit its version, or announces fewer than zero records or more
+    // than the file holds; such an index has its count announced, is
+    // reported as damaged and is never ready.
     bool damaged() const { return damaged_; }
     // The file is long enough for every record its header announces.
     bool holdsAnnouncedRecords() const;
+    // The layout of the records (version 1 until a header names another).
+    PGIFormat format() const { return format_; }
 
     // The following read only from a reader whose file is open.
 
@@ -80,9 +83,10 @@ class PGNIndexReader {
 
     // Whether the first and the last record, in index order, fit the PGN
     // database at pgnPath: each range ends within the file and, unless it
-    // is empty, starts with '['. True when the database or a record cannot
-    // be read. Reads two records and two bytes; the position for
-    // readNextEntry stays where it was.
+    // is empty, starts with '['; and a version 1 index is not of a database
+    // too large for version 1 (it cannot reach the games past its offsets).
+    // True when the database or a record cannot be read. Reads two records
+    // and two bytes; the position for readNextEntry stays where it was.
     bool endRecordsFit(const std::string& pgnPath);
 
     // Stops using the file (ready becomes false).
@@ -111,6 +115,7 @@ class PGNIndexReader {
     bool damaged_ = false;
     bool outOfDate_ = false;
     std::int32_t entryCount_ = 0;
+    PGIFormat format_ = pgiFormat1;
 
     std::int64_t position_ = 0;            // offset of the next record
     std::vector<std::uint8_t> readBlock_;  // records read ahead

@@ -22,17 +22,17 @@ std::string nextTemporaryPath(const std::string& finalPath) {
 }
 }  // namespace
 
-PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath)
-    : pgnPath_(pgnPath), pgiPath_(indexPathFor(pgnPath)), pgiShown_(toUpper(pgiPath_)) {
+PGNIndexWriter::PGNIndexWriter(const std::string& pgnPath, std::int64_t mostEntries)
+    : pgnPath_(pgnPath),
+      pgiPath_(indexPathFor(pgnPath)),
+      pgiShown_(toUpper(pgiPath_)),
+      mostEntries_(mostEntries) {
     // The one look at the database before it is read: its size chooses
-    // whether it can be indexed at all, and its time becomes the index's,
-    // so that any change made from now on makes the database the newer.
-    // Taken before the file is opened, a change in between counts too.
+    // the index's format, and its time becomes the index's, so that any
+    // change made from now on makes the database the newer. Taken before
+    // the file is opened, a change in between counts too.
     databaseStatus_ = platform::fileStatus(pgnPath_).value();
-    if (databaseStatus_ && !databaseStatus_->isDirectory && databaseStatus_->size > INT32_MAX) {
-        tooLarge_ = true;
-        return;
-    }
+    if (databaseStatus_) format_ = pgiFormatFor(databaseStatus_->size);
     pgnIn_ = std::make_unique<GameChunkReader>();
     if (platform::Done opened = pgnIn_->open(pgnPath_); !opened) {
         pgnIn_.reset();
@@ -81,8 +81,8 @@ platform::Done PGNIndexWriter::commit() {
 
 void PGNIndexWriter::writeHeader(HeaderPlace place) {
     std::uint8_t header[pgiHeaderSize] = {};
-    putU16(header, pgiVersion);
-    putU16(header + 2, pgiRecordSize);
+    putU16(header, format_.version);
+    putU16(header + 2, format_.recordSize);
     putI32(header + 4, entryCount_);
     putI32(header + 8, static_cast<std::int32_t>(pgiHeaderSize));
     // A failed write is remembered by pgiOut_ and handed back by its close.
@@ -136,6 +136,10 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
         }
         std::size_t keptBegin = 0;
         for (std::size_t k = 0; k < chunk.entries.size(); ++k) {
+            if (entryCount_ >= mostEntries_) {
+                tooLarge_ = true;
+                return false;
+            }
             ++entryCount_;
             entries.push_back(chunk.entries[k]);
             if (keeping != nullptr) {
@@ -149,7 +153,7 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
         return true;
     };
     forEachGameChunk<ChunkEntries>(*pgnIn_, work, consume);
-    return !pgnIn_->failed();
+    return !tooLarge_ && !pgnIn_->failed();
 }
 
 platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const GameKeeping* keeping) {
@@ -170,6 +174,7 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const Gam
         std::optional<platform::Failure> failure = pgnIn_->failure();
         pgnIn_.reset();
         discardTemporary();
+        if (tooLarge_) return platform::reasonFailure("too many games", "index", pgnPath_);
         if (failure) return *failure;
         return platform::reasonFailure("", "read", pgnPath_);
     }
@@ -192,7 +197,8 @@ void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexPro
     // The records are encoded a block at a time on every thread and written
     // in order.
     const std::size_t count = order.size();
-    pgiOut_.reserve(0, static_cast<std::int64_t>(pgiHeaderSize + pgiRecordSize * count));
+    const std::size_t recordSize = format_.recordSize;
+    pgiOut_.reserve(0, static_cast<std::int64_t>(pgiHeaderSize + recordSize * count));
     std::size_t nextBlock = 0;
     platform::runOrderedPipeline<std::size_t, std::vector<std::uint8_t>>(
         threads, chunksInFlight(),
@@ -203,10 +209,11 @@ void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexPro
         },
         [&](const std::size_t& first, std::vector<std::uint8_t>& bytes) {
             const std::size_t end = std::min(count, first + recordsPerWrite);
-            bytes.resize(pgiRecordSize * (end - first));
+            bytes.resize(recordSize * (end - first));
             for (std::size_t j = first; j < end; ++j) {
-                entries[order[j]].encode(std::span<std::uint8_t, pgiRecordSize>(
-                    bytes.data() + pgiRecordSize * (j - first), pgiRecordSize));
+                entries[order[j]].encode(
+                    std::span<std::uint8_t>(bytes.data() + recordSize * (j - first), recordSize),
+                    format_);
             }
         },
         [&](const std::size_t& first, const std::vector<std::uint8_t>& bytes) {

@@ -13,6 +13,11 @@
 // index carries the modification time the database had when the writer was made, before it was
 // read, so that a database changed while it was being read is newer than its index.
 //
+// The database's size when the writer is made chooses the format (see
+// pgiFormatFor): version 1 byte for byte up to 2147483647 bytes, version 2
+// past that. The count of an index is 32 bits: a database of more games
+// than that is found too large while it is read, and no index is written.
+//
 // Nothing is printed here: generate() tells each step to the progress
 // callback of the command that runs it, and hands back what failed.
 //
@@ -57,16 +62,19 @@ struct GameKeeping {
 
 class PGNIndexWriter {
   public:
-    explicit PGNIndexWriter(const std::string& pgnPath);
+    // mostEntries is the most games an index takes; smaller only in tests.
+    explicit PGNIndexWriter(const std::string& pgnPath, std::int64_t mostEntries = pgiMostEntries);
     ~PGNIndexWriter();
     PGNIndexWriter(const PGNIndexWriter&) = delete;
     PGNIndexWriter& operator=(const PGNIndexWriter&) = delete;
 
     // Both files are open.
     bool ready() const { return ready_; }
-    // The PGN file is larger than 32-bit offsets can index, so no PGI file
-    // was created.
+    // generate() met more games than an index can hold, and wrote no PGI
+    // file.
     bool tooLarge() const { return tooLarge_; }
+    // The format the index is written in.
+    PGIFormat format() const { return format_; }
 
     // The PGI path upper-cased, as messages show it, and as given.
     const std::string& shownPath() const { return pgiShown_; }
@@ -85,9 +93,10 @@ class PGNIndexWriter {
     // the database could not be read to its end (operation "read", naming
     // the database; nothing written) or when the index could not be
     // written, closed or put in place (naming the file that call was
-    // given); the previous index stays in the last two cases. An index of
-    // no game is written too (entryCount() 0). keeping, when given, is
-    // told every game read (see GameKeeping).
+    // given); the previous index stays in the last two cases, and when the
+    // database holds too many games (tooLarge(), operation "index", nothing
+    // written). An index of no game is written too (entryCount() 0).
+    // keeping, when given, is told every game read (see GameKeeping).
     platform::Done generate(const IndexProgress& progress, const GameKeeping* keeping = nullptr);
 
   private:
@@ -113,6 +122,8 @@ class PGNIndexWriter {
     platform::OutputFile pgiOut_;
     bool ready_ = false;
     bool tooLarge_ = false;
+    std::int64_t mostEntries_;
+    PGIFormat format_ = pgiFormat1;
     std::int32_t entryCount_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <optional>
 #include <string>
 
 #include "index/index.h"
@@ -54,48 +56,138 @@ TEST(PGIEntry, SetTagsClearsWholeFieldsAndLeavesOffsets) {
     EXPECT_EQ(e.gameEnd, 9);
 }
 
+// The text fields of both versions: the same widths and order, after the
+// two offsets (8 bytes of them in version 1, 16 in version 2).
+template <std::size_t N>
+void putTexts(std::array<std::uint8_t, N>& expected, std::size_t textsAt) {
+    auto put = [&](std::size_t at, std::string_view text) {
+        for (std::size_t k = 0; k < text.size(); ++k)
+            expected[textsAt + at + k] = static_cast<std::uint8_t>(text[k]);
+    };
+    put(0, "White");
+    put(32, "Black");
+    put(64, "Site");
+    put(84, "Event");
+    put(100, "1999.12.31");
+    put(112, "R1");
+    put(116, "B20");
+    put(126, "1-0");
+}
+
 TEST(PGIEntry, RecordBytesAreTheDocumentedLayout) {
     PGIEntry e = entryWith("B20", "1999.12.31", "White", "Black", "Site", "Event", "R1", "1-0");
     e.gameStart = 0x01020304;
     e.gameEnd = -2;
-    std::array<std::uint8_t, pgiRecordSize> record{};
+    std::array<std::uint8_t, 142> record{};
     record.fill(0xAA);
-    e.encode(record);
-    std::array<std::uint8_t, pgiRecordSize> expected{};
-    auto put = [&](std::size_t at, std::string_view text) {
-        for (std::size_t k = 0; k < text.size(); ++k)
-            expected[at + k] = static_cast<std::uint8_t>(text[k]);
-    };
+    e.encode(record, pgiFormat1);
+    std::array<std::uint8_t, 142> expected{};
     expected[0] = 0x04, expected[1] = 0x03, expected[2] = 0x02, expected[3] = 0x01;
     expected[4] = 0xFE, expected[5] = 0xFF, expected[6] = 0xFF, expected[7] = 0xFF;
-    put(8, "White");
-    put(40, "Black");
-    put(72, "Site");
-    put(92, "Event");
-    put(108, "1999.12.31");
-    put(120, "R1");
-    put(124, "B20");
-    put(134, "1-0");
+    putTexts(expected, 8);
     EXPECT_EQ(record, expected);
 
     PGIEntry back;
-    back.decode(record);
+    back.decode(record, pgiFormat1);
     EXPECT_EQ(back.gameStart, e.gameStart);
     EXPECT_EQ(back.gameEnd, e.gameEnd);
     EXPECT_TRUE(sameHeader(back, e));
     EXPECT_EQ(back.result.view(), "1-0");
 }
 
+TEST(PGIEntry, Version2RecordHoldsSixtyFourBitOffsets) {
+    PGIEntry e = entryWith("B20", "1999.12.31", "White", "Black", "Site", "Event", "R1", "1-0");
+    e.gameStart = 0x0102030405060708;  // past 4 GiB: the high half must survive
+    e.gameEnd = -2;
+    // One byte more than the record: encode writes its 150 bytes, no more.
+    std::array<std::uint8_t, 151> record{};
+    record.fill(0xAA);
+    e.encode(record, pgiFormat2);
+    std::array<std::uint8_t, 151> expected{};
+    for (std::size_t k = 0; k < 8; ++k) expected[k] = static_cast<std::uint8_t>(8 - k);
+    for (std::size_t k = 9; k < 16; ++k) expected[k] = 0xFF;
+    expected[8] = 0xFE;
+    putTexts(expected, 16);
+    expected[150] = 0xAA;
+    EXPECT_EQ(record, expected);
+
+    PGIEntry back;
+    back.decode(record, pgiFormat2);
+    EXPECT_EQ(back.gameStart, e.gameStart);
+    EXPECT_EQ(back.gameEnd, e.gameEnd);
+    EXPECT_TRUE(sameHeader(back, e));
+    EXPECT_EQ(back.result.view(), "1-0");
+}
+
+TEST(PGIEntry, DecodedOffsetsStayWhereTheirDifferenceCannotOverflow) {
+    // Offsets no file has: the range is still outside every file, and
+    // end - start is still a number.
+    struct Case {
+        const char* name;
+        std::int64_t start, end;
+        std::int64_t decodedStart, decodedEnd;
+    };
+    constexpr std::int64_t bound = std::int64_t{1} << 61;
+    const Case cases[] = {
+        {"largest and smallest", INT64_MIN, INT64_MAX, -bound, bound},
+        {"just past the bound", bound + 1, -bound - 1, bound, -bound},
+        {"at the bound", bound, -bound, bound, -bound},
+        {"past 4 GiB, kept", 5'000'000'000, 5'000'000'100, 5'000'000'000, 5'000'000'100},
+    };
+    for (const Case& c : cases) {
+        std::array<std::uint8_t, 150> record{};
+        putI64(record.data(), c.start);
+        putI64(record.data() + 8, c.end);
+        PGIEntry e;
+        e.decode(record, pgiFormat2);
+        EXPECT_EQ(e.gameStart, c.decodedStart) << c.name;
+        EXPECT_EQ(e.gameEnd, c.decodedEnd) << c.name;
+        EXPECT_EQ(e.rangeLiesWithin(INT64_MAX / 2),
+                  c.start >= 0 && c.end >= c.start && c.end <= INT64_MAX / 2)
+            << c.name;
+    }
+}
+
+TEST(PGIFormat, VersionFollowsTheDatabaseSize) {
+    EXPECT_EQ(pgiFormatFor(0), pgiFormat1);
+    EXPECT_EQ(pgiFormatFor(2147483647), pgiFormat1);
+    EXPECT_EQ(pgiFormatFor(2147483648), pgiFormat2);
+    EXPECT_EQ(pgiFormatFor(std::int64_t{5} << 30), pgiFormat2);
+    EXPECT_EQ(pgiFormat1.recordSize, 142);
+    EXPECT_EQ(pgiFormat2.recordSize, 150);
+}
+
+TEST(PGIFormat, OnlyTheTwoKnownHeadersAreFormats) {
+    struct Case {
+        std::uint16_t version, recordSize;
+        bool known;
+    };
+    const Case cases[] = {{1, 142, true},  {2, 150, true},  {1, 150, false}, {2, 142, false},
+                          {3, 150, false}, {0, 142, false}, {0, 0, false},   {65535, 142, false}};
+    for (const Case& c : cases) {
+        const std::optional<PGIFormat> format = pgiFormatOf(c.version, c.recordSize);
+        EXPECT_EQ(format.has_value(), c.known) << c.version << "/" << c.recordSize;
+        if (format) {
+            EXPECT_EQ(format->version, c.version);
+            EXPECT_EQ(format->recordSize, c.recordSize);
+        }
+    }
+}
+
 TEST(PGIEntry, DecodingAnUnterminatedFieldKeepsWidthMinusOne) {
-    std::array<std::uint8_t, pgiRecordSize> record{};
-    for (std::size_t k = 8; k < 40; ++k) record[k] = 'x';     // white, no zero
-    for (std::size_t k = 124; k < 142; ++k) record[k] = 'e';  // eco and result
-    PGIEntry e;
-    e.decode(record);
-    EXPECT_EQ(e.white.view(), std::string(31, 'x'));
-    EXPECT_EQ(e.eco.view(), std::string(9, 'e'));
-    EXPECT_EQ(e.result.view(), std::string(7, 'e'));
-    EXPECT_EQ(e.black.view(), "");
+    for (const PGIFormat format : {pgiFormat1, pgiFormat2}) {
+        const std::size_t texts = 2 * format.offsetWidth();
+        std::array<std::uint8_t, 150> record{};
+        for (std::size_t k = texts; k < texts + 32; ++k) record[k] = 'x';  // white, no zero
+        for (std::size_t k = texts + 116; k < format.recordSize; ++k)
+            record[k] = 'e';  // eco and result
+        PGIEntry e;
+        e.decode(record, format);
+        EXPECT_EQ(e.white.view(), std::string(31, 'x')) << format.version;
+        EXPECT_EQ(e.eco.view(), std::string(9, 'e')) << format.version;
+        EXPECT_EQ(e.result.view(), std::string(7, 'e')) << format.version;
+        EXPECT_EQ(e.black.view(), "") << format.version;
+    }
 }
 
 TEST(PGIEntry, PrecedesComparesEcoDateWhiteBlackAsBytes) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,8 +38,16 @@ std::string le32(std::uint32_t v) {
     return s;
 }
 
-std::string headerBytes(std::uint32_t count) {
-    std::string h = std::string("\x01\x00\x8e\x00", 4) + le32(count) + le32(76);
+std::string le64(std::uint64_t v) {
+    std::string s;
+    for (int k = 0; k < 8; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    return s;
+}
+
+std::string headerBytes(std::uint32_t count, std::uint16_t version = 1,
+                        std::uint16_t recordSize = 142) {
+    std::string h =
+        le32(version | static_cast<std::uint32_t>(recordSize) << 16) + le32(count) + le32(76);
     h.append(64, '\0');
     return h;
 }
@@ -49,6 +58,12 @@ std::string recordBytes(std::uint32_t start, std::uint32_t end,
     r.append(134, '\0');
     for (auto& [at, text] : texts) r.replace(at, text.size(), text);
     return r;
+}
+
+// A version 2 record with no texts.
+std::string record2Bytes(std::int64_t start, std::int64_t end) {
+    return le64(static_cast<std::uint64_t>(start)) + le64(static_cast<std::uint64_t>(end)) +
+           std::string(134, '\0');
 }
 
 std::string buildIndex(const std::string& pgn, std::string* console = nullptr) {
@@ -117,9 +132,9 @@ std::string literalIndexBytes(const std::string& pgn) {
     while (reader.readNextGame(in, game)) entries.emplace_back().fillFromGame(game);
     std::string bytes = headerBytes(static_cast<std::uint32_t>(entries.size()));
     for (std::uint32_t k : testing::literalInsertionOrder(entries)) {
-        std::uint8_t record[pgiRecordSize];
-        entries[k].encode(std::span<std::uint8_t, pgiRecordSize>(record, pgiRecordSize));
-        bytes.append(reinterpret_cast<const char*>(record), pgiRecordSize);
+        std::uint8_t record[142];
+        entries[k].encode(record, pgiFormat1);
+        bytes.append(reinterpret_cast<const char*>(record), sizeof record);
     }
     return bytes;
 }
@@ -207,6 +222,43 @@ TEST(PGNIndexBuild, ADatabaseThatCannotBeReadIsAFailedReadOfIt) {
     EXPECT_EQ(built.failure().text(), "line longer than 64 MiB");
     EXPECT_EQ(capture.text(), "");
     EXPECT_FALSE(std::filesystem::exists(indexPathFor(pgn)));
+}
+
+// The count of an index is 32 bits: a database of more games than an index
+// holds is found out while it is read, and nothing is written. The limit
+// is lowered to the games of a small database.
+TEST(PGNIndexBuild, MoreGamesThanAnIndexHoldsWritesNoIndex) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    writeFile(pgn, manyGames(2));
+    const std::string old = buildIndex(pgn);
+    writeFile(pgn, manyGames(3));
+    {
+        ConsoleCapture capture;
+        PGNIndexWriter writer(pgn, 2);
+        ASSERT_TRUE(writer.ready());
+        EXPECT_FALSE(generateIndex(writer));
+        EXPECT_TRUE(writer.tooLarge());
+        // The caller names the database; nothing else is told.
+        EXPECT_EQ(capture.text().find("Error"), std::string::npos) << capture.text();
+        EXPECT_EQ(capture.text().find("Sorting"), std::string::npos) << capture.text();
+        EXPECT_EQ(capture.exitStatus(), 0);
+    }
+    EXPECT_EQ(readFile(dir.file("games.pgi")), old);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"games.pgi", "games.pgn"}));
+    {
+        PGNIndexWriter writer(pgn, 2);
+        const platform::Done built = writer.generate([](IndexStep, std::int64_t) {});
+        ASSERT_FALSE(built.ok());
+        EXPECT_STREQ(built.failure().operation, "index");
+        EXPECT_EQ(built.failure().path, pgn);
+    }
+    // As many games as the index holds are indexed.
+    ConsoleCapture capture;
+    PGNIndexWriter writer(pgn, 3);
+    EXPECT_TRUE(generateIndex(writer));
+    EXPECT_FALSE(writer.tooLarge());
+    EXPECT_EQ(readFile(dir.file("games.pgi")).size(), 76u + 3 * 142u);
 }
 
 TEST(PGNIndexBuild, CountsAndSizesAcrossWriteBlocks) {
@@ -444,13 +496,23 @@ TEST_F(PGNIndexRead, DamagedHeaders) {
         {"announces more than it holds", headerBytes(12) + full.substr(76), 12, true},
         {"2^31-1 records in 76 bytes", headerBytes(0x7FFFFFFFu), 2147483647, true},
         {"one byte short", full.substr(0, full.size() - 1), 10, true},
+        // Records of a format not known cannot be found, however many
+        // bytes the file holds.
+        {"version 2 with records of 142 bytes", headerBytes(10, 2, 142) + full.substr(76), 10,
+         true},
+        {"version 1 with records of 150 bytes", headerBytes(10, 1, 150) + full.substr(76), 10,
+         true},
+        {"version 3", headerBytes(10, 3, 150) + full.substr(76) + std::string(80, '\0'), 10, true},
+        {"version 0", headerBytes(10, 0, 142) + full.substr(76), 10, true},
+        {"version 2 with room for its 150-byte records", headerBytes(9, 2, 150) + full.substr(76),
+         9, false},
     };
     for (const Case& c : cases) {
         writeFile(pgi, c.bytes);
         ConsoleCapture capture;
         PGNIndexReader index(pgi);
         announceIndex(index);
-        EXPECT_FALSE(index.ready()) << c.name;
+        EXPECT_EQ(index.ready(), !c.damaged && c.announced > 0) << c.name;
         EXPECT_EQ(index.damaged(), c.damaged) << c.name;
         std::string expected = "TEN.PGI has " + std::to_string(c.announced) + " entries.\n";
         if (c.damaged)
@@ -538,6 +600,145 @@ TEST(OpenIndexFor, DistrustsAnIndexWhoseEndRecordsDoNotFitItsDatabase) {
                 << k.name;
         }
     }
+}
+
+// The entries of threeGames in file order, as a reader gives them.
+std::vector<PGIEntry> entriesOf(const std::string& pgn) {
+    std::vector<PGIEntry> entries;
+    TextReader in;
+    EXPECT_TRUE(in.open(pgn).ok());
+    PGNGameReader reader;
+    Game game;
+    while (reader.readNextGame(in, game)) entries.emplace_back().fillFromGame(game);
+    return entries;
+}
+
+std::string indexBytes(const std::vector<PGIEntry>& entries, PGIFormat format) {
+    std::string bytes =
+        headerBytes(static_cast<std::uint32_t>(entries.size()), format.version, format.recordSize);
+    for (const PGIEntry& e : entries) {
+        std::uint8_t record[pgiLargestRecordSize];
+        e.encode(record, format);
+        bytes.append(reinterpret_cast<const char*>(record), format.recordSize);
+    }
+    return bytes;
+}
+
+void writeFreshIndex(const std::string& pgi, const std::string& bytes, const std::string& pgn) {
+    writeFile(pgi, bytes);
+    std::filesystem::last_write_time(
+        pgi, std::filesystem::last_write_time(pgn) + std::chrono::seconds(10));
+}
+
+// A version 2 index of a small database is read as its version 1 index is:
+// the same entries, in order, by number and all at once.
+TEST(OpenIndexFor, ReadsAVersion2IndexAsItsVersion1Twin) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    const std::string pgi = dir.file("games.pgi");
+    writeFile(pgn, threeGames);
+    const std::vector<PGIEntry> entries = entriesOf(pgn);
+    ASSERT_EQ(entries.size(), 3u);
+    for (const PGIFormat format : {pgiFormat1, pgiFormat2}) {
+        writeFreshIndex(pgi, indexBytes(entries, format), pgn);
+        ConsoleCapture capture;
+        auto index = openAnnouncedIndexFor(pgn);
+        ASSERT_TRUE(index->ready()) << format.version << ": " << capture.text();
+        EXPECT_EQ(index->format(), format);
+        EXPECT_TRUE(capture.text().ends_with("/GAMES.PGI has 3 entries.\n")) << capture.text();
+        PGIEntry e;
+        for (const PGIEntry& expected : entries) {
+            ASSERT_TRUE(index->readNextEntry(e)) << format.version;
+            EXPECT_EQ(e.gameStart, expected.gameStart) << format.version;
+            EXPECT_EQ(e.gameEnd, expected.gameEnd) << format.version;
+            EXPECT_TRUE(sameHeader(e, expected)) << format.version;
+            EXPECT_EQ(e.result.view(), expected.result.view()) << format.version;
+        }
+        EXPECT_FALSE(index->readNextEntry(e)) << format.version;
+        ASSERT_TRUE(index->readEntryAt(1, e)) << format.version;
+        EXPECT_EQ(e.gameStart, 43) << format.version;
+        std::vector<std::uint8_t> block;
+        EXPECT_EQ(index->readNextRecords(block), 1u) << format.version;
+        EXPECT_EQ(block.size(), format.recordSize) << format.version;
+        index->loadAllEntries();
+        ASSERT_EQ(index->entryList().size(), 3u) << format.version;
+        EXPECT_EQ(index->entryList()[2].gameStart, 85) << format.version;
+        EXPECT_EQ(index->entryList()[2].gameEnd, 102) << format.version;
+    }
+}
+
+// Version 2 offsets are judged whole: one past 4 GiB whose low 32 bits
+// would fit, or a negative one, does not fit the database.
+TEST(OpenIndexFor, DistrustsVersion2EndRecordsPastTheFileOrNegative) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    const std::string pgi = dir.file("games.pgi");
+    writeFile(pgn, threeGames);  // 105 bytes, games at 0, 43 and 85
+    constexpr std::int64_t four = std::int64_t{1} << 32;
+    const std::string a = record2Bytes(0, 40), c = record2Bytes(85, 102);
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        bool used;
+    };
+    const Case cases[] = {
+        {"both ends fit", {a, c}, true},
+        {"past 4 GiB, a game in the low half", {a, record2Bytes(four + 85, four + 102)}, false},
+        {"starts past 4 GiB, ends within", {record2Bytes(four, 40), c}, false},
+        {"ends past 4 GiB", {a, record2Bytes(85, four + 102)}, false},
+        {"negative start", {record2Bytes(-1, 40), c}, false},
+        {"negative, a game in the low half", {a, record2Bytes(85 - four, 102)}, false},
+        {"the most negative start", {a, record2Bytes(INT64_MIN, 102)}, false},
+        {"the largest end", {a, record2Bytes(85, INT64_MAX)}, false},
+    };
+    for (const Case& k : cases) {
+        std::string bytes = headerBytes(static_cast<std::uint32_t>(k.records.size()), 2, 150);
+        for (const std::string& r : k.records) bytes += r;
+        writeFreshIndex(pgi, bytes, pgn);
+        ConsoleCapture capture;
+        auto index = openAnnouncedIndexFor(pgn);
+        EXPECT_EQ(index->ready(), k.used) << k.name;
+        EXPECT_EQ(index->outOfDate(), !k.used) << k.name;
+        EXPECT_EQ(capture.text().ends_with("/GAMES.PGI is out of date; it will not be used.\n"),
+                  !k.used)
+            << k.name << ": " << capture.text();
+    }
+}
+
+// A database one byte past 2147483647 gets version 2, and a version 1
+// index of it, however fresh, is of an older file: it cannot reach what
+// lies past its offsets. The databases are sparse files: the three games
+// and then a hole, so nothing of 2 GiB is written or read.
+TEST(OpenIndexFor, TheVersionFollowsTheDatabaseSizeAtTwoGibibytes) {
+    TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    const std::string pgi = dir.file("games.pgi");
+    writeFile(pgn, threeGames);
+    const std::vector<PGIEntry> entries = entriesOf(pgn);
+    struct Case {
+        std::uintmax_t size;
+        PGIFormat written;
+        bool version1Used, version2Used;
+    };
+    const Case cases[] = {{2147483647u, pgiFormat1, true, true},
+                          {2147483648u, pgiFormat2, false, true}};
+    for (const Case& c : cases) {
+        std::filesystem::resize_file(pgn, c.size);
+        {
+            PGNIndexWriter writer(pgn);
+            ASSERT_TRUE(writer.ready()) << c.size;
+            EXPECT_EQ(writer.format(), c.written) << c.size;
+        }
+        for (const PGIFormat format : {pgiFormat1, pgiFormat2}) {
+            writeFreshIndex(pgi, indexBytes(entries, format), pgn);
+            ConsoleCapture capture;
+            auto index = openAnnouncedIndexFor(pgn);
+            const bool used = format == pgiFormat1 ? c.version1Used : c.version2Used;
+            EXPECT_EQ(index->ready(), used) << c.size << " v" << format.version;
+            EXPECT_EQ(index->outOfDate(), !used) << c.size << " v" << format.version;
+        }
+    }
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"games.pgi", "games.pgn"}));
 }
 
 TEST(OpenIndexFor, NamesTheIndexBesideItsDatabase) {

@@ -169,7 +169,9 @@ void reportUnopenedIndexWriter(const PGNIndexWriter& writer);
 // reasons when it fails, "Did not find any game entries. ..." for an index
 // of no game, "Index has been successfully completed." otherwise. True when
 // the index was put in place; false, with nothing told, for a writer that
-// is not ready. keeping, when given, is told every game (see GameKeeping).
+// is not ready, or for one that met more games than an index holds
+// (tooLarge; the caller tells that). keeping, when given, is told every
+// game (see GameKeeping).
 bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping = nullptr);
 
 // --- Outputs that would overwrite inputs ------------------------------------

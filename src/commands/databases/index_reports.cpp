@@ -63,6 +63,8 @@ bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping) {
         }
     };
     const platform::Done built = writer.generate(progress, keeping);
+    // The caller names the database that holds too many games.
+    if (writer.tooLarge()) return false;
     if (!built && std::string_view(built.failure().operation) == "read") {
         // Nothing was written: the previous index (or none) stays.
         reportFailure(built.failure());

@@ -54,14 +54,16 @@ bool readGameRange(const PGIEntry& entry, const FilterDatabase& database,
     return true;
 }
 
-void copyBlock(const RecordBlock& block, const FilterDatabase& database, const RecordTest& test,
-               CopiedGames& out) {
+void copyBlock(const RecordBlock& block, PGIFormat format, const FilterDatabase& database,
+               const RecordTest& test, CopiedGames& out) {
     out.games.clear();
     out.bytes.clear();
+    const std::size_t recordSize = format.recordSize;
     PGIEntry entry;
     for (std::size_t i = 0; i < block.count; ++i) {
-        entry.decode(std::span<const std::uint8_t, pgiRecordSize>(
-            block.records.data() + i * pgiRecordSize, pgiRecordSize));
+        entry.decode(
+            std::span<const std::uint8_t>(block.records.data() + i * recordSize, recordSize),
+            format);
         if (!test(entry)) continue;
         const std::int64_t n = static_cast<std::int64_t>(entry.gameEnd) - entry.gameStart;
         if (n > 0 && out.bytes.size() + static_cast<std::size_t>(n) > blockGameBytes) {
@@ -92,7 +94,9 @@ long copyFromIndexInOrder(PGNIndexReader& index, FilterDatabase& database,
             records += static_cast<std::int64_t>(block.count);
             return block.count > 0;
         },
-        [&](RecordBlock& block, CopiedGames& out) { copyBlock(block, database, test, out); },
+        [&](RecordBlock& block, CopiedGames& out) {
+            copyBlock(block, index.format(), database, test, out);
+        },
         [&](RecordBlock&, CopiedGames& out) {
             lines.clear();
             std::size_t from = 0;

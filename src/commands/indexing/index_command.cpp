@@ -30,10 +30,9 @@ void indexCommand(const DatabasePath& database,
         if (!index.ready()) printFailure("Error generating PGI file for %s\n", shown.c_str());
     } else {
         PGNIndexWriter index(path);
-        if (index.tooLarge()) {
-            printFailure("%s is too large to be indexed.\n", shown.c_str());
-        } else if (index.ready()) {
-            generateIndex(index);
+        if (index.ready()) {
+            if (!generateIndex(index) && index.tooLarge())
+                printFailure("%s is too large to be indexed.\n", shown.c_str());
         } else {
             reportUnopenedIndexWriter(index);
             printFailure("Error generating PGI file for %s\n", shown.c_str());

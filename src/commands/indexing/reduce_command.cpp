@@ -85,10 +85,6 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
         return asIndex.path();
     }
     PGNIndexWriter build(inPath);
-    if (build.tooLarge()) {
-        printFailure("%s is too large to be indexed.\n", in.shown.c_str());
-        return std::nullopt;
-    }
     if (!build.ready()) {
         reportUnopenedIndexWriter(build);
         return std::nullopt;
@@ -106,6 +102,7 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
             built.ranges.emplace_back(entry.gameStart, entry.gameEnd);
         }};
     const bool written = generateIndex(build, &keeping);
+    if (build.tooLarge()) printFailure("%s is too large to be indexed.\n", in.shown.c_str());
     // An index that could not be written leaves the previous one (or none)
     // in its place, which must not be read as the new one.
     if (!written) return std::nullopt;

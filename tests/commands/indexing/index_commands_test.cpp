@@ -29,31 +29,6 @@ const std::string twoGames =
     "[White \"Ann\"]\r\n[ECO \"B20\"]\r\n\r\n1. e4 c5 *\r\n\r\n"
     "[White \"Ben\"]\r\n[ECO \"A00\"]\r\n\r\n1. a3 *\r\n\r\n";
 
-TEST(IndexCommand, RefusesADatabaseBeyondThirtyTwoBitOffsets) {
-    TempDir dir;
-    const std::string big = dir.file("big.pgn");
-    {
-        std::ofstream out(big, std::ios::binary);
-        out << "[White \"A\"]\r\n\r\n1. e4 *\r\n\r\n";
-    }
-    std::filesystem::resize_file(big, 2147483648ull);  // sparse: one byte beyond the limit
-    {
-        ConsoleCapture capture;
-        indexCommand(DatabasePath(big), std::nullopt);
-        EXPECT_EQ(capture.text(), upper(big) + " is too large to be indexed.\n");
-        EXPECT_EQ(capture.exitStatus(), 1);
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir.file("big.pgi")));
-    ConsoleCapture capture;
-    reduceCommand(DatabasePath(big), dir.file("out.pgn"));
-    EXPECT_EQ(capture.text(), "An Index (PGI) file could not be found for " + big +
-                                  "\nCreating PGI file...\n" + upper(big) +
-                                  " is too large to be indexed.\n");
-    EXPECT_EQ(capture.exitStatus(), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("big.pgi")));
-    EXPECT_EQ(readFile(dir.file("out.pgn")), "");
-}
-
 TEST(IndexCommand, APgiPathIsOpenedForReadingOnly) {
     TempDir dir;
     writeFile(dir.file("g.pgn"), twoGames);
