@@ -4,6 +4,7 @@
 
 #include "base/base.h"
 #include "index/insertion_order.h"
+#include "index/insertion_runs.h"
 #include "index/pgn_index_reader.h"
 #include "pgn/pgn.h"
 #include "support/support.h"
@@ -125,14 +126,20 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
             out.keptEnd.push_back(out.kept.size());
         }
     };
+    // The entries the memory budget holds; more are sorted in runs, this
+    // many at a time.
+    const RunLimits limits = runLimitsFor(memoryBudget());
+    runs_.reset();
     const auto consume = [&](const GameChunk&, const ChunkEntries& chunk) {
         // Real games take some 500 to 1000 bytes each; room for one per 512
         // bytes spares the copies of a growing list, and pages never used
         // are never touched. It is taken with the first game, so that a
         // file without any (one endless line) costs no room.
         if (entries.capacity() == 0 && !chunk.entries.empty() && databaseStatus_) {
-            entries.reserve(static_cast<std::size_t>(
-                std::max<std::int64_t>(databaseStatus_->size, 0) / 512 + 16));
+            entries.reserve(std::min(
+                static_cast<std::size_t>(std::max<std::int64_t>(databaseStatus_->size, 0) / 512 +
+                                         16),
+                limits.runEntries));
         }
         std::size_t keptBegin = 0;
         for (std::size_t k = 0; k < chunk.entries.size(); ++k) {
@@ -141,6 +148,10 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
                 return false;
             }
             ++entryCount_;
+            if (entries.size() == limits.runEntries) {
+                if (!runs_) runs_ = std::make_unique<InsertionRuns>(limits, workerThreads());
+                runs_->addRun(entries);
+            }
             entries.push_back(chunk.entries[k]);
             if (keeping != nullptr) {
                 const std::string_view all(chunk.kept);
@@ -179,17 +190,35 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const Gam
         return platform::reasonFailure("", "read", pgnPath_);
     }
     pgnIn_.reset();
-    sortAndWrite(entries, progress);
+    if (platform::Done sorted = sortAndWrite(entries, progress); !sorted) {
+        runs_.reset();
+        discardTemporary();
+        return sorted;
+    }
 
     if (entryCount_ > 0) writeHeader(HeaderPlace::overwrite);
     // An index of no game is a valid index too, and replaces the old one.
     return commit();
 }
 
-void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress) {
+platform::Done PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries,
+                                            const IndexProgress& progress) {
     const int threads = workerThreads();
     const std::int64_t started = platform::secondsNow();
     progress(IndexStep::sortStarted, 0);
+    if (runs_) {
+        runs_->addRun(entries);
+        runs_->finishRuns();
+        entries.shrink_to_fit();
+        if (runs_->failure()) {
+            runFailed_ = true;
+            return *runs_->failure();
+        }
+        // The steps of the sort as the sort in memory tells them.
+        for (std::int64_t i = 200; i < entryCount_; i += 200) progress(IndexStep::sorting, i);
+        progress(IndexStep::sorted, platform::secondsNow() - started);
+        return mergeAndWrite(progress);
+    }
     const std::vector<std::uint32_t> order = binaryInsertionOrder(
         entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); }, threads);
     progress(IndexStep::sorted, platform::secondsNow() - started);
@@ -228,6 +257,39 @@ void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexPro
     progress(IndexStep::written, entryCount_);
     entries.clear();
     entries.shrink_to_fit();
+    return {};
+}
+
+// Writes the records as the merge of the runs hands them on, a block at a
+// time.
+platform::Done PGNIndexWriter::mergeAndWrite(const IndexProgress& progress) {
+    const std::size_t recordSize = format_.recordSize;
+    pgiOut_.reserve(0, static_cast<std::int64_t>(pgiHeaderSize) +
+                           static_cast<std::int64_t>(recordSize) * entryCount_);
+    std::vector<std::uint8_t> block(recordSize * recordsPerWrite);
+    std::size_t inBlock = 0;
+    std::int64_t placed = 0;
+    const platform::Done merged = runs_->merge([&](const PGIEntry& entry) {
+        entry.encode(std::span<std::uint8_t>(block.data() + recordSize * inBlock, recordSize),
+                     format_);
+        ++placed;
+        if (placed % 100 == 0) progress(IndexStep::writing, placed);
+        if (++inBlock == recordsPerWrite) {
+            // A failed write is remembered by pgiOut_ and handed back by its
+            // close.
+            (void)pgiOut_.write(block.data(), block.size());
+            inBlock = 0;
+        }
+    });
+    if (!merged) {
+        runFailed_ = !runs_->memoryTooSmall();
+        memoryTooSmall_ = runs_->memoryTooSmall();
+        return merged;
+    }
+    (void)pgiOut_.write(block.data(), recordSize * inBlock);
+    runs_.reset();
+    progress(IndexStep::written, entryCount_);
+    return {};
 }
 
 }  // namespace gambix

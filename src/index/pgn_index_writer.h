@@ -7,7 +7,9 @@
 // the header and the records, and renames the finished file to its final
 // name. The games are read and their entries made on every thread of the
 // run (workerThreads), in chunks of the file taken in file order, and the
-// sort uses them too: the file is the same at every thread count. Until then the previous index (or
+// sort uses them too: the file is the same at every thread count. Entries
+// beyond what the memory budget holds are sorted in runs on disk
+// (insertion_runs.h), into the very same file. Until then the previous index (or
 // none) stays in place, so neither a failed or interrupted build nor a reader at the same moment
 // ever meets a half-written index. A file never finished is removed by the destructor. The finished
 // index carries the modification time the database had when the writer was made, before it was
@@ -39,6 +41,7 @@
 namespace gambix {
 
 class GameChunkReader;
+class InsertionRuns;
 struct Game;
 
 // The steps of an index build, in the order they come, each with its
@@ -99,13 +102,20 @@ class PGNIndexWriter {
     // keeping, when given, is told every game read (see GameKeeping).
     platform::Done generate(const IndexProgress& progress, const GameKeeping* keeping = nullptr);
 
+    // After a failed generate(): the failure was one of a run file of the
+    // sort (its path named), or the memory budget (memoryBudget()) could
+    // not hold what the sort needs.
+    bool runFailed() const { return runFailed_; }
+    bool memoryTooSmall() const { return memoryTooSmall_; }
+
   private:
     enum class HeaderPlace { append, overwrite };
 
     // Reads every game into entries; false when reading stopped early.
     bool readEntries(std::vector<PGIEntry>& entries, const IndexProgress& progress,
                      const GameKeeping* keeping);
-    void sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress);
+    platform::Done sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress);
+    platform::Done mergeAndWrite(const IndexProgress& progress);
     void writeHeader(HeaderPlace place);
     platform::Done commit();
     void discardTemporary();
@@ -125,6 +135,10 @@ class PGNIndexWriter {
     std::int64_t mostEntries_;
     PGIFormat format_ = pgiFormat1;
     std::int32_t entryCount_ = 0;
+    // The sort in runs, once the entries are more than memory may hold.
+    std::unique_ptr<InsertionRuns> runs_;
+    bool runFailed_ = false;
+    bool memoryTooSmall_ = false;
 };
 
 }  // namespace gambix

@@ -25,7 +25,7 @@ Done OutputFile::createNew(const std::string& path) { return open(path, O_EXCL);
 
 Done OutputFile::openStandardOutput() {
     (void)close();
-    path_ = "-";
+    path_.assign(1, '-');  // (a string literal trips a false -Wrestrict of g++ 12)
     writeFailed_ = false;
     failure_.reset();
     fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);

@@ -65,6 +65,12 @@ bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping) {
     const platform::Done built = writer.generate(progress, keeping);
     // The caller names the database that holds too many games.
     if (writer.tooLarge()) return false;
+    if (!built && writer.memoryTooSmall()) {
+        // Nothing was written: the previous index (or none) stays.
+        printFailure("Error: the memory budget %s is too small for this database.\n",
+                     memorySizeText(memoryBudget()).c_str());
+        return false;
+    }
     if (!built && std::string_view(built.failure().operation) == "read") {
         // Nothing was written: the previous index (or none) stays.
         reportFailure(built.failure());
@@ -73,7 +79,9 @@ bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping) {
     }
     if (!built) {
         reportFailure(built.failure());
-        printFailure("Error writing %s\n", shown);
+        // A run file of the sort is named as itself.
+        printFailure("Error writing %s\n",
+                     writer.runFailed() ? toUpper(built.failure().path).c_str() : shown);
     }
     if (writer.entryCount() == 0) {
         printMessage("Did not find any game entries. Check that the PGN input file is valid.\n");

@@ -1,0 +1,318 @@
+#include "index/insertion_runs.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "index/insertion_probes.h"
+#include "support/support.h"
+
+namespace gambix {
+
+namespace {
+
+// A spill file buffers this much while it is written.
+constexpr std::int64_t spillWriteBytes = std::int64_t{4} << 20;
+// What an entry costs while it waits in memory to be sorted, with the
+// tables of its sort, in memory or into a run.
+constexpr std::int64_t heldEntryBytes = static_cast<std::int64_t>(sizeof(PGIEntry)) + 80;
+// The least and most buffer of one run's reader in the merge.
+constexpr std::int64_t leastReaderBytes = 4096;
+constexpr std::int64_t mostReaderBytes = std::int64_t{4} << 20;
+
+// An entry as a run holds it: its bytes as they are in memory (whatever
+// the record format of the index), its number in reading order, and how
+// many entries of its run read before it have a smaller sort key.
+struct RunRecord {
+    PGIEntry entry;
+    std::uint32_t reading;
+    std::uint32_t smallerBefore;
+};
+static_assert(std::is_trivially_copyable_v<PGIEntry>);
+static_assert(std::is_trivially_copyable_v<RunRecord>);
+
+// Within one sort key, two entries have the same header when their Site,
+// Event and Round agree: the order of those three numbers the headers.
+int compareRestOfHeader(const PGIEntry& a, const PGIEntry& b) {
+    int c = a.site.compare(b.site);
+    if (c == 0) c = a.event.compare(b.event);
+    if (c == 0) c = a.round.compare(b.round);
+    return c;
+}
+
+// The order of runs and of the merge: sort key, the rest of the header,
+// reading order. Equal headers of a key then come one after another.
+bool mergesBefore(const RunRecord& a, const RunRecord& b) {
+    int c = compareSortKey(a.entry, b.entry);
+    if (c == 0) c = compareRestOfHeader(a.entry, b.entry);
+    if (c != 0) return c < 0;
+    return a.reading < b.reading;
+}
+
+// One member of a key while the key's order is worked out: where it is
+// kept (slot: the order the merge met it), its number in reading order,
+// where the key's run begins when it is inserted, and its header's number
+// among the key's headers.
+struct Member {
+    std::uint32_t reading;
+    std::uint32_t runFirst;
+    std::uint32_t header;
+    std::uint32_t slot;
+    std::uint32_t run;
+};
+
+// A member whose entry is held costs this much; one whose entry is spilled
+// keeps only its numbers, its node of the ranked sequence and its place.
+constexpr std::int64_t heldMemberBytes =
+    static_cast<std::int64_t>(sizeof(PGIEntry) + sizeof(Member)) + 24;
+constexpr std::int64_t leanMemberBytes = static_cast<std::int64_t>(sizeof(Member)) + 24;
+
+}  // namespace
+
+RunLimits runLimitsFor(std::int64_t budget) {
+    RunLimits limits;
+    const std::int64_t runBytes =
+        budget > 2 * spillWriteBytes ? budget - spillWriteBytes : budget / 2;
+    // One run is read while the one before is sorted and written.
+    limits.runEntries =
+        static_cast<std::size_t>(std::max<std::int64_t>(runBytes / 2 / heldEntryBytes, 16));
+    limits.mergeBytes = budget / 4;
+    limits.groupBytes = budget / 2;
+    return limits;
+}
+
+struct InsertionRuns::Group {
+    std::vector<Member> members;
+    std::vector<PGIEntry> held;          // by slot, while they fit
+    std::unique_ptr<SpillFile> spilled;  // by slot, once they do not
+    RunRecord last{};                    // the member the merge met last
+};
+
+InsertionRuns::InsertionRuns(RunLimits limits, int threads) : limits_(limits), threads_(threads) {}
+
+InsertionRuns::~InsertionRuns() {
+    if (!maker_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    maker_.join();
+}
+
+void InsertionRuns::addRun(std::vector<PGIEntry>& entries) {
+    if (entries.empty()) return;
+    if (threads_ <= 1) {
+        // One thread is the whole run's: the run is made right away.
+        making_.swap(entries);
+        entries.clear();
+        makeRun(making_, static_cast<std::uint32_t>(taken_));
+        taken_ += static_cast<std::int64_t>(making_.size());
+        making_.clear();
+        return;
+    }
+    if (!maker_.joinable()) maker_ = std::thread([this] { makeRuns(); });
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        making_.swap(entries);
+        makingFirst_ = static_cast<std::uint32_t>(taken_);
+        taken_ += static_cast<std::int64_t>(making_.size());
+        busy_ = true;
+    }
+    entries.clear();
+    changed_.notify_all();
+}
+
+void InsertionRuns::finishRuns() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+}
+
+void InsertionRuns::makeRuns() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return busy_ || stopping_; });
+        if (!busy_) return;
+        lock.unlock();
+        makeRun(making_, makingFirst_);
+        lock.lock();
+        making_.clear();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+void InsertionRuns::makeRun(std::span<const PGIEntry> entries, std::uint32_t firstReading) {
+    if (failure_) return;
+    using namespace insertion;
+    std::vector<KeyPrefix> sorted = entriesByKey(entries, threads_);
+    const SortKeys keys = numberSortKeys(entries, sorted, threads_);
+    const std::vector<std::uint32_t> smallerBefore = runFirstPlaces(keys);
+    // Within each key, equal headers together, each in reading order.
+    platform::parallelFor(threads_, keys.count(), 1024, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t key = begin; key < end; ++key) {
+            if (keys.first[key + 1] - keys.first[key] < 2) continue;
+            std::stable_sort(sorted.begin() + keys.first[key], sorted.begin() + keys.first[key + 1],
+                             [&](const KeyPrefix& a, const KeyPrefix& b) {
+                                 return compareRestOfHeader(entries[a.entry], entries[b.entry]) < 0;
+                             });
+        }
+    });
+    auto file = std::make_unique<SpillFile>();
+    if (platform::Done created = file->create(); !created) {
+        failure_ = created.failure();
+        return;
+    }
+    for (const KeyPrefix& at : sorted) {
+        const RunRecord record{entries[at.entry], firstReading + at.entry, smallerBefore[at.entry]};
+        file->append(&record, sizeof record);
+    }
+    if (platform::Done written = file->finishWriting(); !written) {
+        failure_ = written.failure();
+        return;
+    }
+    runs_.push_back(std::move(file));
+}
+
+platform::Done InsertionRuns::merge(const std::function<void(const PGIEntry&)>& place) {
+    finishRuns();
+    if (failure_) return *failure_;
+    if (runs_.empty()) return {};
+    const auto runCount = static_cast<std::int64_t>(runs_.size());
+    if (runCount * leastReaderBytes > 2 * limits_.mergeBytes) {
+        memoryTooSmall_ = true;
+        return platform::reasonFailure("the memory budget is too small", "sort", "");
+    }
+    const std::int64_t readerBytes =
+        std::clamp(limits_.mergeBytes / runCount, leastReaderBytes, mostReaderBytes);
+    std::vector<SpillReader> readers;
+    readers.reserve(runs_.size());
+    for (const auto& run : runs_) readers.emplace_back(*run, static_cast<std::size_t>(readerBytes));
+
+    // A heap of the runs by their next records, the first on top.
+    std::vector<RunRecord> heads(runs_.size());
+    std::vector<std::uint32_t> heap;
+    heap.reserve(runs_.size());
+    const auto later = [&heads](std::uint32_t a, std::uint32_t b) {
+        return mergesBefore(heads[b], heads[a]);
+    };
+    for (std::uint32_t run = 0; run < runs_.size(); ++run) {
+        if (readers[run].read(&heads[run], sizeof(RunRecord))) {
+            heap.push_back(run);
+        } else if (readers[run].failure()) {
+            return *readers[run].failure();
+        }
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
+
+    // The members of the runs met in keys before the current one, by run:
+    // all of them have smaller keys than any member of the current key.
+    insertion::Fenwick metBefore(runs_.size());
+    Group group;
+    const auto endGroup = [&]() -> platform::Done {
+        if (group.members.empty()) return {};
+        if (platform::Done placed = placeGroup(group, place); !placed) return placed;
+        for (const Member& member : group.members) metBefore.add(member.run);
+        group.members.clear();
+        group.held.clear();
+        group.spilled.reset();
+        return {};
+    };
+    const auto heldLimit = static_cast<std::size_t>(limits_.groupBytes / heldMemberBytes);
+    const auto leanLimit = static_cast<std::size_t>(limits_.groupBytes / leanMemberBytes);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const std::uint32_t run = heap.back();
+        const RunRecord record = heads[run];
+        if (readers[run].read(&heads[run], sizeof(RunRecord))) {
+            std::push_heap(heap.begin(), heap.end(), later);
+        } else {
+            if (readers[run].failure()) return *readers[run].failure();
+            heap.pop_back();
+        }
+
+        std::uint32_t header = 0;
+        if (!group.members.empty()) {
+            if (compareSortKey(group.last.entry, record.entry) != 0) {
+                if (platform::Done ended = endGroup(); !ended) return ended;
+            } else {
+                header = group.members.back().header +
+                         (compareRestOfHeader(group.last.entry, record.entry) != 0 ? 1 : 0);
+            }
+        }
+        const auto slot = static_cast<std::uint32_t>(group.members.size());
+        group.members.push_back(
+            Member{record.reading,
+                   record.smallerBefore + static_cast<std::uint32_t>(metBefore.prefix(run)), header,
+                   slot, run});
+        group.last = record;
+        if (group.members.size() > leanLimit) {
+            memoryTooSmall_ = true;
+            return platform::reasonFailure("the memory budget is too small", "sort", "");
+        }
+        if (group.spilled) {
+            group.spilled->append(&record.entry, sizeof(PGIEntry));
+            continue;
+        }
+        group.held.push_back(record.entry);
+        if (group.held.size() > heldLimit) {
+            // Too many members to hold: their entries wait in a file of
+            // their own, in the order met.
+            group.spilled = std::make_unique<SpillFile>();
+            if (platform::Done created = group.spilled->create(); !created) return created;
+            group.spilled->append(group.held.data(), group.held.size() * sizeof(PGIEntry));
+            group.held = std::vector<PGIEntry>();
+        }
+    }
+    return endGroup();
+}
+
+// Orders the members of one key as their insertions in reading order
+// place them, and hands their entries on in that order.
+platform::Done InsertionRuns::placeGroup(Group& group,
+                                         const std::function<void(const PGIEntry&)>& place) {
+    if (group.spilled) {
+        if (platform::Done written = group.spilled->finishWriting(); !written) return written;
+    }
+    PGIEntry read;
+    const auto entryAt = [&](std::uint32_t slot) -> platform::Result<const PGIEntry*> {
+        if (!group.spilled) return &group.held[slot];
+        auto got = group.spilled->readAt(
+            &read, sizeof read,
+            static_cast<std::int64_t>(slot) * static_cast<std::int64_t>(sizeof(PGIEntry)));
+        if (!got) return got.failure();
+        if (*got != sizeof read)
+            return platform::reasonFailure("the file is shorter than written", "read",
+                                           group.spilled->path());
+        return &read;
+    };
+
+    std::vector<Member>& members = group.members;
+    const std::size_t count = members.size();
+    std::vector<std::uint32_t> order(count, 0);
+    if (count > 1) {
+        std::sort(members.begin(), members.end(),
+                  [](const Member& a, const Member& b) { return a.reading < b.reading; });
+        insertion::RankedSequences ranked(count);
+        std::uint32_t root = insertion::none;
+        for (std::uint32_t m = 0; m < count; ++m) {
+            const Member& member = members[m];
+            const std::int64_t runStart = member.runFirst;
+            const std::int64_t point =
+                insertion::insertionPoint(member.reading, runStart, m, [&](std::int64_t at) {
+                    return members[ranked.at(root, at - runStart)].header == member.header;
+                });
+            root = ranked.insert(root, point - runStart, m, m);
+        }
+        std::vector<std::uint32_t> stack;
+        ranked.writeInOrder(root, order.data(), stack);
+    }
+    for (const std::uint32_t m : order) {
+        auto entry = entryAt(members[m].slot);
+        if (!entry) return entry.failure();
+        place(**entry);
+    }
+    return {};
+}
+
+}  // namespace gambix

@@ -1,0 +1,103 @@
+// InsertionRuns: the index's binary insertion sort (see insertion_order.h)
+// of more entries than memory may hold, in runs on disk.
+//
+// The entries come in reading order, a run at a time. Each run is sorted by
+// sort key, then Site, Event and Round, then reading order, and written to
+// a spill file together with, for each entry, its reading number and how
+// many entries of the run read before it have a smaller key. The merge of
+// the runs then meets each key's entries together, and knows how many
+// entries of the runs before each one had a smaller key: with that the
+// probes of every insertion of the key are simulated as in memory, and
+// the key's entries are handed on in their place. The order is exactly
+// binaryInsertionOrder's over all the entries.
+//
+// Memory: two runs of runEntries entries (the one being read, the one
+// being sorted and written), the readers' buffers
+// of the merge (mergeBytes together) and one key's entries (groupBytes);
+// a key with more entries than that keeps only a few numbers per entry in
+// memory and its entries in a spill file of their own. The spill files
+// are removed when the object goes.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "index/pgi_entry.h"
+#include "platform/platform.h"
+
+namespace gambix {
+
+class SpillFile;
+
+struct RunLimits {
+    std::size_t runEntries = 0;   // the entries of one run
+    std::int64_t mergeBytes = 0;  // the buffers of the merge's readers, together
+    std::int64_t groupBytes = 0;  // one key's entries while they are placed
+};
+
+// The limits within a memory budget; runEntries is also the most entries
+// the sort in memory takes.
+RunLimits runLimitsFor(std::int64_t budget);
+
+class InsertionRuns {
+  public:
+    InsertionRuns(RunLimits limits, int threads);
+    ~InsertionRuns();
+    InsertionRuns(const InsertionRuns&) = delete;
+    InsertionRuns& operator=(const InsertionRuns&) = delete;
+
+    // Takes the next entries in reading order (at most runEntries) to be
+    // sorted and written as one run: with more than one thread, on a thread
+    // of its own while the caller goes on (waiting while the run before is
+    // still being made); with one, right away. entries is left empty,
+    // holding the room of an earlier run. After a failure nothing more is
+    // written.
+    void addRun(std::vector<PGIEntry>& entries);
+    // Waits for the run being made; then runCount and failure are final.
+    void finishRuns();
+    std::size_t runCount() const { return runs_.size(); }
+
+    // The first failure to write a run (naming its file), if any.
+    const std::optional<platform::Failure>& failure() const { return failure_; }
+
+    // Hands every entry added to place, in the sorted order, one at a
+    // time. The failure of a spill file (naming it) or, when the memory
+    // cannot hold what the merge needs, one for which memoryTooSmall()
+    // is true; place may then have been called for some entries.
+    platform::Done merge(const std::function<void(const PGIEntry&)>& place);
+    bool memoryTooSmall() const { return memoryTooSmall_; }
+
+  private:
+    struct Group;
+    void makeRuns();
+    void makeRun(std::span<const PGIEntry> entries, std::uint32_t firstReading);
+    platform::Done placeGroup(Group& group, const std::function<void(const PGIEntry&)>& place);
+
+    RunLimits limits_;
+    int threads_;
+    std::vector<std::unique_ptr<SpillFile>> runs_;
+    std::optional<platform::Failure> failure_;
+    bool memoryTooSmall_ = false;
+
+    // The run being made, by the maker thread; taken holds the entries
+    // before it. The maker's allocations stay in one thread, which keeps
+    // the allocator from holding a copy of the run's tables per thread.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<PGIEntry> making_;
+    std::uint32_t makingFirst_ = 0;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::int64_t taken_ = 0;
+    std::thread maker_;
+};
+
+}  // namespace gambix
