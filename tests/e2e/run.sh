@@ -14,10 +14,10 @@
 #   stdin     optional: one line, a file of the work directory (after setup)
 #             given as standard input; /dev/null otherwise
 #   stdout    the expected standard output; the elapsed time is shown as
-#             00:00:00, the work directory's path as @WORK@ (@WORKUP@ in
-#             upper case)
-#   stderr    optional: the expected standard error (with @WORK@ as in
-#             stdout); without it, standard error must stay empty
+#             00:00:00 and the sort's time as "Sorting took 0 seconds", the
+#             work directory's path as @WORK@ (@WORKUP@ in upper case)
+#   stderr    optional: the expected standard error (masked as stdout);
+#             without it, standard error must stay empty
 #   status    optional: the expected exit status (0 when absent)
 #   out/      optional: files that must exist afterwards with these bytes
 #   absent    optional: paths that must not exist afterwards
@@ -67,7 +67,11 @@ run_case() {
     status=$?
     local ok=1 upper
     upper=$(printf '%s' "$work" | tr '[:lower:]' '[:upper:]')
-    sed -E -e 's/Time elapsed: [0-9]+:[0-9]{2}:[0-9]{2}/Time elapsed: 00:00:00/g' \
+    # Durations are masked wherever the messages go (standard error when
+    # the output is standard output).
+    local durations=(-e 's/Time elapsed: [0-9]+:[0-9]{2}:[0-9]{2}/Time elapsed: 00:00:00/g'
+        -e 's/^Sorting took [0-9]+ seconds$/Sorting took 0 seconds/')
+    sed -E "${durations[@]}" \
         -e "s|$work|@WORK@|g" -e "s|$upper|@WORKUP@|g" "$work/.stdout" > "$work/.actual"
     if ! cmp -s "$work/.actual" "$case/stdout"; then
         echo "--- $name: standard output differs (expected, actual):"
@@ -80,7 +84,7 @@ run_case() {
         echo "--- $name: exit status $status, expected $expected_status"; ok=0
     fi
     if [ -f "$case/stderr" ]; then
-        sed -e "s|$work|@WORK@|g" "$work/.stderr" > "$work/.actual-stderr"
+        sed -E "${durations[@]}" -e "s|$work|@WORK@|g" "$work/.stderr" > "$work/.actual-stderr"
         if ! cmp -s "$work/.actual-stderr" "$case/stderr"; then
             echo "--- $name: standard error differs (expected, actual):"
             diff "$case/stderr" "$work/.actual-stderr" | head -20
