@@ -13,8 +13,10 @@
 // index carries the modification time the database had when the writer was made, before it was
 // read, so that a database changed while it was being read is newer than its index.
 //
-// Nothing is printed here: generate() tells each step to the progress
-// callback of the command that runs it, and hands back what failed.
+// Nothing is printed here (but the terminal's progress line of the sort and
+// of the writing, see progress_line.h): generate() tells each step to the
+// progress callback of the command that runs it, and hands back what
+// failed.
 //
 // Paths are opened as given; messages show them upper-cased.
 #pragma once
