@@ -265,7 +265,8 @@ std::int64_t insertionPoint(std::int64_t inserted, std::int64_t runFirst, std::i
 
 std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entries,
                                                 const std::function<void(std::int64_t)>& progress,
-                                                int threads, ProgressLine* placed) {
+                                                int threads,
+                                                const std::function<void(std::int64_t)>& placed) {
     std::vector<std::uint32_t> order;
     if (entries.empty()) return order;
     const std::vector<KeyPrefix> sorted = entriesByKey(entries, threads);
@@ -301,7 +302,7 @@ std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entrie
             }
             runs.writeInOrder(root, order.data() + first, stack);
         }
-        if (placed != nullptr) placed->advance(keys.first[end] - keys.first[begin]);
+        if (placed) placed(keys.first[end] - keys.first[begin]);
     });
     if (progress) {
         for (std::int64_t inserted = 200; inserted < static_cast<std::int64_t>(entries.size());

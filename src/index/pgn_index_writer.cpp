@@ -184,14 +184,10 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const Gam
 void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexProgress& progress) {
     const int threads = workerThreads();
     const std::int64_t started = platform::secondsNow();
-    progress(IndexStep::sortStarted, 0);
-    std::vector<std::uint32_t> order;
-    {
-        ProgressLine line("Sorting the index", static_cast<std::int64_t>(entries.size()));
-        order = binaryInsertionOrder(
-            entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); }, threads,
-            &line);
-    }
+    progress(IndexStep::sortStarted, static_cast<std::int64_t>(entries.size()));
+    const std::vector<std::uint32_t> order = binaryInsertionOrder(
+        entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); }, threads,
+        [&progress](std::int64_t placed) { progress(IndexStep::placed, placed); });
     progress(IndexStep::sorted, platform::secondsNow() - started);
 
     // The records are encoded a block at a time on every thread and written
@@ -199,7 +195,6 @@ void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexPro
     const std::size_t count = order.size();
     pgiOut_.reserve(0, static_cast<std::int64_t>(pgiHeaderSize + pgiRecordSize * count));
     std::size_t nextBlock = 0;
-    ProgressLine line("Writing the index", static_cast<std::int64_t>(count));
     platform::runOrderedPipeline<std::size_t, std::vector<std::uint8_t>>(
         threads, chunksInFlight(),
         [&](std::size_t& first) {
@@ -217,7 +212,6 @@ void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexPro
         },
         [&](const std::size_t& first, const std::vector<std::uint8_t>& bytes) {
             const std::size_t end = std::min(count, first + recordsPerWrite);
-            line.reach(static_cast<std::int64_t>(end));
             for (std::size_t j = first + 99 - first % 100; j < end; j += 100)
                 progress(IndexStep::writing, static_cast<std::int64_t>(j + 1));
             // A failed write is remembered by pgiOut_ and handed back by its
@@ -225,7 +219,6 @@ void PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries, const IndexPro
             (void)pgiOut_.write(bytes.data(), bytes.size());
             return true;
         });
-    line.end();
     progress(IndexStep::written, entryCount_);
     entries.clear();
     entries.shrink_to_fit();

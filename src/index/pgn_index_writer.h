@@ -13,10 +13,8 @@
 // index carries the modification time the database had when the writer was made, before it was
 // read, so that a database changed while it was being read is newer than its index.
 //
-// Nothing is printed here (but the terminal's progress line of the sort and
-// of the writing, see progress_line.h): generate() tells each step to the
-// progress callback of the command that runs it, and hands back what
-// failed.
+// Nothing is printed here: generate() tells each step to the progress
+// callback of the command that runs it, and hands back what failed.
 //
 // Paths are opened as given; messages show them upper-cased.
 #pragma once
@@ -40,10 +38,22 @@ struct Game;
 
 // The steps of an index build, in the order they come, each with its
 // figure: the games read so far (parsing every 100th, parsed at the end),
-// the entries placed so far (sorting), the whole seconds the sort took
-// (sorted), the records written so far (writing, every 100th; written at
-// the end). started and sortStarted carry none.
-enum class IndexStep { started, parsing, parsed, sortStarted, sorting, sorted, writing, written };
+// the entries to sort (sortStarted), the entries put in their places by a
+// piece of the sort (placed: told on the sort's threads, several at once,
+// while the sort runs), the entries placed so far (sorting, after the
+// sort), the whole seconds the sort took (sorted), the records written so
+// far (writing, every 100th; written at the end). started carries none.
+enum class IndexStep {
+    started,
+    parsing,
+    parsed,
+    sortStarted,
+    placed,
+    sorting,
+    sorted,
+    writing,
+    written
+};
 using IndexProgress = std::function<void(IndexStep, std::int64_t)>;
 
 // What a caller of generate() keeps of each game besides its entry (a

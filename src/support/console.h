@@ -76,7 +76,7 @@ class Console {
     bool terminal_ = false;
     std::int64_t lastFlush_ = 0;
     ExitStatus status_ = ExitStatus::success;
-    bool outputFailed_ = false;  // reported once; later writes are still tried
+    bool outputFailed_ = false;      // reported once; later writes are still tried
     std::size_t progressWidth_ = 0;  // of the progress line on screen; 0 for none
     std::atomic<std::uint64_t> textsPrinted_ = 0;
 };

@@ -8,15 +8,16 @@
 
 namespace gambix {
 
-ProgressSetting consoleProgressSetting() {
-    return {Console::instance().onTerminal(), [] { return platform::monotonicMilliseconds(); }};
-}
+ProgressLine::ProgressLine(Console& console, std::string phase, std::int64_t total)
+    : ProgressLine(console, std::move(phase), total,
+                   {console.onTerminal(), [] { return platform::monotonicMilliseconds(); }}) {}
 
-ProgressLine::ProgressLine(std::string phase, std::int64_t total, ProgressSetting setting)
-    : phase_(std::move(phase)), total_(total), setting_(std::move(setting)) {
+ProgressLine::ProgressLine(Console& console, std::string phase, std::int64_t total,
+                           ProgressSetting setting)
+    : console_(console), phase_(std::move(phase)), total_(total), setting_(std::move(setting)) {
     if (!setting_.terminal) return;
     due_ = setting_.milliseconds() + quietMilliseconds;
-    textsSeen_ = Console::instance().textsPrinted();
+    textsSeen_ = console_.textsPrinted();
 }
 
 void ProgressLine::advance(std::int64_t count) {
@@ -40,8 +41,7 @@ void ProgressLine::drawWhenDue() {
     const std::unique_lock lock(drawing_, std::try_to_lock);
     if (!lock.owns_lock() || ended_ || now < due_) return;
     due_ = now + redrawMilliseconds;
-    Console& console = Console::instance();
-    const std::uint64_t texts = console.textsPrinted();
+    const std::uint64_t texts = console_.textsPrinted();
     if (texts != textsSeen_) {
         // The step printed something since the last look: it shows how far
         // it is itself.
@@ -54,7 +54,7 @@ void ProgressLine::drawWhenDue() {
         line += " of " + std::to_string(total_) + " (" +
                 std::to_string(std::min<std::int64_t>(done, total_) * 100 / total_) + "%)";
     }
-    console.drawProgress(line);
+    console_.drawProgress(line);
     shown_ = true;
 }
 
@@ -62,7 +62,7 @@ void ProgressLine::end() {
     if (!setting_.terminal || ended_.exchange(true)) return;
     const std::lock_guard lock(drawing_);
     // The console knows whether other text has wiped the line already.
-    if (shown_) Console::instance().wipeProgress();
+    if (shown_) console_.wipeProgress();
 }
 
 }  // namespace gambix

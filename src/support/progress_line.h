@@ -11,9 +11,10 @@
 // nothing at all is printed: output to pipes and files stays byte for byte
 // what it is without the line.
 //
-// advance and reach may be called on any thread, several at once; the line
-// is drawn by whichever call finds it due, so nothing else may print on
-// another thread meanwhile (the threads of a step print nothing).
+// The line goes to the console it is given. advance and reach may be called
+// on any thread, several at once; the line is drawn by whichever call finds
+// it due, so nothing else may print on another thread meanwhile (the
+// threads of a step print nothing).
 #pragma once
 
 #include <atomic>
@@ -24,14 +25,13 @@
 
 namespace gambix {
 
+class Console;
+
 // Where a progress line looks for whether and when to show itself.
 struct ProgressSetting {
     bool terminal = false;
     std::function<std::int64_t()> milliseconds;  // a monotonic clock
 };
-
-// The console's: its terminal and the monotonic clock.
-ProgressSetting consoleProgressSetting();
 
 class ProgressLine {
   public:
@@ -39,9 +39,10 @@ class ProgressLine {
     static constexpr std::int64_t redrawMilliseconds = 250;
 
     // A step begins now; total is the work it will do (0 when unknown:
-    // then only the work done is shown).
-    ProgressLine(std::string phase, std::int64_t total,
-                 ProgressSetting setting = consoleProgressSetting());
+    // then only the work done is shown). Shown when the console is on a
+    // terminal, by the monotonic clock; tests give a setting of their own.
+    ProgressLine(Console& console, std::string phase, std::int64_t total);
+    ProgressLine(Console& console, std::string phase, std::int64_t total, ProgressSetting setting);
     ~ProgressLine() { end(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -57,6 +58,7 @@ class ProgressLine {
   private:
     void drawWhenDue();
 
+    Console& console_;
     const std::string phase_;
     const std::int64_t total_;
     const ProgressSetting setting_;

@@ -26,7 +26,7 @@ TEST(ProgressLine, ShownAfterTheQuietTimeAtMostEveryRedrawAndWipedAtTheEnd) {
     testing::ConsoleCapture console;
     FakeScreen screen;
     {
-        ProgressLine line("Sorting the index", 1000, screen.setting(true));
+        ProgressLine line(Console::instance(), "Sorting the index", 1000, screen.setting(true));
         line.advance(100);
         screen.now += quiet - 1;
         line.advance(100);
@@ -54,14 +54,14 @@ TEST(ProgressLine, NothingAtAllOffATerminalOrForAShortStep) {
     testing::ConsoleCapture console;
     FakeScreen screen;
     {
-        ProgressLine line("Reading the games", 10, screen.setting(false));
+        ProgressLine line(Console::instance(), "Reading the games", 10, screen.setting(false));
         for (int i = 0; i < 10; ++i) {
             screen.now += quiet;
             line.advance(1);
         }
     }
     {
-        ProgressLine line("Planning", 10, screen.setting(true));
+        ProgressLine line(Console::instance(), "Planning", 10, screen.setting(true));
         screen.now += quiet - 1;
         line.advance(10);
     }
@@ -71,7 +71,7 @@ TEST(ProgressLine, NothingAtAllOffATerminalOrForAShortStep) {
 TEST(ProgressLine, StepsThatPrintGoUnlinedAndOtherTextWipesTheLineFirst) {
     testing::ConsoleCapture console;
     FakeScreen screen;
-    ProgressLine line("Writing", 0, screen.setting(true));
+    ProgressLine line(Console::instance(), "Writing", 0, screen.setting(true));
     screen.now += quiet;
     printMessage("\r\tWriting entry 100...");
     line.advance(7);
@@ -93,7 +93,7 @@ TEST(ProgressLine, StepsThatPrintGoUnlinedAndOtherTextWipesTheLineFirst) {
 TEST(ProgressLine, CountsWorkDoneOnSeveralThreads) {
     testing::ConsoleCapture console;
     FakeScreen screen;
-    ProgressLine line("Sorting", 4000, screen.setting(true));
+    ProgressLine line(Console::instance(), "Sorting", 4000, screen.setting(true));
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&line] {

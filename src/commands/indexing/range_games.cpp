@@ -107,7 +107,8 @@ void readRangeGames(const platform::InputFile& pgn, const std::vector<PGIEntry>&
             out.outcomes.push_back(outcome);
         }
     };
-    ProgressLine line("Reading the games", static_cast<std::int64_t>(slots.size()));
+    ProgressLine line(Console::instance(), "Reading the games",
+                      static_cast<std::int64_t>(slots.size()));
     const auto consume = [&](const BatchGames& out) {
         line.advance(static_cast<std::int64_t>(out.outcomes.size()));
         std::size_t bareBegin = 0;

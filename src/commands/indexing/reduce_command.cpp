@@ -245,7 +245,8 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
               BufferedOutputFile& output) {
     long duplicates = 0;
     GameWindow::Text game;
-    ProgressLine line("Writing the games", static_cast<std::int64_t>(entries.size()));
+    ProgressLine line(Console::instance(), "Writing the games",
+                      static_cast<std::int64_t>(entries.size()));
     for (const ReduceEvent& event : plan) {
         const PGIEntry& entry = entries[static_cast<std::size_t>(event.slot)];
         const std::int32_t slot = slotOf[static_cast<std::size_t>(event.slot)];

@@ -540,7 +540,8 @@ std::vector<std::int32_t> slotsNeedingWholeHeaders(std::span<const PGIEntry> ent
 
 std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,
                                     const WholeHeaders& whole) {
-    ProgressLine line("Looking for duplicates", static_cast<std::int64_t>(entries.size()));
+    ProgressLine line(Console::instance(), "Looking for duplicates",
+                      static_cast<std::int64_t>(entries.size()));
     const HeaderGroups groups = headerGroups(entries, moves, whole);
     const SortedRanges ranges = sortedRanges(moves);
     return eventsOf(DecisionWalk(entries, moves, groups, ranges).run(line));
