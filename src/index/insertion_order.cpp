@@ -78,7 +78,8 @@ std::vector<std::uint32_t> runFirstPlaces(const SortKeys& keys) {
 
 std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entries,
                                                 const std::function<void(std::int64_t)>& progress,
-                                                int threads) {
+                                                int threads,
+                                                const std::function<void(std::int64_t)>& placed) {
     using namespace insertion;
     std::vector<std::uint32_t> order;
     if (entries.empty()) return order;
@@ -115,6 +116,7 @@ std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entrie
             }
             runs.writeInOrder(root, order.data() + first, stack);
         }
+        if (placed) placed(keys.first[end] - keys.first[begin]);
     });
     if (progress) {
         for (std::int64_t inserted = 200; inserted < static_cast<std::int64_t>(entries.size());

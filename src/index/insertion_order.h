@@ -31,8 +31,11 @@ namespace gambix {
 // The entries' indexes in the sorted order, worked out with `threads`
 // threads. progress, when given, is called with i for every insertion i
 // (1 .. n - 1) that is a multiple of 200, in order, on the calling thread.
+// placed, when given, is called with the number of entries put in their
+// places as each piece of the work ends: on the sort's threads, several at
+// once.
 std::vector<std::uint32_t> binaryInsertionOrder(
     std::span<const PGIEntry> entries, const std::function<void(std::int64_t)>& progress = {},
-    int threads = 1);
+    int threads = 1, const std::function<void(std::int64_t)>& placed = {});
 
 }  // namespace gambix

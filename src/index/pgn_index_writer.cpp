@@ -205,7 +205,7 @@ platform::Done PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries,
                                             const IndexProgress& progress) {
     const int threads = workerThreads();
     const std::int64_t started = platform::secondsNow();
-    progress(IndexStep::sortStarted, 0);
+    progress(IndexStep::sortStarted, entryCount_);
     if (runs_) {
         runs_->addRun(entries);
         runs_->finishRuns();
@@ -220,7 +220,8 @@ platform::Done PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries,
         return mergeAndWrite(progress);
     }
     const std::vector<std::uint32_t> order = binaryInsertionOrder(
-        entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); }, threads);
+        entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); }, threads,
+        [&progress](std::int64_t placed) { progress(IndexStep::placed, placed); });
     progress(IndexStep::sorted, platform::secondsNow() - started);
 
     // The records are encoded a block at a time on every thread and written

@@ -46,10 +46,22 @@ struct Game;
 
 // The steps of an index build, in the order they come, each with its
 // figure: the games read so far (parsing every 100th, parsed at the end),
-// the entries placed so far (sorting), the whole seconds the sort took
-// (sorted), the records written so far (writing, every 100th; written at
-// the end). started and sortStarted carry none.
-enum class IndexStep { started, parsing, parsed, sortStarted, sorting, sorted, writing, written };
+// the entries to sort (sortStarted), the entries put in their places by a
+// piece of the sort (placed: told on the sort's threads, several at once,
+// while the sort runs), the entries placed so far (sorting, after the
+// sort), the whole seconds the sort took (sorted), the records written so
+// far (writing, every 100th; written at the end). started carries none.
+enum class IndexStep {
+    started,
+    parsing,
+    parsed,
+    sortStarted,
+    placed,
+    sorting,
+    sorted,
+    writing,
+    written
+};
 using IndexProgress = std::function<void(IndexStep, std::int64_t)>;
 
 // What a caller of generate() keeps of each game besides its entry (a

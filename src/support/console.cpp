@@ -1,6 +1,8 @@
 #include "support/console.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 #include "support/system_error.h"
@@ -51,6 +53,31 @@ void Console::sendMessagesToStandardError() {
 }
 
 void Console::emit(std::string_view text) {
+    if (progressWidth_ > 0) wipeProgress();
+    textsPrinted_.fetch_add(1, std::memory_order_relaxed);
+    write(text);
+}
+
+void Console::drawProgress(std::string_view line) {
+    std::string text = "\r";
+    text.append(line);
+    if (line.size() < progressWidth_) text.append(progressWidth_ - line.size(), ' ');
+    progressWidth_ = std::max(progressWidth_, line.size());
+    write(text);
+    flush();
+}
+
+void Console::wipeProgress() {
+    if (progressWidth_ == 0) return;
+    std::string text = "\r";
+    text.append(progressWidth_, ' ');
+    text.append("\r");
+    progressWidth_ = 0;
+    write(text);
+    flush();
+}
+
+void Console::write(std::string_view text) {
     if (sink_ != nullptr) {
         sink_->append(text);
         return;

@@ -12,6 +12,7 @@
 // (2).
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,20 @@ class Console {
     // The run would end with status 1 now.
     bool runFailed() const { return exitStatus() == static_cast<int>(ExitStatus::failure); }
 
+    // True when standard output is a terminal (and the output is not
+    // captured).
+    bool onTerminal() const { return terminal_ && sink_ == nullptr; }
+    // A progress line (see progress_line.h): drawn over the line it is on
+    // (a CR, the text, spaces over what a longer one before it left) and
+    // shown at once. It stays until wipeProgress, or until anything else
+    // is printed, which wipes it first so that the text starts on a clean
+    // line.
+    void drawProgress(std::string_view line);
+    void wipeProgress();
+    // How many texts other than progress lines have been printed; may be
+    // read on any thread.
+    std::uint64_t textsPrinted() const { return textsPrinted_.load(std::memory_order_relaxed); }
+
     // Tests: collect output in a string instead of standard output, and
     // start again from a clean exit status.
     void captureInto(std::string* sink);
@@ -58,6 +73,7 @@ class Console {
     Console();
     ~Console();
     void emit(std::string_view text);
+    void write(std::string_view text);
 
     std::string pending_;
     std::string format_;
@@ -66,7 +82,9 @@ class Console {
     bool toStandardError_ = false;
     std::int64_t lastFlush_ = 0;
     ExitStatus status_ = ExitStatus::success;
-    bool outputFailed_ = false;  // reported once; later writes are still tried
+    bool outputFailed_ = false;      // reported once; later writes are still tried
+    std::size_t progressWidth_ = 0;  // of the progress line on screen; 0 for none
+    std::atomic<std::uint64_t> textsPrinted_ = 0;
 };
 
 // Shorthands for Console::instance().printMessage.

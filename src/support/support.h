@@ -2,6 +2,7 @@
 // command runs in, the paths of databases, text-mode reading
 // of PGN files, the buffered output file through which all PGN output is
 // written, the game counter that watches it, block reads of byte ranges,
+// the progress line of long steps on a terminal,
 // and the reasons of failed system calls on standard error.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "support/memory_budget.h"
 #include "support/output_placement.h"
 #include "support/parallelism.h"
+#include "support/progress_line.h"
 #include "support/range_bytes.h"
 #include "support/spill_file.h"
 #include "support/system_error.h"

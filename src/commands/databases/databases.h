@@ -1,9 +1,9 @@
 // The services every command that works on databases shares: access
 // checks, the order of a directory's entries, archive extraction and walks,
 // game counting, the game summary line, databases read in sequence, the
-// creation of a command's output, the messages of indexes opened and built
-// and of outputs closed, and the guard that keeps an output from
-// overwriting an input.
+// creation of a command's output, the messages of indexes opened and built,
+// of outputs closed and of a memory budget too small, and the guard that
+// keeps an output from overwriting an input.
 //
 // Routines that work on archives take the command's context (its
 // workspace); databases come as DatabasePath values, opened by one path
@@ -173,6 +173,13 @@ void reportUnopenedIndexWriter(const PGNIndexWriter& writer);
 // (tooLarge; the caller tells that). keeping, when given, is told every
 // game (see GameKeeping).
 bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping = nullptr);
+
+// --- The memory budget ---------------------------------------------------------
+
+// For a sort that cannot hold even one game within the run's memory budget:
+// prints "Error: the memory budget <SIZE> is too small for this database."
+// (the budget as memorySizeText shows it) and marks the run as failed.
+void reportBudgetTooSmall();
 
 // --- Outputs that would overwrite inputs ------------------------------------
 

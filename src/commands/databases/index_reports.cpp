@@ -1,6 +1,8 @@
 // What the commands that read or build an index show of it: the index
 // layer hands back what it found and what failed, and these routines turn
 // that into the messages, the reasons on standard error and the status.
+#include <optional>
+
 #include "commands/databases/databases.h"
 #include "index/index.h"
 #include "support/support.h"
@@ -32,7 +34,10 @@ void reportUnopenedIndexWriter(const PGNIndexWriter& writer) {
 bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping) {
     if (!writer.ready()) return false;
     const char* shown = writer.shownPath().c_str();
-    const auto progress = [shown](IndexStep step, std::int64_t n) {
+    // The sort prints nothing while it runs: on a terminal a progress line
+    // shows how far it is.
+    std::optional<ProgressLine> sortLine;
+    const auto progress = [shown, &sortLine](IndexStep step, std::int64_t n) {
         switch (step) {
             case IndexStep::started:
                 printMessage("Generating PGN index file: %s\n", shown);
@@ -46,11 +51,17 @@ bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping) {
             case IndexStep::sortStarted:
                 printMessage("Sorting index list  ");
                 printMessage("(Using BinarySort algorithm)...\n");
+                sortLine.emplace(Console::instance(), "Sorting the index", n);
+                break;
+            case IndexStep::placed:
+                if (sortLine) sortLine->advance(n);
                 break;
             case IndexStep::sorting:
+                sortLine.reset();
                 printMessage("\r\t%ld entries sorted ", static_cast<long>(n));
                 break;
             case IndexStep::sorted:
+                sortLine.reset();
                 printMessage("\r\tIndex List has been sorted.\n");
                 printMessage("Sorting took %ld seconds\n", static_cast<long>(n));
                 break;
@@ -67,8 +78,7 @@ bool generateIndex(PGNIndexWriter& writer, const GameKeeping* keeping) {
     if (writer.tooLarge()) return false;
     if (!built && writer.memoryTooSmall()) {
         // Nothing was written: the previous index (or none) stays.
-        printFailure("Error: the memory budget %s is too small for this database.\n",
-                     memorySizeText(memoryBudget()).c_str());
+        reportBudgetTooSmall();
         return false;
     }
     if (!built && std::string_view(built.failure().operation) == "read") {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pgn/pgn.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -106,7 +107,10 @@ void readRangeGames(const platform::InputFile& pgn, const std::vector<PGIEntry>&
             out.outcomes.push_back(outcome);
         }
     };
+    ProgressLine line(Console::instance(), "Reading the games",
+                      static_cast<std::int64_t>(slots.size()));
     const auto consume = [&](const BatchGames& out) {
+        line.advance(static_cast<std::int64_t>(out.outcomes.size()));
         std::size_t bareBegin = 0;
         for (const BatchGames::Outcome& outcome : out.outcomes) {
             RangeGame game;

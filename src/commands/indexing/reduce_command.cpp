@@ -242,11 +242,14 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
               BufferedOutputFile& output) {
     long duplicates = 0;
     GameWindow::Text game;
+    ProgressLine line(Console::instance(), "Writing the games",
+                      static_cast<std::int64_t>(entries.size()));
     for (const ReduceEvent& event : plan) {
         const PGIEntry& entry = entries[static_cast<std::size_t>(event.slot)];
         const std::int32_t slot = slotOf[static_cast<std::size_t>(event.slot)];
         switch (event.kind) {
             case ReduceEventKind::processing:
+                line.advance(1);
                 game = window.game(event.slot);
                 printMessage("\rProcessing game %ld", static_cast<long>(slot) + 1);
                 break;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/indexing/bare_move_sort.h"
+#include "support/support.h"
 
 namespace gambix {
 
@@ -320,9 +321,10 @@ class DecisionWalk {
         decisions_.byHeader.assign(entries.size(), false);
     }
 
-    Decisions run() {
+    Decisions run(ProgressLine& line) {
         const auto games = static_cast<Slot>(entries_.size());
         for (Slot slot = 0; slot < games; ++slot) {
+            if (slot % 4096 == 0) line.reach(slot);
             const Slot header = groupSurvivor_[groups_.groupOf[slot]];
             Slot reference = header;
             if (moves_.readable(slot)) {
@@ -538,9 +540,11 @@ std::vector<std::int32_t> slotsNeedingWholeHeaders(std::span<const PGIEntry> ent
 
 std::vector<ReduceEvent> planReduce(std::span<const PGIEntry> entries, const BareMoveTable& moves,
                                     const WholeHeaders& whole) {
+    ProgressLine line(Console::instance(), "Looking for duplicates",
+                      static_cast<std::int64_t>(entries.size()));
     const HeaderGroups groups = headerGroups(entries, moves, whole);
     const SortedRanges ranges = sortedRanges(moves);
-    return eventsOf(DecisionWalk(entries, moves, groups, ranges).run());
+    return eventsOf(DecisionWalk(entries, moves, groups, ranges).run(line));
 }
 
 }  // namespace gambix
