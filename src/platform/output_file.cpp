@@ -58,10 +58,40 @@ void OutputFile::reserve(std::int64_t offset, std::int64_t length) {
 }
 
 Done OutputFile::write(const void* data, std::size_t n) {
+    if (encoder_) return encode(data, n, false);
+    return writeRaw(data, n);
+}
+
+Done OutputFile::writeRaw(const void* data, std::size_t n) {
     if (fd_ < 0) return systemFailure(EBADF, "write", path_);
     Done written = writeFully(fd_, data, n);
     if (!written) return fail(written.failure().error, "write");
     return written;
+}
+
+void OutputFile::compressWith(Compression format) {
+    encoder_.reset();
+    if (format == Compression::none || fd_ < 0) return;
+    encoder_ = makeStreamEncoder(format);
+    if (!encoder_) {
+        fail(ENOMEM, "write");
+        return;
+    }
+    encoded_.resize(std::size_t{1} << 18);
+}
+
+Done OutputFile::encode(const void* data, std::size_t n, bool finish) {
+    if (fd_ < 0) return systemFailure(EBADF, "write", path_);
+    std::span<const unsigned char> in(static_cast<const unsigned char*>(data), n);
+    for (;;) {
+        const StreamEncoder::Step step = encoder_->encode(in, encoded_, finish);
+        if (step.failed) return fail(ENOMEM, "write");
+        in = in.subspan(step.consumed);
+        if (step.produced > 0) {
+            if (Done written = writeRaw(encoded_.data(), step.produced); !written) return written;
+        }
+        if (finish ? step.ended : in.empty() && step.produced < encoded_.size()) return {};
+    }
 }
 
 Done OutputFile::writeAt(const void* data, std::size_t n, std::int64_t offset) {
@@ -73,6 +103,8 @@ Done OutputFile::writeAt(const void* data, std::size_t n, std::int64_t offset) {
 }
 
 Done OutputFile::close() {
+    if (encoder_ && fd_ >= 0 && !writeFailed_) (void)encode(nullptr, 0, true);
+    encoder_.reset();
     if (fd_ >= 0 && ::close(fd_) != 0) fail(errno, "close");
     fd_ = -1;
     if (writeFailed_) return *failure_;

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
+#include "platform/stream_encoder.h"
 
 namespace gambix::platform {
 
@@ -51,18 +54,28 @@ class OutputFile {
     // created; nothing when nothing failed.
     const std::optional<Failure>& failure() const { return failure_; }
 
-    // Closes the file; the first failure when this or any earlier write
-    // failed.
+    // From now on the bytes written are compressed into one stream of the
+    // format (none: as they are); the stream is ended by close. A library
+    // that cannot be set up is a failed write. Not with writeAt.
+    void compressWith(Compression format);
+
+    // Ends the compressed stream, if any, and closes the file; the first
+    // failure when this or any earlier write failed.
     Done close();
 
   private:
     Done open(const std::string& path, int flags);
     Failure fail(int error, const char* operation);
+    Done writeRaw(const void* data, std::size_t n);
+    // Compresses and writes; with finish, ends the stream.
+    Done encode(const void* data, std::size_t n, bool finish);
 
     int fd_ = -1;
     std::string path_;
     bool writeFailed_ = false;
     std::optional<Failure> failure_;
+    std::unique_ptr<StreamEncoder> encoder_;
+    std::vector<unsigned char> encoded_;
 };
 
 }  // namespace gambix::platform

@@ -58,6 +58,9 @@ BufferedOutputFile::BufferedOutputFile(std::string path, OutputMode mode)
     } else {
         (void)placement_.create(filePath_, file_);
     }
+    // An output named games.pgn.gz (.bz2, .xz, .zst) is written compressed.
+    if (isOpen() && !isStandardOutputPath(filePath_))
+        file_.compressWith(platform::compressionForName(filePath_));
     if (isOpen()) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize + slack);
 }
 

@@ -7,6 +7,9 @@
 // LF first (CR LF, and a lone CR, each become one LF, also when a CR LF pair
 // is split between two writes); `writeText` leaves CRs alone.
 //
+// An output whose name ends in .gz, .bz2, .xz or .zst is written compressed
+// in that format (the line ends as above, before compression).
+//
 // A command's result goes under a temporary name and takes its place when
 // the command ends (see output_placement.h); BREAK's parts are written
 // directly.

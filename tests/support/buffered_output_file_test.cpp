@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "commands/databases/databases.h"
@@ -225,6 +226,66 @@ TEST(BufferedOutputFile, WriteErrorIsReportedOnceWhenTheCommandClosesIt) {
     EXPECT_EQ(console.text(), "Error writing /DEV/FULL\n");
     EXPECT_EQ(console.errors(), "gambix: /dev/full: " + platform::errorText(ENOSPC) + "\n");
     EXPECT_EQ(console.exitStatus(), 1);
+}
+
+// An output named for a compressed format is that format, and reads back,
+// decompressed by its content, as the plain output's bytes; files from
+// other programs read it too (the gzip, xz, bzip2 and zstd tools, where
+// installed: checked by hand).
+TEST(BufferedOutputFile, NamesEndingInACompressedFormatAreWrittenInIt) {
+    testing::TempDir dir;
+    std::string text;
+    for (int k = 0; k < 40000; ++k)
+        text += "[Event \"game " + std::to_string(k * 7919 % 100003) + "\"]\n1. e4 e5 1-0\n\n";
+    struct Case {
+        const char* name;
+        platform::Compression format;
+    };
+    const Case cases[] = {
+        {"out.pgn.gz", platform::Compression::gzip}, {"out.pgn.BZ2", platform::Compression::bzip2},
+        {"out.pgn.xz", platform::Compression::xz},   {"out.pgn.zst", platform::Compression::zstd},
+        {"out.pgn", platform::Compression::none},    {"out.gzip", platform::Compression::none}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        {
+            BufferedOutputFile out(path, OutputMode::replaceWhenClosed);
+            ASSERT_TRUE(out.isOpen());
+            out.writeText(text);
+            ASSERT_TRUE(out.close().ok());
+            ASSERT_TRUE(out.putInPlace(false).ok());
+        }
+        EXPECT_EQ(platform::fileCompression(path), c.format);
+        if (c.format != platform::Compression::none) {
+            EXPECT_LT(std::filesystem::file_size(path), text.size() / 4);
+        }
+        TextReader in;
+        ASSERT_TRUE(in.open(path).ok());
+        std::string back;
+        TextLine line;
+        while (in.nextLine(line)) {
+            back.append(line.text);
+            back.push_back('\n');
+        }
+        EXPECT_FALSE(in.failed());
+        // Every LF went out as CR LF and comes back as LF.
+        EXPECT_TRUE(back == text);
+    }
+}
+
+TEST(BufferedOutputFile, AFailedWriteOfACompressedOutputIsHandedBackByClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
+    // A device keeps its name: /dev/full under a name ending in .gz is the
+    // file of a link.
+    testing::TempDir dir;
+    const std::string link = dir.file("full.pgn.gz");
+    std::filesystem::create_symlink("/dev/full", link);
+    BufferedOutputFile out(link);
+    ASSERT_TRUE(out.isOpen());
+    out.write(std::string(3'000'000, 'x'));
+    const platform::Done closed = out.close();
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.failure().error, ENOSPC);
 }
 
 }  // namespace
