@@ -1,6 +1,7 @@
 # gambix: the two entry points are `make demo` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
+PREFIX ?= /usr/local
 TESTDIR := build/test
 CLANGDIR := build/clang
 FUZZDIR := build/fuzz
@@ -10,7 +11,7 @@ SMOKE_SECONDS := 30
 # The pinned tools of the warning build, the fuzz targets and the format check.
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev clang-format-14
 
-.PHONY: all demo test build test-build test-sanitized test-release test-clang clang-build \
+.PHONY: all demo install test build test-build test-sanitized test-release test-clang clang-build \
 	fuzz-smoke fuzz-run fuzz-build bench bench-quick bench-scale fuzz format clean deps
 
 all: build
@@ -22,6 +23,11 @@ build: deps
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAMBIX_TESTS=OFF -DGAMBIX_E2E=ON \
 		-DGAMBIX_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
+
+# Installs the program, its manual and its bash completion under PREFIX
+# (DESTDIR, when set, is put before it, for packaging).
+install: build
+	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 demo: build
 	cd examples && ../$(RELEASE)/gambix -s sample.pgn
