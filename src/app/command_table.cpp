@@ -11,6 +11,7 @@
 #include "commands/help/help.h"
 #include "commands/indexing/indexing.h"
 #include "commands/replay/replay.h"
+#include "commands/validate/validate.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -97,6 +98,13 @@ bool runTest(const CommandContext&, Arguments a, const CommandRow&) {
     return true;
 }
 
+bool runValidate(const CommandContext& context, Arguments a, const CommandRow&) {
+    std::optional<std::string> report;
+    if (a.size() > 1) report = a[1];
+    validateCommand(context, a[0], report);
+    return true;
+}
+
 bool runHelp(const CommandContext&, Arguments, const CommandRow&) {
     showUsage();
     return false;
@@ -179,6 +187,13 @@ constexpr CommandRow rows[] = {
      .minimumArguments = 3,
      .help = setEcoHelp,
      .run = runSetEco},
+    {.code = CommandCode::VALIDATE,
+     .switchText = "-v",
+     .word = "validate",
+     .usageLine = "VALIDATE\tCheck every game of a PGN database by the rules of chess",
+     .minimumArguments = 1,
+     .help = validateHelp,
+     .run = runValidate},
     {.code = CommandCode::HELP,
      .switchText = "-h",
      .word = "help",
