@@ -131,7 +131,8 @@ bool ScoreTokens::next(ScoreToken& token) {
             case '(': {
                 const std::size_t end = afterVariation(pos_ + 1);
                 if (end == std::string_view::npos) {
-                    token = {ScoreTokenKind::unclosedVariation, text_.substr(pos_, 1), lineAt(pos_)};
+                    token = {ScoreTokenKind::unclosedVariation, text_.substr(pos_, 1),
+                             lineAt(pos_)};
                     done_ = true;
                     return true;
                 }

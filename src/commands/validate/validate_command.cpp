@@ -45,8 +45,8 @@ long linesBeforeMoves(std::span<const char> bytes, std::size_t gameStart, int he
     std::size_t pos = gameStart;
     long lines = 0;
     for (; lines < headerLines && pos < bytes.size(); ++lines) {
-        const auto* end = static_cast<const char*>(
-            std::memchr(bytes.data() + pos, '\n', bytes.size() - pos));
+        const auto* end =
+            static_cast<const char*>(std::memchr(bytes.data() + pos, '\n', bytes.size() - pos));
         if (end == nullptr) return lines;
         pos = static_cast<std::size_t>(end - bytes.data()) + 1;
     }
@@ -244,7 +244,8 @@ void Validation::finish() {
     if (bad_ > 0) context_.console.markFailure();
     line_ = std::to_string(games_) + " games, " + std::to_string(valid) + " valid, " +
             std::to_string(bad_) + " with errors.\n";
-    if (report_ != nullptr && (readAny_ || !context_.console.runFailed())) report_->writeText(line_);
+    if (report_ != nullptr && (readAny_ || !context_.console.runFailed()))
+        report_->writeText(line_);
     context_.console.putText(line_);
 }
 

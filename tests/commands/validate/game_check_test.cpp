@@ -1,9 +1,10 @@
+#include "commands/validate/game_check.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "commands/validate/game_check.h"
 #include "pgn/pgn.h"
 #include "support/support.h"
 
@@ -43,21 +44,19 @@ TEST(GameCheck, FirstBadTokenOfAGame) {
         {"the rules' reason, White", tags + "1. e4 e5 2. Ke3\n", "2 2. Ke3: no such man"},
         {"the rules' reason, Black, on a later line", tags + "1. e4 e5\n2. Nf3 {a\nb} Ke6\n",
          "4 2... Ke6: no such man"},
-        {"a move after the result", tags + "1. e4 e5 1-0 2. Nf3\n",
-         "2 2. Nf3: move after the end"},
-        {"a move after mate", tags + "1. f3 e5 2. g4 Qh4# 3. a3\n",
-         "2 3. a3: move after the end"},
-        {"a move after stalemate",
-         "[FEN \"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\"]\n\n1... Kg8\n",
+        {"a move after the result", tags + "1. e4 e5 1-0 2. Nf3\n", "2 2. Nf3: move after the end"},
+        {"a move after mate", tags + "1. f3 e5 2. g4 Qh4# 3. a3\n", "2 3. a3: move after the end"},
+        {"a move after stalemate", "[FEN \"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\"]\n\n1... Kg8\n",
          "2 1... Kg8: move after the end"},
         {"a variation that never closes", tags + "1. e4 e5\n2. Nf3 (2. d4 Nc6\n",
          "3 2... (: unclosed variation"},
-        {"e.p. joined to its move",
-         tags + "1. e4 a6 2. e5 d5 3. exd6 e.p. Qxd6 4. Qd7\n", "2 4. Qd7: no such man"},
+        {"e.p. joined to its move", tags + "1. e4 a6 2. e5 d5 3. exd6 e.p. Qxd6 4. Qd7\n",
+         "2 4. Qd7: no such man"},
         {"a game from its FEN, numbered by it",
          "[FEN \"4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 40\"]\n[SetUp \"1\"]\n\n40. Kd1 Kd7 41. e3\n",
          "2 41. e3: illegal move"},
-        {"a bad FEN at its tag line", tags + "[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4\n",
+        {"a bad FEN at its tag line",
+         "[White \"a\"]\n[Black \"b\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4\n",
          "tag 2 1. 8/8/8/8/8/8/8/8 w - - 0 1: bad FEN"},
         {"a bad FEN numbered by its own fields", "[FEN \"k7/8/8/8/8/8/8/K7 b KQ - 0 7\"]\n\n",
          "tag 0 7... k7/8/8/8/8/8/8/K7 b KQ - 0 7: bad FEN"},
@@ -79,9 +78,9 @@ TEST(GameCheck, Chess960ByTheVariantTag) {
         bool chess960;
     };
     const Case cases[] = {
-        {"[Variant \"Chess960\"]\n", true},       {"[Variant \"FISCHER random\"]\n", true},
-        {"[Variant \"chess 960\"]\n", true},      {"[Variant \"Standard\"]\n", false},
-        {"[VariantX \"Chess960\"]\n", false},     {"[variant \"Chess960\"]\n", false},
+        {"[Variant \"Chess960\"]\n", true},     {"[Variant \"FISCHER random\"]\n", true},
+        {"[Variant \"chess 960\"]\n", true},    {"[Variant \"Standard\"]\n", false},
+        {"[VariantX \"Chess960\"]\n", false},   {"[variant \"Chess960\"]\n", false},
         {"[Event \"Chess960 open\"]\n", false},
     };
     for (const Case& c : cases)
