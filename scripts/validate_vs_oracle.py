@@ -58,7 +58,7 @@ def gambix_verdicts(gambix, path, work):
         return None, {}
     bad = {}
     with open(report, "rb") as f:
-        for line in f.read().split(b"\n"):
+        for line in f.read().splitlines():  # the report has CR LF line ends
             m = REPORT_LINE.match(line)
             if m:
                 bad[int(m["game"])] = m

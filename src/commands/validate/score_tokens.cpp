@@ -35,9 +35,11 @@ bool isGlyph(std::string_view token) {
     return token.find_first_not_of("!?+-=/~") == std::string_view::npos;
 }
 
+// "12.", "12...", "..." and "12" alone, which files write for "12." too.
+// tokenEnd ends a number that dots follow right after them.
 bool isMoveNumber(std::string_view token) {
-    // tokenEnd ends a number that dots follow right after them.
-    return token.back() == '.' && token.find_first_not_of("0123456789.") == std::string_view::npos;
+    if (token.find_first_not_of("0123456789.") != std::string_view::npos) return false;
+    return token.back() == '.' || token.find('.') == std::string_view::npos;
 }
 
 bool isNag(std::string_view token) {

@@ -10,7 +10,8 @@
 // glyphs ("!", "?!", "+-", "=", "+/-" and the like: only the characters
 // "!?+-=/~", but not "--", the null move), and "e.p." or "ep" standing
 // alone. What is left is handed out as:
-//  - moveNumber: digits followed by dots, or dots alone ("1.", "12...", "...");
+//  - moveNumber: digits followed by dots, dots alone, or digits alone
+//    ("1.", "12...", "...", "29": files write "29 Ng4" for "29. Ng4");
 //  - nag: "$" and digits;
 //  - result: exactly "1-0", "0-1", "1/2-1/2" or "*";
 //  - move: every other token, for the rules to read. An "e.p." or "ep"
