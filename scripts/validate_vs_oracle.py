@@ -7,7 +7,9 @@ Every PGN file given, or found under a folder given (archives and compressed
 files left out: the oracle reads plain text), is checked by both: gambix
 -v FILE REPORT, and ORACLE FILE (one header line per game: "game <n> plies
 <k> ok" or "... illegal <SAN>", then a placement per half-move). Games are
-paired by their number in the file; a file whose game counts differ is
+paired by their number in the file (leaving out, when the counts differ,
+the oracle's empty games of no tags and no moves, which its reader makes of
+text before or after the games); a file whose game counts still differ is
 listed as split differently and its games are not paired.
 
 Two verdicts agree when both call the game valid, or both call it bad at
@@ -27,7 +29,7 @@ REPORT_LINE = re.compile(
     rb"^(?P<file>.*):(?P<line>\d+): game (?P<game>\d+) \((?P<players>.*)\): "
     rb"(?P<move>\d+)(?P<dots>\.\.\.|\.) (?P<token>.*): (?P<reason>[^:]*)$")
 TOTALS = re.compile(rb"^(\d+) games, (\d+) valid, (\d+) with errors\.$", re.M)
-ORACLE_GAME = re.compile(rb"^game (\d+) plies (\d+) (ok|illegal (.*?))\t", re.M)
+ORACLE_GAME = re.compile(rb"^game (\d+) plies (\d+) (ok|illegal (.*?))\t(.*)$", re.M)
 
 
 def bare(token):
@@ -67,9 +69,12 @@ def gambix_verdicts(gambix, path, work):
 
 def oracle_verdicts(oracle, path):
     run = subprocess.run([oracle, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    games = {}
+    games = []
     for m in ORACLE_GAME.finditer(run.stdout):
-        games[int(m[1])] = (int(m[2]), m[4])  # plies played, bad SAN or None
+        # plies played, bad SAN or None, whether it is an empty game of no
+        # tags and no moves (the oracle's reader makes one of text that
+        # follows the last game, or precedes the first)
+        games.append((int(m[2]), m[4], m[3] == b"ok" and m[2] == b"0" and not m[5].strip()))
     return games
 
 
@@ -103,6 +108,8 @@ def main():
             files += 1
             count, bad = gambix_verdicts(gambix, path, work)
             theirs = oracle_verdicts(oracle, path)
+            if count is not None and count != len(theirs):
+                theirs = [game for game in theirs if not game[2]]
             if count is None or count != len(theirs):
                 differences.append(f"{path}: split differently: gambix {count} games, "
                                    f"oracle {len(theirs)}")
@@ -110,7 +117,7 @@ def main():
             fen_games = has_fen(path)
             for n in range(1, count + 1):
                 compared += 1
-                plies, san = theirs[n]
+                plies, san, _ = theirs[n - 1]
                 mine = bad.get(n)
                 if mine is None and san is None:
                     agreed += 1

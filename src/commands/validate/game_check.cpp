@@ -81,16 +81,16 @@ std::optional<GameFault> checkGame(const Game& game) {
     } else {
         position = LegalPosition::initial();
     }
-    auto faultAt = [&position](const ScoreToken& token, std::string_view reason) {
+    ScoreTokens tokens(game.moveText);
+    auto faultAt = [&position, &tokens](const ScoreToken& token, std::string_view reason) {
         GameFault fault;
-        fault.line = token.line;
+        fault.line = tokens.lineOf(token);
         fault.moveNumber = position->fullMoveNumber();
         fault.blackToMove = !position->whiteToMove();
         fault.token = token.text;
         fault.reason = reason;
         return fault;
     };
-    ScoreTokens tokens(game.moveText);
     bool ended = false;
     std::string joined;
     for (ScoreToken token; tokens.next(token);) {

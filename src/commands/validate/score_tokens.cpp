@@ -22,10 +22,24 @@ std::uint8_t classOf(char c) { return characterClasses[static_cast<unsigned char
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isEnPassantMark(std::string_view token) { return token == "e.p." || token == "ep"; }
+// Compared byte by byte: most tokens that begin with 'e' are moves of the
+// same lengths, and a call of memcmp for each costs more than the test.
+bool isEnPassantMark(std::string_view token) {
+    if (token.size() == 2) return token[0] == 'e' && token[1] == 'p';
+    return token.size() == 4 && token[0] == 'e' && token[1] == '.' && token[2] == 'p' &&
+           token[3] == '.';
+}
 
 bool isResult(std::string_view token) {
-    return token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*";
+    switch (token.size()) {
+        case 3:
+            return token[1] == '-' &&
+                   ((token[0] == '1' && token[2] == '0') || (token[0] == '0' && token[2] == '1'));
+        case 7:
+            return token == "1/2-1/2";
+        default:
+            return false;
+    }
 }
 
 // "!", "?!", "+-", "=", "+/-", "~" ...: an evaluation or move glyph written
@@ -43,8 +57,25 @@ bool isMoveNumber(std::string_view token) {
 }
 
 bool isNag(std::string_view token) {
-    return token.size() > 1 && token[0] == '$' &&
-           token.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    return token.size() > 1 && token.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// What a token is, told by its first byte where it can be: most tokens are
+// moves that begin with a letter, and are known as such at once.
+enum class Sort { move, moveNumber, nag, result, passed };
+
+Sort sortOf(std::string_view token) {
+    const char first = token[0];
+    if ((first >= 'a' && first <= 'z' && first != 'e') || (first >= 'A' && first <= 'Z'))
+        return Sort::move;
+    if (first == 'e') return isEnPassantMark(token) ? Sort::passed : Sort::move;
+    if (isDigit(first) || first == '.') {
+        if (isResult(token)) return Sort::result;
+        return isMoveNumber(token) ? Sort::moveNumber : Sort::move;
+    }
+    if (first == '*') return token.size() == 1 ? Sort::result : Sort::move;
+    if (first == '$') return isNag(token) ? Sort::nag : Sort::move;
+    return isGlyph(token) ? Sort::passed : Sort::move;
 }
 
 }  // namespace
@@ -104,16 +135,14 @@ std::size_t ScoreTokens::tokenEnd(std::size_t from) const {
 std::size_t ScoreTokens::enPassantEnd(std::size_t end) const {
     std::size_t pos = end;
     while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t')) ++pos;
-    if (pos == end || pos >= text_.size() || classOf(text_[pos]) != 0) return end;
+    if (pos == end || pos + 1 >= text_.size() || text_[pos] != 'e') return end;
     const std::size_t markEnd = tokenEnd(pos);
     return isEnPassantMark(text_.substr(pos, markEnd - pos)) ? markEnd : end;
 }
 
-long ScoreTokens::lineAt(std::size_t pos) {
-    line_ += static_cast<long>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
-                                          text_.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
-    counted_ = pos;
-    return line_;
+long ScoreTokens::lineOf(const ScoreToken& token) const {
+    const auto end = text_.begin() + static_cast<std::ptrdiff_t>(token.offset);
+    return 1 + static_cast<long>(std::count(text_.begin(), end, '\n'));
 }
 
 bool ScoreTokens::next(ScoreToken& token) {
@@ -133,8 +162,7 @@ bool ScoreTokens::next(ScoreToken& token) {
             case '(': {
                 const std::size_t end = afterVariation(pos_ + 1);
                 if (end == std::string_view::npos) {
-                    token = {ScoreTokenKind::unclosedVariation, text_.substr(pos_, 1),
-                             lineAt(pos_)};
+                    token = {ScoreTokenKind::unclosedVariation, text_.substr(pos_, 1), pos_};
                     done_ = true;
                     return true;
                 }
@@ -157,21 +185,25 @@ bool ScoreTokens::next(ScoreToken& token) {
         const std::size_t start = pos_;
         std::size_t end = tokenEnd(start);
         pos_ = end;
-        const std::string_view text = text_.substr(start, end - start);
         ScoreTokenKind kind = ScoreTokenKind::move;
-        if (isMoveNumber(text)) {
-            kind = ScoreTokenKind::moveNumber;
-        } else if (isResult(text)) {
-            kind = ScoreTokenKind::result;
-        } else if (isNag(text)) {
-            kind = ScoreTokenKind::nag;
-        } else if (isGlyph(text) || isEnPassantMark(text)) {
-            continue;
-        } else {
-            end = enPassantEnd(end);
-            pos_ = end;
+        switch (sortOf(text_.substr(start, end - start))) {
+            case Sort::passed:
+                continue;
+            case Sort::moveNumber:
+                kind = ScoreTokenKind::moveNumber;
+                break;
+            case Sort::nag:
+                kind = ScoreTokenKind::nag;
+                break;
+            case Sort::result:
+                kind = ScoreTokenKind::result;
+                break;
+            case Sort::move:
+                end = enPassantEnd(end);
+                pos_ = end;
+                break;
         }
-        token = {kind, text_.substr(start, end - start), lineAt(start)};
+        token = {kind, text_.substr(start, end - start), start};
         return true;
     }
     return false;

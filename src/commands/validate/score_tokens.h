@@ -20,8 +20,8 @@
 //    written ("exd6 e.p.");
 //  - unclosedVariation: a "(" whose variation is still open at the end of
 //    the text; its text is "(" and no token follows it.
-// line counts the text's lines from 1 (a line ends at its LF). Tokens are
-// views into the text.
+// Tokens are views into the text; lineOf gives a token's line, counting the
+// text's lines from 1 (a line ends at its LF), only when it is asked for.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,7 @@ enum class ScoreTokenKind { move, moveNumber, nag, result, unclosedVariation };
 struct ScoreToken {
     ScoreTokenKind kind = ScoreTokenKind::move;
     std::string_view text;
-    long line = 1;
+    std::size_t offset = 0;  // where it begins in the text
 };
 
 class ScoreTokens {
@@ -43,6 +43,9 @@ class ScoreTokens {
 
     // The next token; false when the text holds no further one.
     bool next(ScoreToken& token);
+
+    // The line of a token of this text.
+    long lineOf(const ScoreToken& token) const;
 
   private:
     // The position after the next c at or after from (the end when none).
@@ -55,13 +58,8 @@ class ScoreTokens {
     // Where an "e.p." or "ep" that follows a move ending at `end` ends
     // (end itself when none follows on its line).
     std::size_t enPassantEnd(std::size_t end) const;
-    // The line of position pos (pos at or after every earlier one asked).
-    long lineAt(std::size_t pos);
-
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::size_t counted_ = 0;  // LFs are counted up to here
-    long line_ = 1;
     bool done_ = false;
 };
 

@@ -33,7 +33,7 @@ std::vector<std::string> tokensOf(std::string_view text) {
                 break;
         }
         tokens.push_back(std::string(kind) + ":" + std::string(token.text) + "@" +
-                         std::to_string(token.line));
+                         std::to_string(reader.lineOf(token)));
     }
     return tokens;
 }
