@@ -10,7 +10,9 @@ files left out: the oracle reads plain text), is checked by both: gambix
 paired by their number in the file (leaving out, when the counts differ,
 the oracle's empty games of no tags and no moves, which its reader makes of
 text before or after the games); a file whose game counts still differ is
-listed as split differently and its games are not paired.
+listed as split differently and its games are not paired. A large file is
+compared in parts of about 4 MiB cut where a game begins (games are then
+numbered within their part), four parts at a time.
 
 Two verdicts agree when both call the game valid, or both call it bad at
 the same token. For a game that does not start from a FEN tag the half-move
@@ -19,12 +21,15 @@ of plies played gives its. Prints one line per difference and a summary;
 exit status 0 when every paired game agrees, 1 otherwise.
 """
 
+import concurrent.futures
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
+PART_BYTES = 4 << 20
+JOBS = 4
 REPORT_LINE = re.compile(
     rb"^(?P<file>.*):(?P<line>\d+): game (?P<game>\d+) \((?P<players>.*)\): "
     rb"(?P<move>\d+)(?P<dots>\.\.\.|\.) (?P<token>.*): (?P<reason>[^:]*)$")
@@ -95,6 +100,69 @@ def has_fen(path, cache={}):
     return cache[path]
 
 
+def parts_of(path, work, size=PART_BYTES):
+    """A file cut into parts of about `size` bytes, each cut made at a line
+    that begins with '[Event ' after an empty line (where both readers begin
+    a game), so that a place where they split a file differently costs only
+    its part, and the oracle never holds a huge file in memory. A small file
+    is its own one part."""
+    if os.path.getsize(path) <= size:
+        return [path]
+    parts, chunk, n = [], [], 0
+    blank = True
+    with open(path, "rb") as f:
+        for line in f:
+            if blank and line.startswith(b"[Event ") and n >= size:
+                parts.append(write_part(work, len(parts), chunk))
+                chunk, n = [], 0
+            chunk.append(line)
+            n += len(line)
+            blank = not line.strip()
+    if chunk:
+        parts.append(write_part(work, len(parts), chunk))
+    return parts
+
+
+def write_part(work, number, lines):
+    part = os.path.join(work, f"part{number:05d}.pgn")
+    with open(part, "wb") as f:
+        f.writelines(lines)
+    return part
+
+
+def compare_file(gambix, oracle, path, label):
+    """(games compared, games agreeing, difference lines) for one file."""
+    with tempfile.TemporaryDirectory() as work:
+        count, bad = gambix_verdicts(gambix, path, work)
+    theirs = oracle_verdicts(oracle, path)
+    if count is not None and count != len(theirs):
+        theirs = [game for game in theirs if not game[2]]
+    if count is None or count != len(theirs):
+        return 0, 0, [f"{label}: split differently: gambix {count} games, oracle {len(theirs)}"]
+    fen_games = has_fen(path)
+    compared = agreed = 0
+    differences = []
+    for n in range(1, count + 1):
+        compared += 1
+        plies, san, _ = theirs[n - 1]
+        mine = bad.get(n)
+        if mine is None and san is None:
+            agreed += 1
+            continue
+        if mine is not None and san is not None:
+            ply = (int(mine["move"]) - 1) * 2 + (1 if mine["dots"] == b"..." else 0)
+            same_ply = n in fen_games or ply == plies
+            if bare(mine["token"]) == bare(san) and same_ply:
+                agreed += 1
+                continue
+        ours = "valid" if mine is None else (
+            f"line {mine['line'].decode()}: {mine['move'].decode()}{mine['dots'].decode()} "
+            f"{mine['token'].decode('latin1')}: {mine['reason'].decode()}")
+        oracle_says = "valid" if san is None else f"after {plies} plies: {san.decode('latin1')}"
+        differences.append(f"{label}: game {n}: gambix {ours}; oracle {oracle_says}")
+    return compared, agreed, differences
+
+
 def main():
     if len(sys.argv) < 4:
         print(__doc__.strip())
@@ -102,38 +170,22 @@ def main():
     gambix, oracle = os.path.abspath(sys.argv[1]), sys.argv[2]
     files = compared = agreed = 0
     differences = []
-    with tempfile.TemporaryDirectory() as work:
+    with tempfile.TemporaryDirectory() as work, \
+            concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
         for path in pgn_files(sys.argv[3:]):
             path = os.path.abspath(path)
             files += 1
-            count, bad = gambix_verdicts(gambix, path, work)
-            theirs = oracle_verdicts(oracle, path)
-            if count is not None and count != len(theirs):
-                theirs = [game for game in theirs if not game[2]]
-            if count is None or count != len(theirs):
-                differences.append(f"{path}: split differently: gambix {count} games, "
-                                   f"oracle {len(theirs)}")
-                continue
-            fen_games = has_fen(path)
-            for n in range(1, count + 1):
-                compared += 1
-                plies, san, _ = theirs[n - 1]
-                mine = bad.get(n)
-                if mine is None and san is None:
-                    agreed += 1
-                    continue
-                if mine is not None and san is not None:
-                    ply = (int(mine["move"]) - 1) * 2 + (1 if mine["dots"] == b"..." else 0)
-                    same_ply = n in fen_games or ply == plies
-                    if bare(mine["token"]) == bare(san) and same_ply:
-                        agreed += 1
-                        continue
-                ours = "valid" if mine is None else (
-                    f"line {mine['line'].decode()}: {mine['move'].decode()}{mine['dots'].decode()} "
-                    f"{mine['token'].decode('latin1')}: {mine['reason'].decode()}")
-                oracle_says = "valid" if san is None else (
-                    f"after {plies} plies: {san.decode('latin1')}")
-                differences.append(f"{path}: game {n}: gambix {ours}; oracle {oracle_says}")
+            parts = parts_of(path, work)
+            labels = [path] if len(parts) == 1 else [
+                f"{path} part {i + 1} of {len(parts)}" for i in range(len(parts))]
+            for c, a, d in pool.map(lambda pl: compare_file(gambix, oracle, *pl),
+                                    zip(parts, labels)):
+                compared += c
+                agreed += a
+                differences += d
+            for part in parts:
+                if part != path:
+                    os.remove(part)
     for line in differences:
         print(line)
     print(f"{files} files, {compared} games compared, {agreed} agree, "
