@@ -56,7 +56,7 @@ int LegalPosition::outermostRook(int colour, bool kingSide) const {
 std::optional<LegalPosition> LegalPosition::fromFen(std::string_view fen, bool chess960) {
     const std::vector<std::string_view> fields = fieldsOf(fen);
     if (fields.size() < 4 || fields.size() > 6 || fields.size() == 5) return std::nullopt;
-    LegalPosition p;
+    LegalPosition p{NoMen{}};
     p.chess960_ = chess960;
 
     int rank = 7, file = 0;

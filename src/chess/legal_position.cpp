@@ -29,8 +29,12 @@ std::string_view faultText(MoveFault fault) {
     return "";
 }
 
+LegalPosition::LegalPosition() : LegalPosition(initial()) {}
+
 LegalPosition LegalPosition::initial() {
-    return *fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false);
+    static const LegalPosition start =
+        *fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false);
+    return start;
 }
 
 void LegalPosition::put(int square, int colour, int kind) {

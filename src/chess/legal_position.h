@@ -83,6 +83,7 @@ struct LegalMove {
 
 class LegalPosition {
   public:
+    LegalPosition();  // the start position, as initial() gives it
     static LegalPosition initial();
     // A FEN (placement, side, castling: KQkq, '-', or file letters A-H/a-h as
     // Shredder-FEN and X-FEN write them, en passant, the two counters
@@ -94,6 +95,7 @@ class LegalPosition {
     // king's rank (KQkq then mean the outermost rook on that side); without
     // it they must name the a or h rook with the king on the e file.
     static std::optional<LegalPosition> fromFen(std::string_view fen, bool chess960);
+    bool chess960() const { return chess960_; }  // as fromFen was told
     bool whiteToMove() const { return side_ == 0; }
     int fullMoveNumber() const { return fullMove_; }
     bool inCheck() const;
@@ -111,6 +113,9 @@ class LegalPosition {
     std::string fen() const;
 
   private:
+    struct NoMen {};
+    explicit LegalPosition(NoMen) {}
+
     struct MoveList {
         std::array<LegalMove, 256> moves;  // no position has more than 218
         int size = 0;

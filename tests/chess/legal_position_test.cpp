@@ -317,6 +317,8 @@ TEST(LegalPositionTest, ReadsGoodFens) {
         ASSERT_TRUE(position.has_value()) << c.name;
         EXPECT_EQ(position->fen(), c.written) << c.name;
     }
+    EXPECT_EQ(LegalPosition().fen(), cases[0].written);  // the default is the start
+
     // KQkq in a Chess960 game castles with the outermost rook.
     LegalPosition outer = positionOf("1r2k1rr/8/8/8/8/8/8/RR2K1RR w KQkq - 0 1", true);
     EXPECT_EQ(outer.playSan("O-O-O"), MoveFault::badCastling);  // b1 is in the way
