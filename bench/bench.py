@@ -45,7 +45,7 @@ MEMORY_GOAL_MIB = 700
 # sequence, on many threads: a base and a share for each thread.
 THREAD_MEMORY_BASE_MIB, THREAD_MEMORY_MIB = 64, 16
 SEQUENTIAL = {"stats", "stats-zst", "stats-gz", "break", "join", "player-filter", "seteco",
-              "position-filter", "replay"}
+              "position-filter", "replay", "validate"}
 NOT_AVAILABLE = re.compile(rb"not available yet")
 
 # The reference game of the position filter: the Najdorf Sicilian, reached
@@ -127,6 +127,13 @@ JOBS = [
          peer="{pgn_extract} -r {plain}", peer_count=("stdout", rb"(\d+) games matched"),
          note="games replayed; gambix -t stops at the first game that fails, so all "
               "passed; pgn-extract counts the games it matched"),
+    # VALIDATE ends with status 1 when a game is bad: that is its answer,
+    # not a failure of the run.
+    dict(key="validate", job="legality check", goal=0.1, goal_all=0.01, speedup=10,
+         gambix="{gambix} -v {plain} report.txt || test $? = 1",
+         gambix_count=("stdout", rb"(\d+) games, \d+ valid"),
+         peer="{pgn_extract} -r {plain}", peer_count=("stdout", rb"(\d+) games matched"),
+         note="games checked by the full rules; both go on past a bad game"),
 ]
 
 

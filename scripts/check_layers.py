@@ -44,6 +44,7 @@ RANKS = {
     "commands/indexing": 6,
     "commands/eco": 6,
     "commands/replay": 6,
+    "commands/validate": 6,
     "app": 7,
 }
 

@@ -80,6 +80,10 @@ cmd_FILTERPOSITION() {
     run -f "$db" out.pgn position=position.pgn
 }
 cmd_TEST() { run -t "$db" out.txt; }
+# Not in all_commands, as binaries before VALIDATE lack it: named, they
+# check that every thread count gives the same report.
+cmd_VALIDATE() { run -v "$db"; }
+cmd_VALIDATEREPORT() { run -v "$db" report.txt; }
 cmd_SETECO() { cp "$corpora/eco/eco.pgn" eco.pgn && run -e "$db" out.pgn eco.pgn; }
 cmd_SETECOALL() { cp "$corpora/eco/eco.pgn" eco.pgn && run -ea "$db" out.pgn eco.pgn; }
 cmd_BREAK() { mkdir parts && run -b "$db" parts 500; }

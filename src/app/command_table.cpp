@@ -11,6 +11,7 @@
 #include "commands/help/help.h"
 #include "commands/indexing/indexing.h"
 #include "commands/replay/replay.h"
+#include "commands/validate/validate.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -99,6 +100,13 @@ bool runSetEco(const CommandContext&, Arguments a, const CommandRow& row) {
 
 bool runTest(const CommandContext&, Arguments a, const CommandRow&) {
     testMoveReplay(DatabasePath(a[0]), a[1]);
+    return true;
+}
+
+bool runValidate(const CommandContext& context, Arguments a, const CommandRow&) {
+    std::optional<std::string> report;
+    if (a.size() > 1) report = a[1];
+    validateCommand(context, a[0], report);
     return true;
 }
 
@@ -192,6 +200,13 @@ constexpr CommandRow rows[] = {
      .help = setEcoHelp,
      .outputArgument = 1,
      .run = runSetEco},
+    {.code = CommandCode::VALIDATE,
+     .switchText = "-v",
+     .word = "validate",
+     .usageLine = "VALIDATE\tCheck every game of a PGN database by the rules of chess",
+     .minimumArguments = 1,
+     .help = validateHelp,
+     .run = runValidate},
     {.code = CommandCode::HELP,
      .switchText = "-h",
      .word = "help",

@@ -27,6 +27,7 @@ enum class CommandCode {
     LIST = 10,
     SETECO = 11,
     SETECOALL = 12,
+    VALIDATE = 13,
     TEST = 100,
 };
 

@@ -13,6 +13,7 @@
 #include "chess/board.h"
 #include "chess/chess_man.h"
 #include "chess/fen_string.h"
+#include "chess/legal_position.h"
 #include "chess/position_list.h"
 #include "chess/san_move.h"
 #include "chess/setup.h"

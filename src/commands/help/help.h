@@ -12,5 +12,6 @@ void filterHelp();
 void reduceHelp();
 void statsHelp();
 void setEcoHelp();
+void validateHelp();
 
 }  // namespace gambix

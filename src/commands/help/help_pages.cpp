@@ -154,4 +154,24 @@ void setEcoHelp() {
     printTexts(texts);
 }
 
+void validateHelp() {
+    static const char* const texts[] = {
+        "Usage for the VALIDATE command is as follows:\n",
+        "\tcommand = -v\t\tCheck every game of a PGN database by the rules of chess\n",
+        "\t   i.e., gambix -v <in_file_path> [<report_file_path>]\n",
+        "NOTES:\n",
+        "------\n",
+        "1) in_file_path may be a PGN file (also compressed, or - for standard\n",
+        "   input), a folder (every PGN file in it and in its sub-folders) or a\n",
+        "   ZIP archive.\n",
+        "2) Every game is played with the full rules, and the check goes on\n",
+        "   after a bad game. Each bad game gets one line:\n",
+        "   file:line: game N (White - Black): move token: reason\n",
+        "   with the line of the first bad token, then a line of totals.\n",
+        "3) The lines go to report_file_path when it is given, else to the\n",
+        "   screen. The exit status is 1 when any game is bad.\n",
+    };
+    printTexts(texts);
+}
+
 }  // namespace gambix

@@ -1,0 +1,231 @@
+// Move generation and play for LegalPosition.
+#include "chess/legal_position.h"
+
+#include "chess/legal_attacks.h"
+
+namespace gambix {
+
+using namespace legal;
+
+std::string_view faultText(MoveFault fault) {
+    switch (fault) {
+        case MoveFault::none:
+            return "";
+        case MoveFault::illegalMove:
+            return "illegal move";
+        case MoveFault::ambiguousMove:
+            return "ambiguous move";
+        case MoveFault::noSuchMan:
+            return "no such man";
+        case MoveFault::kingLeftInCheck:
+            return "king left in check";
+        case MoveFault::badCastling:
+            return "bad castling";
+        case MoveFault::unknownToken:
+            return "unknown token";
+        case MoveFault::badPromotion:
+            return "bad promotion";
+    }
+    return "";
+}
+
+LegalPosition::LegalPosition() : LegalPosition(initial()) {}
+
+LegalPosition LegalPosition::initial() {
+    static const LegalPosition start =
+        *fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false);
+    return start;
+}
+
+void LegalPosition::put(int square, int colour, int kind) {
+    byColour_[colour] |= bit(square);
+    byKind_[kind] |= bit(square);
+    men_[square] = static_cast<std::uint8_t>(1 + kind + 8 * colour);
+}
+
+void LegalPosition::remove(int square) {
+    const int man = men_[square];
+    if (man == 0) return;
+    byColour_[man >> 3] &= ~bit(square);
+    byKind_[(man & 7) - 1] &= ~bit(square);
+    men_[square] = 0;
+}
+
+int LegalPosition::kingSquare(int colour) const { return lowest(menOf(colour, king)); }
+
+bool LegalPosition::attacked(int square, int by, SquareSet occ) const {
+    const SquareSet straight = menOf(by, rook) | menOf(by, queen);
+    const SquareSet diagonal = menOf(by, bishop) | menOf(by, queen);
+    return (attackTables.pawn[by ^ 1][square] & menOf(by, pawn)) != 0 ||
+           (attackTables.knight[square] & menOf(by, knight)) != 0 ||
+           (attackTables.king[square] & menOf(by, king)) != 0 ||
+           (straight != 0 && (rookAttacks(square, occ) & straight) != 0) ||
+           (diagonal != 0 && (bishopAttacks(square, occ) & diagonal) != 0);
+}
+
+bool LegalPosition::inCheck() const { return attacked(kingSquare(side_), side_ ^ 1, occupied()); }
+
+void LegalPosition::pseudoMoves(MoveList& list) const {
+    const int us = side_;
+    const SquareSet own = byColour_[us], theirs = byColour_[us ^ 1], occ = own | theirs;
+    const int forward = us == white ? 8 : -8;
+    const int lastRank = us == white ? 7 : 0, doubleRank = us == white ? 1 : 6;
+    auto addPawn = [&](int from, int to, std::uint8_t flags) {
+        if (rankOf(to) == lastRank) {
+            for (char piece : {'q', 'r', 'b', 'n'}) list.add(from, to, flags, piece);
+        } else {
+            list.add(from, to, flags);
+        }
+    };
+    for (SquareSet pawns = menOf(us, pawn); pawns != 0; pawns &= pawns - 1) {
+        const int from = lowest(pawns);
+        const int to = from + forward;
+        if ((occ & bit(to)) == 0) {
+            addPawn(from, to, 0);
+            if (rankOf(from) == doubleRank && (occ & bit(to + forward)) == 0) {
+                list.add(from, to + forward, LegalMove::doubleStep);
+            }
+        }
+        for (SquareSet takes = attackTables.pawn[us][from] & theirs; takes != 0;
+             takes &= takes - 1) {
+            addPawn(from, lowest(takes), 0);
+        }
+        if (enPassant_ >= 0 && (attackTables.pawn[us][from] & bit(enPassant_)) != 0) {
+            list.add(from, enPassant_, LegalMove::enPassant);
+        }
+    }
+    for (int kind = knight; kind <= king; ++kind) {
+        for (SquareSet men = menOf(us, kind); men != 0; men &= men - 1) {
+            const int from = lowest(men);
+            for (SquareSet to = pieceAttacks(static_cast<Kind>(kind), from, occ) & ~own; to != 0;
+                 to &= to - 1) {
+                list.add(from, lowest(to));
+            }
+        }
+    }
+    castlingMoves(list);
+}
+
+// Castling as the rules have it for both standard chess and Chess960: the
+// squares the king and the rook cross, their targets included, are empty
+// but for the two men, and no square from the king's to its target, both
+// included, is attacked (also when the king does not move).
+void LegalPosition::castlingMoves(MoveList& list) const {
+    const int us = side_;
+    const int kingFrom = kingSquare(us);
+    const int base = us == white ? 0 : 56;
+    for (int side = 0; side < 2; ++side) {
+        const int rookFrom = castlingRook_[us][side];
+        if (rookFrom < 0) continue;
+        const int kingTo = base + (side == 0 ? 6 : 2), rookTo = base + (side == 0 ? 5 : 3);
+        auto span = [](int a, int b) {  // the squares from a to b, both included
+            const int lo = a < b ? a : b, hi = a < b ? b : a;
+            return ((~SquareSet{0}) >> (63 - hi)) & ((~SquareSet{0}) << lo);
+        };
+        const SquareSet mustBeEmpty =
+            (span(kingFrom, kingTo) | span(rookFrom, rookTo)) & ~bit(kingFrom) & ~bit(rookFrom);
+        if ((occupied() & mustBeEmpty) != 0) continue;
+        bool safe = true;
+        for (SquareSet path = span(kingFrom, kingTo); path != 0 && safe; path &= path - 1) {
+            safe = !attacked(lowest(path), us ^ 1, occupied());
+        }
+        if (safe) list.add(kingFrom, rookFrom, LegalMove::castling);
+    }
+}
+
+bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
+    LegalPosition after = *this;
+    after.apply(move);
+    return !after.attacked(after.kingSquare(side_), side_ ^ 1, after.occupied());
+}
+
+void LegalPosition::apply(const LegalMove& move) {
+    const int us = side_;
+    const int from = move.from, to = move.to;
+    const int kind = (men_[from] & 7) - 1;
+    bool resetsClock = false;
+    if ((move.flags & LegalMove::castling) != 0) {
+        const int base = us == white ? 0 : 56;
+        const bool kingSide = to > from;
+        remove(from);
+        remove(to);
+        put(base + (kingSide ? 6 : 2), us, king);
+        put(base + (kingSide ? 5 : 3), us, rook);
+        enPassant_ = -1;
+    } else {
+        if (men_[to] != 0) {
+            resetsClock = true;
+            remove(to);
+        }
+        if ((move.flags & LegalMove::enPassant) != 0) remove(us == white ? to - 8 : to + 8);
+        remove(from);
+        int placed = kind;
+        switch (move.promotion) {
+            case 'q':
+                placed = queen;
+                break;
+            case 'r':
+                placed = rook;
+                break;
+            case 'b':
+                placed = bishop;
+                break;
+            case 'n':
+                placed = knight;
+                break;
+            default:
+                break;
+        }
+        put(to, us, placed);
+        enPassant_ = (move.flags & LegalMove::doubleStep) != 0
+                         ? static_cast<std::int8_t>((from + to) / 2)
+                         : std::int8_t{-1};
+        if (kind == pawn) resetsClock = true;
+    }
+    if (kind == king) castlingRook_[us] = {-1, -1};
+    for (int colour = 0; colour < 2; ++colour) {
+        for (int side = 0; side < 2; ++side) {
+            std::int8_t& rookSquare = castlingRook_[colour][side];
+            if (rookSquare == from || rookSquare == to) rookSquare = -1;
+        }
+    }
+    halfMoveClock_ = resetsClock ? 0 : halfMoveClock_ + 1;
+    if (us == black) ++fullMove_;
+    side_ = static_cast<std::uint8_t>(us ^ 1);
+}
+
+void LegalPosition::legalMoves(std::vector<LegalMove>& out) const {
+    out.clear();
+    MoveList list;
+    pseudoMoves(list);
+    for (int i = 0; i < list.size; ++i) {
+        if (keepsKingSafe(list.moves[i])) out.push_back(list.moves[i]);
+    }
+}
+
+bool LegalPosition::hasLegalMove() const {
+    MoveList list;
+    pseudoMoves(list);
+    for (int i = 0; i < list.size; ++i) {
+        if (keepsKingSafe(list.moves[i])) return true;
+    }
+    return false;
+}
+
+void LegalPosition::play(const LegalMove& move) { apply(move); }
+
+std::uint64_t LegalPosition::perft(int depth) const {
+    if (depth <= 0) return 1;
+    MoveList list;
+    pseudoMoves(list);
+    std::uint64_t count = 0;
+    for (int i = 0; i < list.size; ++i) {
+        LegalPosition after = *this;
+        after.apply(list.moves[i]);
+        if (after.attacked(after.kingSquare(side_), side_ ^ 1, after.occupied())) continue;
+        count += depth == 1 ? 1 : after.perft(depth - 1);
+    }
+    return count;
+}
+
+}  // namespace gambix

@@ -1,0 +1,223 @@
+// SAN tokens for LegalPosition: how a token is read and why it cannot be
+// played (the rules are listed in legal_position.h).
+#include <cstdlib>
+
+#include "chess/legal_attacks.h"
+#include "chess/legal_position.h"
+
+namespace gambix {
+
+using namespace legal;
+
+namespace {
+
+// A token as read: what moves, from where (when hinted) and to where.
+struct SanMove {
+    enum Shape { shortCastling, longCastling, pieceMove, pawnPush, pawnCapture } shape = pieceMove;
+    int kind = pawn;
+    int fromFile = -1, fromRank = -1;  // -1 when not hinted
+    int to = 0;
+    char promotion = 0;  // as written, upper case; 0 for none
+    bool promotionWritten = false;
+};
+
+bool isFile(char c) { return c >= 'a' && c <= 'h'; }
+bool isRank(char c) { return c >= '1' && c <= '8'; }
+bool isMark(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
+
+std::string_view withoutMarks(std::string_view text) {
+    while (!text.empty() && isMark(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+int pieceKind(char c) {
+    switch (c) {
+        case 'N':
+            return knight;
+        case 'B':
+            return bishop;
+        case 'R':
+            return rook;
+        case 'Q':
+            return queen;
+        case 'K':
+            return king;
+        default:
+            return -1;
+    }
+}
+
+// Reads a token; nothing when it is no SAN.
+std::optional<SanMove> readSan(std::string_view token) {
+    if (token.size() > 24) return std::nullopt;  // far longer than any SAN move
+    std::string_view core = withoutMarks(token);
+    bool passantMark = false;
+    if (core.size() >= 4 && core.substr(core.size() - 4) == "e.p.") {
+        core.remove_suffix(4);
+        while (!core.empty() && core.back() == ' ') core.remove_suffix(1);
+        core = withoutMarks(core);
+        passantMark = true;
+    }
+    SanMove san;
+    if (core == "O-O" || core == "0-0" || core == "O-O-O" || core == "0-0-0") {
+        if (passantMark) return std::nullopt;
+        san.shape = core.size() == 3 ? SanMove::shortCastling : SanMove::longCastling;
+        return san;
+    }
+    // The promotion, when written: "=Q", "Q", "=q" or "q" at the end.
+    if (core.size() >= 3 && !isRank(core.back())) {
+        const char letter = static_cast<char>(
+            core.back() >= 'a' && core.back() <= 'z' ? core.back() - 'a' + 'A' : core.back());
+        if (std::string_view("QRBNKP").find(letter) == std::string_view::npos) return std::nullopt;
+        san.promotion = letter;
+        san.promotionWritten = true;
+        core.remove_suffix(1);
+        if (!core.empty() && core.back() == '=') core.remove_suffix(1);
+    }
+    if (core.size() < 2 || !isFile(core[core.size() - 2]) || !isRank(core.back())) {
+        return std::nullopt;
+    }
+    san.to = squareAt(core[core.size() - 2] - 'a', core.back() - '1');
+    core.remove_suffix(2);
+    const bool capture = !core.empty() && core.back() == 'x';
+    if (capture) core.remove_suffix(1);
+    if (core.empty()) {
+        if (capture || passantMark) return std::nullopt;
+        san.shape = SanMove::pawnPush;
+        return san;
+    }
+    if (isFile(core[0])) {  // a pawn capture: "exd5" or "ed5"
+        if (core.size() != 1 || core[0] - 'a' == fileOf(san.to)) return std::nullopt;
+        san.shape = SanMove::pawnCapture;
+        san.fromFile = core[0] - 'a';
+        return san;
+    }
+    san.kind = pieceKind(core[0]);
+    if (san.kind < 0 || passantMark) return std::nullopt;
+    san.shape = SanMove::pieceMove;
+    core.remove_prefix(1);
+    if (!core.empty() && isFile(core[0])) {
+        san.fromFile = core[0] - 'a';
+        core.remove_prefix(1);
+    }
+    if (!core.empty() && isRank(core[0])) {
+        san.fromRank = core[0] - '1';
+        core.remove_prefix(1);
+    }
+    if (!core.empty()) return std::nullopt;
+    return san;
+}
+
+}  // namespace
+
+MoveFault LegalPosition::playCastling(bool kingSide) {
+    const int rookFrom = castlingRook_[side_][kingSide ? 0 : 1];
+    if (rookFrom < 0) return MoveFault::badCastling;
+    MoveList list;
+    castlingMoves(list);
+    for (int i = 0; i < list.size; ++i) {
+        const LegalMove& move = list.moves[i];
+        if (move.to == rookFrom) {
+            if (!keepsKingSafe(move)) return MoveFault::badCastling;
+            apply(move);
+            return MoveFault::none;
+        }
+    }
+    return MoveFault::badCastling;
+}
+
+MoveFault LegalPosition::playSan(std::string_view token) {
+    const std::optional<SanMove> read = readSan(token);
+    if (!read) return MoveFault::unknownToken;
+    const SanMove& san = *read;
+    if (san.shape == SanMove::shortCastling || san.shape == SanMove::longCastling) {
+        return playCastling(san.shape == SanMove::shortCastling);
+    }
+
+    const int us = side_;
+    const bool pawnMove = san.shape != SanMove::pieceMove;
+    const bool toLastRank = rankOf(san.to) == (us == white ? 7 : 0);
+    if (san.promotionWritten &&
+        (!pawnMove || !toLastRank || san.promotion == 'K' || san.promotion == 'P')) {
+        return MoveFault::badPromotion;
+    }
+    if (pawnMove && toLastRank && !san.promotionWritten) return MoveFault::badPromotion;
+
+    const SquareSet occ = occupied();
+    const int forward = us == white ? 8 : -8;
+    const int to = san.to;
+    // The men of that kind (on the hinted file and rank) that reach the
+    // target, ignoring what stands there and the safety of their king.
+    SquareSet from = 0;
+    std::uint8_t flags = 0;
+    switch (san.shape) {
+        case SanMove::pieceMove:
+            for (SquareSet men = menOf(us, san.kind); men != 0; men &= men - 1) {
+                const int square = lowest(men);
+                if (san.fromFile >= 0 && fileOf(square) != san.fromFile) continue;
+                if (san.fromRank >= 0 && rankOf(square) != san.fromRank) continue;
+                if ((pieceAttacks(static_cast<Kind>(san.kind), square, occ) & bit(to)) != 0) {
+                    from |= bit(square);
+                }
+            }
+            if (from == 0 && san.kind == king) {
+                const int kingFrom = kingSquare(us);
+                if (rankOf(kingFrom) == rankOf(to) &&
+                    std::abs(fileOf(kingFrom) - fileOf(to)) == 2 &&
+                    (san.fromFile < 0 || san.fromFile == fileOf(kingFrom)) &&
+                    (san.fromRank < 0 || san.fromRank == rankOf(kingFrom))) {
+                    return MoveFault::illegalMove;
+                }
+            }
+            break;
+        case SanMove::pawnPush: {
+            const int one = to - forward;
+            if (one < 0 || one > 63) break;
+            if ((menOf(us, pawn) & bit(one)) != 0) {
+                from = bit(one);
+            } else if (rankOf(to) == (us == white ? 3 : 4) && (occ & bit(one)) == 0 &&
+                       (menOf(us, pawn) & bit(one - forward)) != 0) {
+                from = bit(one - forward);
+                flags = LegalMove::doubleStep;
+            }
+            if (from != 0 && (occ & bit(to)) != 0) return MoveFault::illegalMove;
+            break;
+        }
+        case SanMove::pawnCapture: {
+            const int square = to - forward;
+            if (square < 0 || square > 63 || std::abs(san.fromFile - fileOf(to)) != 1) break;
+            const int pawnFrom = squareAt(san.fromFile, rankOf(square));
+            if ((menOf(us, pawn) & bit(pawnFrom)) == 0) break;
+            from = bit(pawnFrom);
+            if (to == enPassant_) {
+                flags = LegalMove::enPassant;
+            } else if ((byColour_[us ^ 1] & bit(to)) == 0) {
+                return MoveFault::illegalMove;  // onto an empty square, or onto its own man
+            }
+            break;
+        }
+        case SanMove::shortCastling:
+        case SanMove::longCastling:
+            break;
+    }
+    if (from == 0) return MoveFault::noSuchMan;
+    if ((byColour_[us] & bit(to)) != 0) return MoveFault::illegalMove;
+
+    const char promotion =
+        san.promotion == 0 ? char{0} : static_cast<char>(san.promotion - 'A' + 'a');
+    std::optional<LegalMove> chosen;
+    int legal = 0;
+    for (; from != 0; from &= from - 1) {
+        const LegalMove move{static_cast<std::uint8_t>(lowest(from)), static_cast<std::uint8_t>(to),
+                             promotion, flags};
+        if (!keepsKingSafe(move)) continue;
+        ++legal;
+        chosen = move;
+    }
+    if (legal == 0) return MoveFault::kingLeftInCheck;
+    if (legal > 1) return MoveFault::ambiguousMove;
+    apply(*chosen);
+    return MoveFault::none;
+}
+
+}  // namespace gambix

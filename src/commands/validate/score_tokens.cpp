@@ -1,0 +1,212 @@
+#include "commands/validate/score_tokens.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace gambix {
+
+namespace {
+
+enum : std::uint8_t { separator = 1, bracket = 2 };
+
+constexpr std::array<std::uint8_t, 256> characterClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\r', '\n'}) classes[static_cast<unsigned char>(c)] = separator;
+    for (const char c : {'{', '}', '(', ')', ';'}) classes[static_cast<unsigned char>(c)] = bracket;
+    return classes;
+}();
+
+std::uint8_t classOf(char c) { return characterClasses[static_cast<unsigned char>(c)]; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compared byte by byte: most tokens that begin with 'e' are moves of the
+// same lengths, and a call of memcmp for each costs more than the test.
+bool isEnPassantMark(std::string_view token) {
+    if (token.size() == 2) return token[0] == 'e' && token[1] == 'p';
+    return token.size() == 4 && token[0] == 'e' && token[1] == '.' && token[2] == 'p' &&
+           token[3] == '.';
+}
+
+bool isResult(std::string_view token) {
+    switch (token.size()) {
+        case 3:
+            return token[1] == '-' &&
+                   ((token[0] == '1' && token[2] == '0') || (token[0] == '0' && token[2] == '1'));
+        case 7:
+            return token == "1/2-1/2";
+        default:
+            return false;
+    }
+}
+
+// "!", "?!", "+-", "=", "+/-", "~" ...: an evaluation or move glyph written
+// as text. "--" is the null move, which the rules judge.
+bool isGlyph(std::string_view token) {
+    if (token == "--") return false;
+    return token.find_first_not_of("!?+-=/~") == std::string_view::npos;
+}
+
+// "12.", "12...", "..." and "12" alone, which files write for "12." too.
+// tokenEnd ends a number that dots follow right after them.
+bool isMoveNumber(std::string_view token) {
+    if (token.find_first_not_of("0123456789.") != std::string_view::npos) return false;
+    return token.back() == '.' || token.find('.') == std::string_view::npos;
+}
+
+bool isNag(std::string_view token) {
+    return token.size() > 1 && token.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// What a token is, told by its first byte where it can be: most tokens are
+// moves that begin with a letter, and are known as such at once.
+enum class Sort { move, moveNumber, nag, result, passed };
+
+Sort sortOf(std::string_view token) {
+    const char first = token[0];
+    if ((first >= 'a' && first <= 'z' && first != 'e') || (first >= 'A' && first <= 'Z'))
+        return Sort::move;
+    if (first == 'e') return isEnPassantMark(token) ? Sort::passed : Sort::move;
+    if (isDigit(first) || first == '.') {
+        if (isResult(token)) return Sort::result;
+        return isMoveNumber(token) ? Sort::moveNumber : Sort::move;
+    }
+    if (first == '*') return token.size() == 1 ? Sort::result : Sort::move;
+    if (first == '$') return isNag(token) ? Sort::nag : Sort::move;
+    return isGlyph(token) ? Sort::passed : Sort::move;
+}
+
+}  // namespace
+
+std::size_t ScoreTokens::after(char c, std::size_t from) const {
+    if (from >= text_.size()) return text_.size();
+    const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
+    if (hit == nullptr) return text_.size();
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) + 1;
+}
+
+std::size_t ScoreTokens::lineEnd(std::size_t from) const {
+    if (from >= text_.size()) return text_.size();
+    const void* hit = std::memchr(text_.data() + from, '\n', text_.size() - from);
+    if (hit == nullptr) return text_.size();
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+}
+
+std::size_t ScoreTokens::afterVariation(std::size_t from) const {
+    int depth = 1;
+    std::size_t pos = from;
+    while (pos < text_.size()) {
+        switch (text_[pos]) {
+            case '{':
+                pos = after('}', pos + 1);
+                continue;
+            case ';':
+                pos = lineEnd(pos + 1);
+                continue;
+            case '(':
+                ++depth;
+                break;
+            case ')':
+                if (--depth == 0) return pos + 1;
+                break;
+            default:
+                break;
+        }
+        ++pos;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t ScoreTokens::tokenEnd(std::size_t from) const {
+    std::size_t end = from;
+    if (isDigit(text_[from])) {
+        while (end < text_.size() && isDigit(text_[end])) ++end;
+        if (end < text_.size() && text_[end] == '.') {
+            while (end < text_.size() && text_[end] == '.') ++end;
+            return end;
+        }
+    }
+    while (end < text_.size() && classOf(text_[end]) == 0) ++end;
+    return end;
+}
+
+std::size_t ScoreTokens::enPassantEnd(std::size_t end) const {
+    std::size_t pos = end;
+    while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t')) ++pos;
+    if (pos == end || pos + 1 >= text_.size() || text_[pos] != 'e') return end;
+    const std::size_t markEnd = tokenEnd(pos);
+    return isEnPassantMark(text_.substr(pos, markEnd - pos)) ? markEnd : end;
+}
+
+long ScoreTokens::lineOf(const ScoreToken& token) const {
+    const auto end = text_.begin() + static_cast<std::ptrdiff_t>(token.offset);
+    return 1 + static_cast<long>(std::count(text_.begin(), end, '\n'));
+}
+
+bool ScoreTokens::next(ScoreToken& token) {
+    while (!done_ && pos_ < text_.size()) {
+        const char c = text_[pos_];
+        if (classOf(c) == separator) {
+            ++pos_;
+            continue;
+        }
+        switch (c) {
+            case '{':
+                pos_ = after('}', pos_ + 1);
+                continue;
+            case ';':
+                pos_ = lineEnd(pos_ + 1);
+                continue;
+            case '(': {
+                const std::size_t end = afterVariation(pos_ + 1);
+                if (end == std::string_view::npos) {
+                    token = {ScoreTokenKind::unclosedVariation, text_.substr(pos_, 1), pos_};
+                    done_ = true;
+                    return true;
+                }
+                pos_ = end;
+                continue;
+            }
+            case '}':
+            case ')':
+                ++pos_;
+                continue;
+            case '%':
+                if (pos_ == 0 || text_[pos_ - 1] == '\n') {
+                    pos_ = lineEnd(pos_ + 1);
+                    continue;
+                }
+                break;
+            default:
+                break;
+        }
+        const std::size_t start = pos_;
+        std::size_t end = tokenEnd(start);
+        pos_ = end;
+        ScoreTokenKind kind = ScoreTokenKind::move;
+        switch (sortOf(text_.substr(start, end - start))) {
+            case Sort::passed:
+                continue;
+            case Sort::moveNumber:
+                kind = ScoreTokenKind::moveNumber;
+                break;
+            case Sort::nag:
+                kind = ScoreTokenKind::nag;
+                break;
+            case Sort::result:
+                kind = ScoreTokenKind::result;
+                break;
+            case Sort::move:
+                end = enPassantEnd(end);
+                pos_ = end;
+                break;
+        }
+        token = {kind, text_.substr(start, end - start), start};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace gambix
