@@ -133,10 +133,30 @@ void LegalPosition::castlingMoves(MoveList& list) const {
     }
 }
 
+// Whether the king of the side to move is attacked once the move is made,
+// found on the men as they would stand, without making the move: the man
+// taken (en passant too) no longer attacks, the squares left and entered
+// change the lines of the sliders. Castling is made on a copy.
 bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
-    LegalPosition after = *this;
-    after.apply(move);
-    return !after.attacked(after.kingSquare(side_), side_ ^ 1, after.occupied());
+    const int us = side_, them = side_ ^ 1;
+    if ((move.flags & LegalMove::castling) != 0) {
+        LegalPosition after = *this;
+        after.apply(move);
+        return !after.attacked(after.kingSquare(us), them, after.occupied());
+    }
+    const int from = move.from, to = move.to;
+    SquareSet taken = byColour_[them] & bit(to);
+    if ((move.flags & LegalMove::enPassant) != 0) taken = bit(us == white ? to - 8 : to + 8);
+    const SquareSet occ = ((occupied() & ~bit(from)) & ~taken) | bit(to);
+    const int kingAt = (men_[from] & 7) - 1 == king ? to : kingSquare(us);
+    const SquareSet left = ~taken;
+    const SquareSet straight = (menOf(them, rook) | menOf(them, queen)) & left;
+    const SquareSet diagonal = (menOf(them, bishop) | menOf(them, queen)) & left;
+    return (attackTables.pawn[us][kingAt] & menOf(them, pawn) & left) == 0 &&
+           (attackTables.knight[kingAt] & menOf(them, knight) & left) == 0 &&
+           (attackTables.king[kingAt] & menOf(them, king)) == 0 &&
+           (straight == 0 || (rookAttacks(kingAt, occ) & straight) == 0) &&
+           (diagonal == 0 || (bishopAttacks(kingAt, occ) & diagonal) == 0);
 }
 
 void LegalPosition::apply(const LegalMove& move) {

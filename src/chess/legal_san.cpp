@@ -152,13 +152,15 @@ MoveFault LegalPosition::playSan(std::string_view token) {
     std::uint8_t flags = 0;
     switch (san.shape) {
         case SanMove::pieceMove:
-            for (SquareSet men = menOf(us, san.kind); men != 0; men &= men - 1) {
+            // The men that reach the target are those the target would
+            // reach as such a man: one look from the target, not one from
+            // each man.
+            from = pieceAttacks(static_cast<Kind>(san.kind), to, occ) & menOf(us, san.kind);
+            for (SquareSet men = from; men != 0; men &= men - 1) {
                 const int square = lowest(men);
-                if (san.fromFile >= 0 && fileOf(square) != san.fromFile) continue;
-                if (san.fromRank >= 0 && rankOf(square) != san.fromRank) continue;
-                if ((pieceAttacks(static_cast<Kind>(san.kind), square, occ) & bit(to)) != 0) {
-                    from |= bit(square);
-                }
+                if ((san.fromFile >= 0 && fileOf(square) != san.fromFile) ||
+                    (san.fromRank >= 0 && rankOf(square) != san.fromRank))
+                    from &= ~bit(square);
             }
             if (from == 0 && san.kind == king) {
                 const int kingFrom = kingSquare(us);
