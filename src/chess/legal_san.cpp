@@ -52,14 +52,15 @@ std::optional<SanMove> readSan(std::string_view token) {
     if (token.size() > 24) return std::nullopt;  // far longer than any SAN move
     std::string_view core = withoutMarks(token);
     bool passantMark = false;
-    if (core.size() >= 4 && core.substr(core.size() - 4) == "e.p.") {
+    if (core.size() >= 4 && core.back() == '.' && core.ends_with("e.p.")) {
         core.remove_suffix(4);
         while (!core.empty() && core.back() == ' ') core.remove_suffix(1);
         core = withoutMarks(core);
         passantMark = true;
     }
     SanMove san;
-    if (core == "O-O" || core == "0-0" || core == "O-O-O" || core == "0-0-0") {
+    if (!core.empty() && (core[0] == 'O' || core[0] == '0') &&
+        (core == "O-O" || core == "0-0" || core == "O-O-O" || core == "0-0-0")) {
         if (passantMark) return std::nullopt;
         san.shape = core.size() == 3 ? SanMove::shortCastling : SanMove::longCastling;
         return san;
