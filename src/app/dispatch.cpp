@@ -99,6 +99,14 @@ constexpr GlobalOption globalOptions[] = {
 
 constexpr std::size_t globalOptionCount = std::size(globalOptions);
 
+// The one global option without a value: the commands that have a JSON
+// form write it.
+constexpr std::string_view jsonOption = "--json";
+
+bool hasJsonForm(CommandCode code) {
+    return code == CommandCode::STATS || code == CommandCode::LIST || code == CommandCode::VALIDATE;
+}
+
 // The option an argument names ("--threads" or "--threads=..."), or
 // nothing.
 const GlobalOption* namedOption(const std::string& argument) {
@@ -120,7 +128,14 @@ const GlobalOption* namedOption(const std::string& argument) {
 bool takeGlobalOptions(std::vector<std::string>& args, Console& console) {
     std::optional<std::string> typed[globalOptionCount];
     std::size_t at = 1;
+    bool json = false;
     while (at < args.size()) {
+        if (!json && toLower(args[at]) == jsonOption) {
+            json = true;
+            setJsonOutput(true);
+            ++at;
+            continue;
+        }
         const GlobalOption* option = namedOption(args[at]);
         if (option == nullptr) break;
         const auto index = static_cast<std::size_t>(option - globalOptions);
@@ -171,10 +186,18 @@ int runProgram(int argc, char** argv) {
         console.flush();
         return console.exitStatus();
     }
+    if (jsonOutput() && (args.size() < 2 || !hasJsonForm(commandCode(args[1])))) {
+        console.printMessage(
+            "--json is for the commands that have a JSON form: STATS, LIST and "
+            "VALIDATE.\n");
+        console.markUsageError();
+        console.flush();
+        return console.exitStatus();
+    }
     // A command whose output is standard output ("-") keeps it for the
-    // games: every message, the workspace line first, goes to standard
-    // error.
-    if (writesToStandardOutput(args)) console.sendMessagesToStandardError();
+    // games, and JSON keeps it for its objects: every message, the
+    // workspace line first, goes to standard error.
+    if (writesToStandardOutput(args) || jsonOutput()) console.sendMessagesToStandardError();
     const CommandContext context{.workspace = findWorkspaceDirectory(), .console = console};
     // Sorts too large for the memory budget write their runs there.
     setSpillFolder(context.workspace);

@@ -51,7 +51,7 @@ void showUsage() {
     printBannerLine("");
     console.putText(border);
     const std::string switches = listedSwitches();
-    console.putText("Usage:\n\tgambix [--threads N] [--memory SIZE] [command=" + switches +
+    console.putText("Usage:\n\tgambix [--threads N] [--memory SIZE] [--json] [command=" + switches +
                     "] [options...]\n\n");
     console.putText("        Command\tDescription\n");
     console.putText("-------------------------------------------------------------\n");
@@ -65,7 +65,9 @@ void showUsage() {
         "   by default on every CPU the run may use\n"
         "   --memory SIZE lets INDEX and REDUCE hold about SIZE bytes (K, M or G;\n"
         "   also GAMBIX_MEMORY=SIZE), 1G by default; beyond it they sort in runs\n"
-        "   written to the temporary directory\n");
+        "   written to the temporary directory\n"
+        "   --json makes STATS, LIST and VALIDATE write JSON objects, one a line,\n"
+        "   with every message on standard error\n");
 }
 
 }  // namespace gambix

@@ -46,6 +46,15 @@ void Console::printMessage(const char* format, ...) {
 
 void Console::putText(std::string_view text) { emit(text); }
 
+void Console::putData(std::string_view text) {
+    if (sink_ != nullptr) {
+        sink_->append(text);
+        return;
+    }
+    data_.append(text);
+    if (data_.size() >= flushSize) flush();
+}
+
 void Console::sendMessagesToStandardError() {
     flush();
     toStandardError_ = true;
@@ -98,6 +107,14 @@ void Console::write(std::string_view text) {
 }
 
 void Console::flush() {
+    if (!data_.empty()) {
+        const platform::Done written = platform::writeStandardOutput(data_.data(), data_.size());
+        if (!written && !outputFailed_) {
+            outputFailed_ = true;
+            reportFailure(written.failure());
+        }
+        data_.clear();
+    }
     if (!pending_.empty()) {
         const platform::Done written =
             toStandardError_ ? platform::writeStandardErrorBytes(pending_.data(), pending_.size())

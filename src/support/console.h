@@ -35,6 +35,9 @@ class Console {
     void printMessageV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     // Prints a text as it stands.
     void putText(std::string_view text);
+    // Writes a command's data (its JSON lines) to standard output, where
+    // no message goes while there is such data.
+    void putData(std::string_view text);
     void flush();
 
     void markFailure();
@@ -76,6 +79,7 @@ class Console {
     void write(std::string_view text);
 
     std::string pending_;
+    std::string data_;  // for standard output when messages go to standard error
     std::string format_;
     std::string* sink_ = nullptr;
     bool terminal_ = false;

@@ -12,6 +12,7 @@
 #include "support/console.h"
 #include "support/database_path.h"
 #include "support/game_counter.h"
+#include "support/json_line.h"
 #include "support/memory_budget.h"
 #include "support/output_placement.h"
 #include "support/parallelism.h"

@@ -73,6 +73,16 @@ void statsCommand(const CommandContext& context, const DatabasePath& database) {
     auto share = [total](long n) {
         return total == 0 ? 0.0 : static_cast<double>(n) * 100.0 / static_cast<double>(total);
     };
+    if (jsonOutput()) {
+        Console::instance().putData(JsonLine()
+                                        .text("file", database.named)
+                                        .number("white", white)
+                                        .number("black", black)
+                                        .number("draws", draws)
+                                        .number("unknown", unknown)
+                                        .number("total", total)
+                                        .finish());
+    }
     printMessage("\nStatistics\n");
     printMessage("\tWhite:         %ld\t(%.2f%%)\n", white, share(white));
     printMessage("\tBlack:         %ld\t(%.2f%%)\n", black, share(black));

@@ -11,6 +11,23 @@ namespace gambix {
 
 namespace {
 
+// One game of the listing: its summary line, or with --json its object.
+void listGame(long number, std::string_view white, std::string_view black, std::string_view event,
+              std::string_view date, std::string_view eco) {
+    if (!jsonOutput()) {
+        printGameSummary(number, white, black, event, date, eco);
+        return;
+    }
+    Console::instance().putData(JsonLine()
+                                    .number("game", number)
+                                    .text("white", white)
+                                    .text("black", black)
+                                    .text("event", event)
+                                    .text("date", date)
+                                    .text("eco", eco)
+                                    .finish());
+}
+
 // What the summary lines of a chunk's games show (White, Black, Event,
 // Date, ECO), one value after another.
 struct ChunkSummaries {
@@ -72,8 +89,8 @@ void listCommand(const CommandContext& context, const DatabasePath& database) {
                 break;
             }
             if (!entry.rangeLiesWithin(size)) continue;
-            printGameSummary(static_cast<long>(k), entry.white.view(), entry.black.view(),
-                             entry.event.view(), entry.date.view(), entry.eco.view());
+            listGame(static_cast<long>(k), entry.white.view(), entry.black.view(),
+                     entry.event.view(), entry.date.view(), entry.eco.view());
         }
         return;
     }
@@ -89,8 +106,8 @@ void listCommand(const CommandContext& context, const DatabasePath& database) {
     forEachGameChunk<ChunkSummaries>(
         chunks, summarizeChunk, [&n](const GameChunk&, const ChunkSummaries& chunk) {
             for (std::size_t k = 0; k < chunk.games(); ++k) {
-                printGameSummary(++n, chunk.field(k, 0), chunk.field(k, 1), chunk.field(k, 2),
-                                 chunk.field(k, 3), chunk.field(k, 4));
+                listGame(++n, chunk.field(k, 0), chunk.field(k, 1), chunk.field(k, 2),
+                         chunk.field(k, 3), chunk.field(k, 4));
             }
             return true;
         });

@@ -126,6 +126,8 @@ class Validation {
     void put(std::string_view text) {
         if (report_ != nullptr) {
             report_->writeText(text);
+        } else if (jsonOutput()) {
+            context_.console.putData(text);
         } else {
             context_.console.putText(text);
         }
@@ -143,6 +145,20 @@ class Validation {
 void Validation::report(const std::string& file, long gamesBefore, long linesBefore,
                         const BadGame& bad) {
     const GameFault& fault = bad.fault;
+    if (jsonOutput()) {
+        put(JsonLine()
+                .text("file", file)
+                .number("line", linesBefore + bad.line + 1)
+                .number("game", gamesBefore + bad.game)
+                .text("white", bad.white)
+                .text("black", bad.black)
+                .number("move", fault.moveNumber)
+                .text("side", fault.blackToMove ? "black" : "white")
+                .text("token", fault.token)
+                .text("reason", fault.reason)
+                .finish());
+        return;
+    }
     line_ = file;
     line_ += ':';
     line_ += std::to_string(linesBefore + bad.line + 1);
@@ -244,6 +260,21 @@ void Validation::finish() {
     if (bad_ > 0) context_.console.markFailure();
     line_ = std::to_string(games_) + " games, " + std::to_string(valid) + " valid, " +
             std::to_string(bad_) + " with errors.\n";
+    if (jsonOutput()) {
+        // The summary object closes the report; the line goes to the screen.
+        const std::string summary = JsonLine()
+                                        .number("games", games_)
+                                        .number("valid", valid)
+                                        .number("errors", bad_)
+                                        .finish();
+        if (report_ != nullptr) {
+            if (readAny_ || !context_.console.runFailed()) report_->writeText(summary);
+        } else {
+            context_.console.putData(summary);
+        }
+        context_.console.putText(line_);
+        return;
+    }
     if (report_ != nullptr && (readAny_ || !context_.console.runFailed()))
         report_->writeText(line_);
     context_.console.putText(line_);
