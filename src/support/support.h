@@ -15,6 +15,7 @@
 #include "support/output_placement.h"
 #include "support/parallelism.h"
 #include "support/range_bytes.h"
+#include "support/record_sorter.h"
 #include "support/spill_file.h"
 #include "support/system_error.h"
 #include "support/text_reader.h"
