@@ -1,6 +1,9 @@
 #include "app/dispatch.h"
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/usage.h"
@@ -55,39 +58,93 @@ void dispatchCommand(const CommandContext& context, const std::vector<std::strin
 
 namespace {
 
-constexpr std::string_view threadsOption = "--threads";
+// A global option: typed before the command switch, as "NAME VALUE" or
+// "NAME=VALUE", at most once; without it the variable is read. check
+// takes the value as typed and sets it for the run (false when it is not
+// one); fallback sets the run's value when neither is there.
+struct GlobalOption {
+    std::string_view name;
+    const char* variable;
+    const char* wanted;  // what the usage error line says after the name
+    bool (*check)(const std::string& typed);
+    void (*fallback)();
+};
+
+bool takeThreads(const std::string& typed) {
+    const std::optional<int> threads = parseThreadCount(typed);
+    if (threads) setWorkerThreads(*threads);
+    return threads.has_value();
+}
+
+bool takeMemory(const std::string& typed) {
+    const std::optional<std::int64_t> bytes = parseMemorySize(typed);
+    if (bytes) setMemoryBudget(*bytes);
+    return bytes.has_value();
+}
+
+constexpr GlobalOption globalOptions[] = {
+    {"--threads", "GAMBIX_THREADS", "wants a number of threads: a whole number, 1 or more.",
+     takeThreads, [] { setWorkerThreads(platform::usableProcessors()); }},
+    {"--memory", "GAMBIX_MEMORY",
+     "wants a size: a whole number of bytes, K, M or G, 1M or more.", takeMemory,
+     [] { setMemoryBudget(defaultMemoryBudget); }},
+};
+
+constexpr std::size_t globalOptionCount = std::size(globalOptions);
+
+// The option an argument names ("--threads" or "--threads=..."), or
+// nothing.
+const GlobalOption* namedOption(const std::string& argument) {
+    const std::string text = toLower(argument);
+    for (const GlobalOption& option : globalOptions) {
+        if (text == option.name) return &option;
+        if (text.size() > option.name.size() && text.starts_with(option.name) &&
+            text[option.name.size()] == '=')
+            return &option;
+    }
+    return nullptr;
+}
 
 // Takes the global options that come before the command switch out of the
-// arguments: --threads N (or --threads=N), which wins over GAMBIX_THREADS;
-// without either the run uses every CPU it may run on. False, with the one
-// line that says what is wanted, for a count that is not one.
+// arguments, in any order, each at most once (a second one is left where
+// it is, for the command switch): the option wins over its variable.
+// False, with the one line that says what is wanted, for a value that is
+// not one.
 bool takeGlobalOptions(std::vector<std::string>& args, Console& console) {
-    std::optional<std::string> typed;
-    const char* source = "GAMBIX_THREADS";
-    std::size_t taken = 0;
-    if (args.size() >= 2 && toLower(args[1]) == threadsOption) {
-        typed = args.size() >= 3 ? args[2] : std::string();
-        taken = args.size() >= 3 ? 2 : 1;
-        source = "--threads";
-    } else if (args.size() >= 2 && toLower(args[1]).starts_with("--threads=")) {
-        typed = args[1].substr(threadsOption.size() + 1);
-        taken = 1;
-        source = "--threads";
-    } else {
-        typed = platform::environmentValue("GAMBIX_THREADS");
+    std::optional<std::string> typed[globalOptionCount];
+    std::size_t at = 1;
+    while (at < args.size()) {
+        const GlobalOption* option = namedOption(args[at]);
+        if (option == nullptr) break;
+        const auto index = static_cast<std::size_t>(option - globalOptions);
+        if (typed[index]) break;
+        std::size_t taken = 1;
+        if (args[at].size() > option->name.size()) {
+            typed[index] = args[at].substr(option->name.size() + 1);
+        } else {
+            typed[index] = at + 1 < args.size() ? args[at + 1] : std::string();
+            taken = at + 1 < args.size() ? 2 : 1;
+        }
+        if (!option->check(*typed[index])) {
+            console.printMessage("%s %s\n", std::string(option->name).c_str(), option->wanted);
+            console.markUsageError();
+            return false;
+        }
+        at += taken;
     }
-    args.erase(args.begin() + 1, args.begin() + 1 + static_cast<std::ptrdiff_t>(taken));
-    if (!typed) {
-        setWorkerThreads(platform::usableProcessors());
-        return true;
+    args.erase(args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t index = 0; index < globalOptionCount; ++index) {
+        if (typed[index]) continue;
+        const GlobalOption& option = globalOptions[index];
+        const std::optional<std::string> value = platform::environmentValue(option.variable);
+        if (!value) {
+            option.fallback();
+        } else if (!option.check(*value)) {
+            console.printMessage("%s %s\n", option.variable, option.wanted);
+            console.markUsageError();
+            return false;
+        }
     }
-    const std::optional<int> threads = parseThreadCount(*typed);
-    if (!threads) {
-        console.printMessage("%s wants a number of threads: a whole number, 1 or more.\n", source);
-        console.markUsageError();
-        return false;
-    }
-    setWorkerThreads(*threads);
     return true;
 }
 

@@ -51,7 +51,7 @@ void showUsage() {
     printBannerLine("");
     console.putText(border);
     const std::string switches = listedSwitches();
-    console.putText("Usage:\n\tgambix [--threads N] [command=" + switches + "] [options...]\n\n");
+    console.putText("Usage:\n\tgambix [--threads N] [--memory SIZE] [command=" + switches + "] [options...]\n\n");
     console.putText("        Command\tDescription\n");
     console.putText("-------------------------------------------------------------\n");
     for (const CommandRow& row : commandTable()) {
@@ -61,7 +61,10 @@ void showUsage() {
     console.putText("\n   To get help on specific commands, type gambix [" + switches + "]\n");
     console.putText(
         "   --threads N runs the command on N threads (also GAMBIX_THREADS=N);\n"
-        "   by default on every CPU the run may use\n");
+        "   by default on every CPU the run may use\n"
+        "   --memory SIZE lets INDEX and REDUCE hold about SIZE bytes (K, M or G;\n"
+        "   also GAMBIX_MEMORY=SIZE), 1G by default; beyond it they sort in runs\n"
+        "   written to the temporary directory\n");
 }
 
 }  // namespace gambix
