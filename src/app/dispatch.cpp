@@ -85,9 +85,8 @@ bool takeMemory(const std::string& typed) {
 constexpr GlobalOption globalOptions[] = {
     {"--threads", "GAMBIX_THREADS", "wants a number of threads: a whole number, 1 or more.",
      takeThreads, [] { setWorkerThreads(platform::usableProcessors()); }},
-    {"--memory", "GAMBIX_MEMORY",
-     "wants a size: a whole number of bytes, K, M or G, 1M or more.", takeMemory,
-     [] { setMemoryBudget(defaultMemoryBudget); }},
+    {"--memory", "GAMBIX_MEMORY", "wants a size: a whole number of bytes, K, M or G, 1M or more.",
+     takeMemory, [] { setMemoryBudget(defaultMemoryBudget); }},
 };
 
 constexpr std::size_t globalOptionCount = std::size(globalOptions);

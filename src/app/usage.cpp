@@ -51,7 +51,8 @@ void showUsage() {
     printBannerLine("");
     console.putText(border);
     const std::string switches = listedSwitches();
-    console.putText("Usage:\n\tgambix [--threads N] [--memory SIZE] [command=" + switches + "] [options...]\n\n");
+    console.putText("Usage:\n\tgambix [--threads N] [--memory SIZE] [command=" + switches +
+                    "] [options...]\n\n");
     console.putText("        Command\tDescription\n");
     console.putText("-------------------------------------------------------------\n");
     for (const CommandRow& row : commandTable()) {
