@@ -157,8 +157,13 @@ platform::Done DatabaseGames::forEachGame(
         }
         return true;
     };
-    platform::runOrderedPipeline<Batch, BatchResult>(workerThreads(), chunksInFlight(), produce,
-                                                     work, consume);
+    // Each batch in flight holds a few MiB (its block, games and bare
+    // moves): a small budget keeps fewer of them.
+    const auto inFlight = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        sortBytes_ / (std::int64_t{1} << 20), 2, static_cast<std::int64_t>(chunksInFlight())));
+    platform::runOrderedPipeline<Batch, BatchResult>(
+        std::min<int>(workerThreads(), static_cast<int>(inFlight)), inFlight, produce, work,
+        consume);
     if (order.failure()) return *order.failure();
     return {};
 }

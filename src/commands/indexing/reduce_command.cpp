@@ -114,7 +114,12 @@ class SurvivorWindows {
                 return entries_[a].gameStart < entries_[b].gameStart;
             return a < b;
         });
-        window_.emplace(pgn_, entries_, order_, plan_, std::numeric_limits<std::int64_t>::max());
+        // Each batch in flight holds a few MiB: a small budget keeps fewer.
+        const auto inFlight = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(windowBytes_ / (std::int64_t{1} << 20), 2,
+                                     static_cast<std::int64_t>(chunksInFlight())));
+        window_.emplace(pgn_, entries_, order_, plan_, std::numeric_limits<std::int64_t>::max(),
+                        inFlight);
     }
 
     platform::InputFile& pgn_;
