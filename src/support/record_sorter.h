@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,32 @@ class RecordSorter {
     const std::optional<platform::Failure>& failure() const { return failure_; }
 
   private:
+    // The merge of some runs: a reader and its current record per run, and
+    // a heap of the runs that still have one.
+    class Merge {
+      public:
+        Merge(Less less, std::span<const std::unique_ptr<SpillFile>> runs, std::size_t buffer);
+        bool next(std::string_view& record);
+        const std::optional<platform::Failure>& failure() const { return failure_; }
+
+      private:
+        bool advance(std::size_t run);
+        bool heapLess(std::size_t a, std::size_t b) const;
+        void siftDown(std::size_t at);
+
+        Less less_;
+        std::span<const std::unique_ptr<SpillFile>> runs_;
+        std::vector<std::unique_ptr<SpillReader>> readers_;
+        std::vector<std::string> heads_;
+        std::vector<std::size_t> heap_;
+        bool popPending_ = false;
+        std::optional<platform::Failure> failure_;
+    };
+
     void spill();
     void sortHeld();
-    bool advance(std::size_t run);
-    bool heapLess(std::size_t a, std::size_t b) const;
-    void siftDown(std::size_t at);
+    // Merges the oldest runs into one until at most keepAtMost are left.
+    void mergeRuns(std::size_t keepAtMost);
 
     Less less_;
     std::size_t memory_;
@@ -56,13 +78,7 @@ class RecordSorter {
     std::vector<std::uint64_t> starts_;
     std::size_t nextHeld_ = 0;
     std::vector<std::unique_ptr<SpillFile>> runs_;
-    // The merge: a reader and its current record per run, and a heap of
-    // the runs that still have one.
-    std::vector<std::unique_ptr<SpillReader>> readers_;
-    std::vector<std::string> heads_;
-    std::vector<std::size_t> heap_;
-    bool started_ = false;
-    bool popPending_ = false;
+    std::unique_ptr<Merge> merge_;
     std::optional<platform::Failure> failure_;
 };
 

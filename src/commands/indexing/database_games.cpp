@@ -161,9 +161,10 @@ platform::Done DatabaseGames::forEachGame(
     // moves): a small budget keeps fewer of them.
     const auto inFlight = static_cast<std::size_t>(std::clamp<std::int64_t>(
         sortBytes_ / (std::int64_t{1} << 20), 2, static_cast<std::int64_t>(chunksInFlight())));
-    platform::runOrderedPipeline<Batch, BatchResult>(
-        std::min<int>(workerThreads(), static_cast<int>(inFlight)), inFlight, produce, work,
-        consume);
+    // Every thread may run: the entries' sort, which consume feeds, sorts
+    // its runs with all of them.
+    platform::runOrderedPipeline<Batch, BatchResult>(workerThreads(), inFlight, produce, work,
+                                                     consume);
     if (order.failure()) return *order.failure();
     return {};
 }
