@@ -26,8 +26,10 @@ std::size_t mergeFanIn(std::size_t memory) {
 
 }  // namespace
 
-RecordSorter::RecordSorter(Less less, std::int64_t memoryBytes)
-    : less_(less), memory_(static_cast<std::size_t>(std::max<std::int64_t>(memoryBytes, 1024))) {}
+RecordSorter::RecordSorter(Less less, std::int64_t memoryBytes, int threads)
+    : less_(less),
+      memory_(static_cast<std::size_t>(std::max<std::int64_t>(memoryBytes, 1024))),
+      threads_(threads > 0 ? threads : workerThreads()) {}
 
 void RecordSorter::add(std::string_view record) {
     const std::size_t cost = record.size() + lengthBytes + sizeof(std::uint64_t);
@@ -41,7 +43,7 @@ void RecordSorter::add(std::string_view record) {
 }
 
 void RecordSorter::sortHeld() {
-    platform::parallelSort(workerThreads(), starts_.begin(), starts_.end(),
+    platform::parallelSort(threads_, starts_.begin(), starts_.end(),
                            [this](std::uint64_t a, std::uint64_t b) {
                                return less_(heldAt(arena_, a), heldAt(arena_, b));
                            });

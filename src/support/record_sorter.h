@@ -24,8 +24,9 @@ class RecordSorter {
     using Less = bool (*)(std::string_view, std::string_view);
 
     // memoryBytes bounds the records held at once, with their bookkeeping,
-    // and the read buffers of the merge.
-    RecordSorter(Less less, std::int64_t memoryBytes);
+    // and the read buffers of the merge; held records are sorted with
+    // `threads` threads (0: every thread of the run).
+    RecordSorter(Less less, std::int64_t memoryBytes, int threads = 0);
     RecordSorter(const RecordSorter&) = delete;
     RecordSorter& operator=(const RecordSorter&) = delete;
 
@@ -72,6 +73,7 @@ class RecordSorter {
 
     Less less_;
     std::size_t memory_;
+    int threads_;
     std::int64_t records_ = 0;
     // Held records, each as a 4-byte length then its bytes.
     std::string arena_;

@@ -157,16 +157,19 @@ platform::Done DatabaseGames::forEachGame(
         }
         return true;
     };
-    // Each batch in flight holds a few MiB (its block, games and bare
-    // moves): a small budget keeps fewer of them.
-    const auto inFlight = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        sortBytes_ / (std::int64_t{1} << 20), 2, static_cast<std::int64_t>(chunksInFlight())));
-    // Every thread may run: the entries' sort, which consume feeds, sorts
-    // its runs with all of them.
-    platform::runOrderedPipeline<Batch, BatchResult>(workerThreads(), inFlight, produce, work,
-                                                     consume);
+    platform::runOrderedPipeline<Batch, BatchResult>(readingThreads(), batchesInFlight(), produce,
+                                                     work, consume);
     if (order.failure()) return *order.failure();
     return {};
+}
+
+std::size_t DatabaseGames::batchesInFlight() const {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(
+        sortBytes_ / (std::int64_t{1} << 20), 2, static_cast<std::int64_t>(chunksInFlight())));
+}
+
+int DatabaseGames::readingThreads() const {
+    return std::min<int>(workerThreads(), static_cast<int>(batchesInFlight()));
 }
 
 std::optional<std::string> DatabaseGames::wholeHeader(std::int32_t, const PGIEntry& entry) {

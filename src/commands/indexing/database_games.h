@@ -25,8 +25,13 @@ class DatabaseGames : public ReduceGames {
         const std::function<void(std::int32_t, const PGIEntry&, RangeGame::Kind, std::string_view)>&
             take) override;
     std::optional<std::string> wholeHeader(std::int32_t slot, const PGIEntry& entry) override;
+    int readingThreads() const override;
 
   private:
+    // Each batch in flight holds a few MiB (its block, games and bare
+    // moves): a small budget keeps fewer of them, on as many threads.
+    std::size_t batchesInFlight() const;
+
     std::string pgiPath_;
     const platform::InputFile& pgn_;
     std::int32_t entryCount_;

@@ -89,6 +89,9 @@ class SurvivorWindows {
   private:
     void load() {
         window_.reset();
+        // The last window's batches were freed on the threads that read
+        // them; their pools would otherwise grow to each one's peak.
+        platform::releaseFreeMemory();
         entries_.clear();
         slots_.clear();
         plan_.clear();

@@ -160,7 +160,8 @@ class ExternalReduce {
     }
 
     platform::Done readGames() {
-        bare_ = std::make_unique<RecordSorter>(bareLess, sortBytes_);
+        // The runs are sorted inside the reading, with its threads.
+        bare_ = std::make_unique<RecordSorter>(bareLess, sortBytes_, games_.readingThreads());
         std::string record;
         return games_.forEachGame(
             [&](Slot slot, const PGIEntry& entry, RangeGame::Kind kind, std::string_view bare) {

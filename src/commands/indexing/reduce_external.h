@@ -53,6 +53,9 @@ class ReduceGames {
     virtual platform::Done forEachGame(
         const std::function<void(std::int32_t slot, const PGIEntry& entry, RangeGame::Kind kind,
                                  std::string_view bare)>& take) = 0;
+    // The threads forEachGame reads with, while its take is called (0:
+    // every thread of the run).
+    virtual int readingThreads() const { return 0; }
     // The whole header of a game read by its range (wholeHeaderText), or
     // nothing when it cannot be read.
     virtual std::optional<std::string> wholeHeader(std::int32_t slot, const PGIEntry& entry) = 0;
