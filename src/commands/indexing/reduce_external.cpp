@@ -248,75 +248,143 @@ class ExternalReduce {
 
     // --- Candidates ---------------------------------------------------------
 
-    // For each member s of a run, the first K + 1 slots before s in its
-    // subtree that pass the pre-test: the subtree is read a chunk at a
-    // time, each chunk in slot order, so a member's scan of a chunk stops
-    // at s or once its list is full and the chunk's slots pass its last.
-    platform::Done findCandidates() {
-        candidates_ = std::make_unique<RecordSorter>(slotLess, sortBytes_);
-        SpillReader runs(runs_, 1 << 16);
-        const auto keep = static_cast<std::size_t>(limits_.candidates) + 1;
-        const std::size_t batchMembers = std::max<std::size_t>(chunkRecords_ / (keep + 1), 1);
+    // A stretch of one run's members, and the candidates found for them.
+    struct Piece {
+        Run run;
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+    };
+    struct PieceBatch {
+        std::vector<Piece> pieces;
+    };
+    struct FoundCandidates {
+        std::string records;  // candidate records, one after another
+        std::vector<std::size_t> ends;
+        std::optional<platform::Failure> failure;
         std::vector<TableRecord> members;
         std::vector<TableRecord> chunk;
         std::vector<Slot> found;
         std::vector<std::size_t> foundCount;
-        std::string record;
+    };
+
+    // For each member s of a run, the first K + 1 slots before s in its
+    // subtree that pass the pre-test: the subtree is read a chunk at a
+    // time, each chunk in slot order, so a member's scan of a chunk stops
+    // at s or once its list is full and the chunk's slots pass its last.
+    // Runs are independent: stretches of their members are worked on by
+    // every thread, the results sorted by slot in the order they come.
+    platform::Done findCandidates() {
+        const auto inFlight = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(limits_.memoryBytes / (std::int64_t{1} << 20), 2,
+                                     static_cast<std::int64_t>(chunksInFlight())));
+        const int threads = std::min<int>(workerThreads(), static_cast<int>(inFlight));
+        candidates_ = std::make_unique<RecordSorter>(slotLess, sortBytes_, threads);
+        SpillReader runs(runs_, 1 << 16);
+        const auto keep = static_cast<std::size_t>(limits_.candidates) + 1;
+        const std::size_t chunkRecords = std::max<std::size_t>(chunkRecords_ / inFlight, 4);
+        const auto batchMembers =
+            static_cast<std::int32_t>(std::max<std::size_t>(chunkRecords / (keep + 1), 1));
+        // The run being cut into pieces, and how far.
         Run run;
-        while (runs.read(&run, sizeof run)) {
-            // A run alone in its subtree with one member has no candidate.
-            if (run.rangeEnd - run.start < 2) continue;
-            for (std::int32_t first = run.start; first < run.end;
-                 first += static_cast<std::int32_t>(batchMembers)) {
-                const std::int32_t last =
-                    std::min(run.end, first + static_cast<std::int32_t>(batchMembers));
-                if (platform::Done done = readTable(first, last, members); !done) return done;
-                found.assign(members.size() * keep, 0);
-                foundCount.assign(members.size(), 0);
-                for (std::int32_t from = run.start; from < run.rangeEnd;
-                     from += static_cast<std::int32_t>(chunkRecords_)) {
-                    const std::int32_t to =
-                        std::min(run.rangeEnd, from + static_cast<std::int32_t>(chunkRecords_));
-                    if (platform::Done done = readTable(from, to, chunk); !done) return done;
-                    std::sort(
-                        chunk.begin(), chunk.end(),
-                        [](const TableRecord& a, const TableRecord& b) { return a.slot < b.slot; });
-                    for (std::size_t m = 0; m < members.size(); ++m) {
-                        Slot* list = found.data() + m * keep;
-                        std::size_t& count = foundCount[m];
-                        for (const TableRecord& other : chunk) {
-                            if (other.slot >= members[m].slot) break;
-                            if (count == keep && other.slot > list[keep - 1]) break;
-                            if (!passesPretestOf(other, members[m])) continue;
-                            // Insert in order; the largest falls off a full list.
-                            std::size_t at = std::min(count, keep - 1);
-                            if (count == keep && other.slot > list[at]) continue;
-                            while (at > 0 && list[at - 1] > other.slot) {
-                                list[at] = list[at - 1];
-                                --at;
-                            }
-                            list[at] = other.slot;
-                            if (count < keep) ++count;
-                        }
-                    }
+        std::int32_t next = 0;
+        bool haveRun = false;
+        const auto produce = [&](PieceBatch& batch) {
+            batch.pieces.clear();
+            std::int64_t work = 0;
+            while (work < static_cast<std::int64_t>(chunkRecords)) {
+                if (!haveRun || next >= run.end) {
+                    if (!runs.read(&run, sizeof run)) break;
+                    // A run alone in its subtree with one member has no
+                    // candidate.
+                    haveRun = run.rangeEnd - run.start >= 2;
+                    next = run.start;
+                    if (!haveRun) continue;
                 }
-                for (std::size_t m = 0; m < members.size(); ++m) {
-                    if (foundCount[m] == 0) continue;
-                    Candidates head;
-                    head.slot = members[m].slot;
-                    head.count = static_cast<std::int32_t>(std::min(foundCount[m], keep - 1));
-                    head.more = foundCount[m] == keep ? 1 : 0;
-                    head.start = run.start;
-                    head.rangeEnd = run.rangeEnd;
-                    record.assign(reinterpret_cast<const char*>(&head), candidatesHeadSize);
-                    record.append(reinterpret_cast<const char*>(found.data() + m * keep),
-                                  static_cast<std::size_t>(head.count) * sizeof(Slot));
-                    candidates_->add(record);
+                const std::int32_t last = std::min(run.end, next + batchMembers);
+                batch.pieces.push_back({run, next, last});
+                work += run.rangeEnd - run.start;
+                next = last;
+            }
+            return !batch.pieces.empty();
+        };
+        const auto work = [&](const PieceBatch& batch, FoundCandidates& out) {
+            out.records.clear();
+            out.ends.clear();
+            out.failure.reset();
+            for (const Piece& piece : batch.pieces) {
+                if (platform::Done done = candidatesOf(piece, keep, chunkRecords, out); !done) {
+                    out.failure = done.failure();
+                    return;
+                }
+            }
+        };
+        std::optional<platform::Failure> failure;
+        const auto consume = [&](const PieceBatch&, const FoundCandidates& out) {
+            if (out.failure) {
+                failure = out.failure;
+                return false;
+            }
+            std::size_t begin = 0;
+            for (std::size_t end : out.ends) {
+                candidates_->add(std::string_view(out.records).substr(begin, end - begin));
+                begin = end;
+            }
+            return true;
+        };
+        platform::runOrderedPipeline<PieceBatch, FoundCandidates>(threads, inFlight, produce, work,
+                                                                  consume);
+        if (failure) return *failure;
+        if (runs.failure()) return *runs.failure();
+        return candidates_->startReading();
+    }
+
+    platform::Done candidatesOf(const Piece& piece, std::size_t keep, std::size_t chunkRecords,
+                                FoundCandidates& out) const {
+        const Run& run = piece.run;
+        if (platform::Done done = readTable(piece.first, piece.last, out.members); !done)
+            return done;
+        const std::vector<TableRecord>& members = out.members;
+        out.found.assign(members.size() * keep, 0);
+        out.foundCount.assign(members.size(), 0);
+        for (std::int32_t from = run.start; from < run.rangeEnd;
+             from += static_cast<std::int32_t>(chunkRecords)) {
+            const std::int32_t to =
+                std::min(run.rangeEnd, from + static_cast<std::int32_t>(chunkRecords));
+            if (platform::Done done = readTable(from, to, out.chunk); !done) return done;
+            std::sort(out.chunk.begin(), out.chunk.end(),
+                      [](const TableRecord& a, const TableRecord& b) { return a.slot < b.slot; });
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                Slot* list = out.found.data() + m * keep;
+                std::size_t& count = out.foundCount[m];
+                for (const TableRecord& other : out.chunk) {
+                    if (other.slot >= members[m].slot) break;
+                    if (count == keep && other.slot > list[keep - 1]) break;
+                    if (!passesPretestOf(other, members[m])) continue;
+                    // Insert in order; the largest falls off a full list.
+                    std::size_t at = std::min(count, keep - 1);
+                    while (at > 0 && list[at - 1] > other.slot) {
+                        list[at] = list[at - 1];
+                        --at;
+                    }
+                    list[at] = other.slot;
+                    if (count < keep) ++count;
                 }
             }
         }
-        if (runs.failure()) return *runs.failure();
-        return candidates_->startReading();
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            if (out.foundCount[m] == 0) continue;
+            Candidates head;
+            head.slot = members[m].slot;
+            head.count = static_cast<std::int32_t>(std::min(out.foundCount[m], keep - 1));
+            head.more = out.foundCount[m] == keep ? 1 : 0;
+            head.start = run.start;
+            head.rangeEnd = run.rangeEnd;
+            out.records.append(reinterpret_cast<const char*>(&head), candidatesHeadSize);
+            out.records.append(reinterpret_cast<const char*>(out.found.data() + m * keep),
+                               static_cast<std::size_t>(head.count) * sizeof(Slot));
+            out.ends.push_back(out.records.size());
+        }
+        return {};
     }
 
     // --- The walk in slot order ---------------------------------------------

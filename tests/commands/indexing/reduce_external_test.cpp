@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/parallelism.h"
 #include "support_files/literal_reference.h"
 #include "support_files/random_reduce_database.h"
 
@@ -113,7 +114,10 @@ TEST(ReduceExternal, MatchesTheInMemoryPlanOnRandomDatabases) {
             for (const auto& [memory, candidates] :
                  {std::pair{std::int64_t{2048}, 1}, std::pair{std::int64_t{8192}, 2},
                   std::pair{std::int64_t{1} << 24, 8}}) {
+                // Odd rounds find the candidates on several threads.
+                setWorkerThreads(round % 2 == 1 ? 4 : 1);
                 const Played played = externalPlan(*db, memory, candidates, round);
+                setWorkerThreads(1);
                 ASSERT_TRUE(played.done);
                 ASSERT_EQ(played.events, expected)
                     << "round " << round << (db == &sorted ? " sorted" : " unsorted") << " memory "
