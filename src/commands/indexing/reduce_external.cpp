@@ -509,7 +509,15 @@ class ExternalReduce {
             if (failure || excluded_[slot]) return;
             // Header groups lie within one run of equal sort keys in a
             // sorted index: a group is forgotten when the walk leaves it.
-            if (!first && sorted_ && compareSortKey(previous, entry) != 0) groups.clear();
+            if (!first && sorted_ && !groups.empty() && compareSortKey(previous, entry) != 0) {
+                // A map that once held a long run would cost its buckets
+                // at every clearing.
+                if (groups.bucket_count() > 64) {
+                    groups = std::unordered_map<std::string, Group>();
+                } else {
+                    groups.clear();
+                }
+            }
             first = false;
             previous = entry;
             if (failure) return;
