@@ -11,6 +11,7 @@
 #include "platform/file_kind.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
+#include "platform/free_memory.h"
 #include "platform/fresh_directory.h"
 #include "platform/input_file.h"
 #include "platform/input_stream.h"

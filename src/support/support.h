@@ -18,6 +18,7 @@
 #include "support/parallelism.h"
 #include "support/progress_line.h"
 #include "support/range_bytes.h"
+#include "support/record_sorter.h"
 #include "support/spill_file.h"
 #include "support/system_error.h"
 #include "support/text_reader.h"

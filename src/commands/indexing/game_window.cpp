@@ -9,11 +9,13 @@ namespace gambix {
 
 GameWindow::GameWindow(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
                        const std::vector<std::uint32_t>& fileOrder,
-                       const std::vector<ReduceEvent>& plan, std::int64_t windowBytes)
+                       const std::vector<ReduceEvent>& plan, std::int64_t windowBytes,
+                       std::size_t inFlight)
     : pgn_(pgn),
       entries_(entries),
       fileOrder_(fileOrder),
       windowBytes_(windowBytes),
+      inFlight_(inFlight),
       rank_(entries.size(), -1) {
     for (const ReduceEvent& event : plan) {
         if (event.kind == ReduceEventKind::processing) wanted_.push_back(event.slot);
@@ -91,7 +93,7 @@ void GameWindow::readWindow() {
         arenas_.push_back(std::move(out.text));
         return true;
     };
-    forEachRangeBatch<Batch>(pgn_, entries_, slots, work, consume);
+    forEachRangeBatch<Batch>(pgn_, entries_, slots, work, consume, inFlight_);
 }
 
 }  // namespace gambix

@@ -25,7 +25,7 @@ class GameWindow {
     // gameStart; the plan's "processing" events name the games wanted.
     GameWindow(platform::InputFile& pgn, const std::vector<PGIEntry>& entries,
                const std::vector<std::uint32_t>& fileOrder, const std::vector<ReduceEvent>& plan,
-               std::int64_t windowBytes = defaultWindowBytes);
+               std::int64_t windowBytes = defaultWindowBytes, std::size_t inFlight = 0);
 
     struct Text {
         std::string_view headers;  // the header lines, one after another
@@ -45,6 +45,7 @@ class GameWindow {
     const std::vector<PGIEntry>& entries_;
     const std::vector<std::uint32_t>& fileOrder_;
     std::int64_t windowBytes_;
+    std::size_t inFlight_;              // batches read at once (0: as many as the threads want)
     std::vector<std::int32_t> wanted_;  // in plan order
     std::size_t next_ = 0;              // the first wanted game not loaded yet
     std::vector<std::int32_t> rank_;    // by slot: its place in the window, or -1

@@ -5,6 +5,7 @@
 // every thread count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -43,9 +44,12 @@ class RangeBlock {
 // lie within about 256 KiB of the first one's start, and runs
 // work(batch slots, block, result) on them on every thread;
 // consume(result) takes the results in order and returns false to stop.
+// At most inFlight batches are held at once (0: chunksInFlight()), on as
+// many threads at most.
 template <class Result, class Work, class Consume>
 void forEachRangeBatch(const platform::InputFile& pgn, std::span<const PGIEntry> entries,
-                       std::span<const std::uint32_t> slots, Work&& work, Consume&& consume);
+                       std::span<const std::uint32_t> slots, Work&& work, Consume&& consume,
+                       std::size_t inFlight = 0);
 
 struct RangeGame {
     enum class Kind {
@@ -78,7 +82,10 @@ inline bool isEmpty(const PGIEntry& e) { return e.gameEnd <= e.gameStart || e.ga
 
 template <class Result, class Work, class Consume>
 void forEachRangeBatch(const platform::InputFile& pgn, std::span<const PGIEntry> entries,
-                       std::span<const std::uint32_t> slots, Work&& work, Consume&& consume) {
+                       std::span<const std::uint32_t> slots, Work&& work, Consume&& consume,
+                       std::size_t inFlight) {
+    if (inFlight == 0) inFlight = chunksInFlight();
+    const int threads = std::min<int>(workerThreads(), static_cast<int>(inFlight));
     struct Batch {
         std::size_t begin = 0;
         std::size_t end = 0;
@@ -105,7 +112,7 @@ void forEachRangeBatch(const platform::InputFile& pgn, std::span<const PGIEntry>
         return true;
     };
     platform::runOrderedPipeline<Batch, Slot>(
-        workerThreads(), chunksInFlight(), produce,
+        threads, inFlight, produce,
         [&](const Batch& batch, Slot& slot) {
             const auto mine = slots.subspan(batch.begin, batch.end - batch.begin);
             slot.block.read(pgn, entries, mine);

@@ -6,14 +6,19 @@
 // shares and may have been cut, passes over records whose range does not begin a game, and
 // plays the plan out on the console and the output.
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "commands/databases/databases.h"
+#include "commands/indexing/database_games.h"
 #include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
 #include "commands/indexing/range_games.h"
+#include "commands/indexing/reduce_external.h"
 #include "commands/indexing/reduce_plan.h"
 #include "commands/indexing/regular_database.h"
 #include "index/index.h"
@@ -45,6 +50,138 @@ void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot,
                  kind, static_cast<long>(of) + 1, static_cast<long>(slot) + 1,
                  duplicate.white.c_str(), duplicate.black.c_str(), duplicate.event.c_str(),
                  duplicate.date.c_str(), duplicate.eco.c_str());
+}
+
+// Whether the in-memory plan of a database fits the memory budget. Its
+// peak, measured on generated databases (118 MiB at 100,000 games and 69
+// MB, 643 MiB at 1,000,000 games and 693 MB), is taken with room to spare
+// as 700 bytes a game, a quarter of the file's bytes (the games fetched
+// for writing) and 64 MiB; anything larger is planned in runs.
+bool planFitsInMemory(std::int64_t games, std::int64_t fileBytes) {
+    const std::int64_t estimate = 700 * games + fileBytes / 4 + (std::int64_t{64} << 20);
+    return estimate <= memoryBudget();
+}
+
+// Before an index is built its games are not counted yet: short games
+// take some 256 bytes of a file.
+bool planMayFitInMemory(std::int64_t fileBytes) {
+    return planFitsInMemory(fileBytes / 256, fileBytes);
+}
+
+// The survivors' games, fetched a window at a time from the survivors'
+// file (slot order), each window read in file order through GameWindow.
+class SurvivorWindows {
+  public:
+    SurvivorWindows(platform::InputFile& pgn, std::int64_t windowBytes)
+        : pgn_(pgn), windowBytes_(std::max<std::int64_t>(windowBytes, 1)) {}
+
+    void start(const SpillFile& survivors) {
+        reader_ = std::make_unique<SpillReader>(survivors, 1 << 16);
+    }
+
+    // The game of the next survivor, which must be `slot`.
+    GameWindow::Text game(std::int32_t slot) {
+        if (next_ >= slots_.size()) load();
+        if (next_ >= slots_.size() || slots_[next_] != slot) return {};
+        return window_->game(static_cast<std::int32_t>(next_++));
+    }
+
+  private:
+    void load() {
+        window_.reset();
+        // The last window's batches were freed on the threads that read
+        // them; their pools would otherwise grow to each one's peak.
+        platform::releaseFreeMemory();
+        entries_.clear();
+        slots_.clear();
+        plan_.clear();
+        next_ = 0;
+        std::int64_t bytes = 0;
+        char record[survivorRecordSize];
+        while ((slots_.empty() || bytes < windowBytes_) && reader_ &&
+               reader_->read(record, survivorRecordSize)) {
+            const SurvivorRecord survivor = decodeSurvivor(record);
+            PGIEntry entry;
+            entry.gameStart = static_cast<std::int32_t>(survivor.gameStart);
+            entry.gameEnd = static_cast<std::int32_t>(survivor.gameEnd);
+            bytes += std::max<std::int64_t>(survivor.gameEnd - survivor.gameStart, 0);
+            plan_.push_back(
+                {ReduceEventKind::processing, static_cast<std::int32_t>(slots_.size())});
+            entries_.push_back(entry);
+            slots_.push_back(survivor.slot);
+        }
+        order_.resize(entries_.size());
+        std::iota(order_.begin(), order_.end(), 0u);
+        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (entries_[a].gameStart != entries_[b].gameStart)
+                return entries_[a].gameStart < entries_[b].gameStart;
+            return a < b;
+        });
+        // Each batch in flight holds a few MiB: a small budget keeps fewer.
+        const auto inFlight = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(windowBytes_ / (std::int64_t{1} << 20), 2,
+                                     static_cast<std::int64_t>(chunksInFlight())));
+        window_.emplace(pgn_, entries_, order_, plan_, std::numeric_limits<std::int64_t>::max(),
+                        inFlight);
+    }
+
+    platform::InputFile& pgn_;
+    std::int64_t windowBytes_;
+    std::unique_ptr<SpillReader> reader_;
+    std::vector<PGIEntry> entries_;
+    std::vector<std::int32_t> slots_;
+    std::vector<std::uint32_t> order_;
+    std::vector<ReduceEvent> plan_;
+    std::size_t next_ = 0;
+    std::optional<GameWindow> window_;
+};
+
+// Plans and plays REDUCE in runs written to the workspace; the number of
+// games left out, or nothing when a run could not be written or read
+// (reported).
+std::optional<long> reduceExternally(const std::string& pgiPath, std::int32_t entryCount,
+                                     platform::InputFile& pgn, BufferedOutputFile& output) {
+    const std::int64_t budget = memoryBudget();
+    DatabaseGames games(pgiPath, pgn, entryCount, budget / 4);
+    SurvivorWindows windows(pgn, budget / 4);
+    long duplicates = 0;
+    GameWindow::Text game;
+    const ReducePlayer player{
+        [&](const SpillFile& survivors) { windows.start(survivors); },
+        [&](const ReduceEvent& event, const PGIEntry& entry) {
+            switch (event.kind) {
+                case ReduceEventKind::processing:
+                    game = windows.game(event.slot);
+                    printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
+                    break;
+                case ReduceEventKind::headerDuplicate:
+                    ++duplicates;
+                    printDuplicate("header", event.of, event.slot, entry);
+                    break;
+                case ReduceEventKind::moveDuplicate:
+                    ++duplicates;
+                    printDuplicate("move", event.of, event.slot, entry);
+                    break;
+                case ReduceEventKind::write:
+                    writeGame(game.headers, game.moves, output, LineEnds::convert);
+                    break;
+                case ReduceEventKind::referenceReadError:
+                    printFailure("Error reading PGN entry #%ld from database.\n",
+                                 static_cast<long>(event.slot) + 1);
+                    break;
+                case ReduceEventKind::candidateReadError:
+                    printFailure("\rError reading PGN entry #%ld from database.\n",
+                                 static_cast<long>(event.slot) + 1);
+                    break;
+            }
+        }};
+    const ExternalReduceLimits limits{budget / 2, 8};
+    if (const platform::Done done = playReduceExternally(games, limits, player); !done) {
+        reportFailure(done.failure());
+        printFailure("Error writing %s\n", done.failure().path.c_str());
+        return std::nullopt;
+    }
+    return duplicates;
 }
 
 // The bare moves of every game as the index build read them, in file
@@ -89,11 +226,15 @@ std::optional<std::string> findOrBuildIndex(const DatabasePath& in, PathName& in
         reportUnopenedIndexWriter(build);
         return std::nullopt;
     }
-    // Bare moves are never longer than the file: reserving its size spares
-    // copies of a growing arena, and pages never used are never touched.
-    if (const auto status = platform::fileStatus(inPath)) {
-        built.moves.reserve(static_cast<std::size_t>(std::max<std::int64_t>(status->size, 0)));
-    }
+    // The build keeps the games' bare moves only for a plan that may be
+    // made in memory. Bare moves are never longer than the file: reserving
+    // its size spares copies of a growing arena, and pages never used are
+    // never touched.
+    const auto status = platform::fileStatus(inPath);
+    const std::int64_t fileBytes = status ? std::max<std::int64_t>(status->size, 0) : 0;
+    if (!planMayFitInMemory(fileBytes))
+        return generateIndex(build) ? std::optional(build.path()) : std::nullopt;
+    built.moves.reserve(static_cast<std::size_t>(fileBytes));
     // The bare moves are worked out on the threads that read the games.
     const GameKeeping keeping{
         [](const Game& game, std::string& bare) { normalizeMovesInto(game.moveText, bare); },
@@ -307,6 +448,18 @@ void reduceInto(BufferedOutputFile& output, const DatabasePath& in, PathName inN
     const auto status = platform::fileStatus(inPath);
     printMessage("Reducing [FULL] file %s (%ld bytes)...\n", nameOf(in, inName).c_str(),
                  static_cast<long>(status ? status->size : 0));
+    if (!planFitsInMemory(index.entryCount(), std::max<std::int64_t>(pgn.size(), 0))) {
+        const long entries = std::max<std::int32_t>(index.entryCount(), 0);
+        printMessage("\r\t%ld entries parsed and loaded.\n", entries);
+        printMessage("\nRead %ld index entries.\n", entries);
+        if (entries == 0) return;
+        const std::optional<long> duplicates =
+            reduceExternally(index.path(), index.entryCount(), pgn, output);
+        if (!duplicates) return;
+        printMessage("\n");
+        printMessage("Found %ld duplicates in %s.\n", *duplicates, nameOf(in, inName).c_str());
+        return;
+    }
     index.loadAllEntries();
     printMessage("\r\t%ld entries parsed and loaded.\n",
                  static_cast<long>(std::max<std::int32_t>(index.entryCount(), 0)));

@@ -496,6 +496,12 @@ bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate) {
            eitherContains(reference.black.view(), candidate.black.view());
 }
 
+std::string wholeHeaderText(const WholeHeader& header) {
+    WholeHeaders one(1);
+    one.set(0, header);
+    return std::string(one.text(0));
+}
+
 WholeHeader wholeHeaderOf(const HeaderText& headers) {
     return {headers.eco,  headers.white, headers.black, headers.date,
             headers.site, headers.event, headers.round};

@@ -104,6 +104,24 @@ struct ReduceEvent {
 // one containing the other's.
 bool passesPretest(const PGIEntry& reference, const PGIEntry& candidate);
 
+// The same test on anything that holds the three fields the index keeps.
+template <class A, class B>
+bool passesPretestOf(const A& reference, const B& candidate) {
+    auto unknown = [](const PGIText<12>& date) {
+        return date.bytes[0] == '\0' || date.view() == "????.??.??";
+    };
+    auto eitherContains = [](std::string_view x, std::string_view y) {
+        return x.find(y) != std::string_view::npos || y.find(x) != std::string_view::npos;
+    };
+    return reference.date == candidate.date || unknown(reference.date) || unknown(candidate.date) ||
+           eitherContains(reference.white.view(), candidate.white.view()) ||
+           eitherContains(reference.black.view(), candidate.black.view());
+}
+
+// The text WholeHeaders keeps for a whole header: two are equal exactly
+// when the headers are.
+std::string wholeHeaderText(const WholeHeader& header);
+
 // The events of a REDUCE run over entries in index order, given each
 // game's bare moves (or that it cannot be read by its range) and the whole
 // header of each readable slot of slotsNeedingWholeHeaders (a slot of

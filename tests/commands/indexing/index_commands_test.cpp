@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -221,6 +223,155 @@ TEST(ReduceCommand, EveryThreadCountMakesTheSameChoices) {
             EXPECT_EQ(readFile(out), oneThreadOutput) << built << " " << threads;
         }
     }
+}
+
+// The plan made in runs on disk (the least budget) and the plan made in
+// memory (the default) leave out the same games with the same messages
+// and write the same file, with the index built by REDUCE and with one
+// found ready; the runs are gone afterwards.
+TEST(ReduceCommand, TheMemoryBudgetChangesNoChoice) {
+    TempDir dir;
+    TempDir spill;
+    setSpillFolder(spill.path().string());
+    constexpr int games = 3000;
+    std::string text;
+    for (int k = 0; k < 3 * games; ++k) {
+        const int game = k % games;
+        // Copies with the same header, with an unknown date, and games whose
+        // moves begin others' (a2 begins a20 .. a29).
+        text += "[Event \"E" + std::to_string(game % 7) + "\"]\r\n[White \"W" +
+                std::to_string(game % 1000) + "\"]\r\n[Black \"B\"]\r\n[Date \"" +
+                (k / games == 1 ? "????.??.??" : "2001.01.0" + std::to_string(game % 3)) +
+                "\"]\r\n\r\n1. e4 e5 2. a" + std::to_string(game) + " *\r\n\r\n";
+    }
+    const std::string pgn = dir.file("copies.pgn");
+    const std::string out = dir.file("out.pgn");
+    writeFile(pgn, text);
+    const auto withoutSeconds = [](std::string console) {
+        const std::size_t at = console.find("Sorting took ");
+        if (at != std::string::npos) console.erase(at, console.find(" seconds", at) - at);
+        return console;
+    };
+    for (const bool built : {true, false}) {
+        std::string inMemory;
+        std::string inMemoryOutput;
+        for (const std::int64_t budget : {defaultMemoryBudget, leastMemoryBudget}) {
+            if (built) std::filesystem::remove(indexPathFor(pgn));
+            setMemoryBudget(budget);
+            ConsoleCapture capture;
+            reduceCommand(DatabasePath(pgn), out);
+            setMemoryBudget(defaultMemoryBudget);
+            const std::string console = withoutSeconds(capture.text());
+            EXPECT_EQ(capture.exitStatus(), 0);
+            if (budget == defaultMemoryBudget) {
+                inMemory = console;
+                inMemoryOutput = readFile(out);
+                EXPECT_GT(foundDuplicates(console), games) << built;
+                continue;
+            }
+            EXPECT_EQ(console, inMemory) << built;
+            EXPECT_EQ(readFile(out), inMemoryOutput) << built;
+            EXPECT_TRUE(std::filesystem::is_empty(spill.path()));
+        }
+    }
+    setSpillFolder(".");
+}
+
+// An index that is trusted but no longer fits its file in the middle: a
+// record whose range is empty (its game cannot be read: the run stops
+// there), one whose range does not begin a game (passed over) and one
+// past the end of the file (never read). Both plans see the same.
+TEST(ReduceCommand, RecordsThatNoLongerFitAreTreatedAlikeAtEveryBudget) {
+    TempDir dir;
+    TempDir spill;
+    setSpillFolder(spill.path().string());
+    std::string text;
+    for (int k = 0; k < 60; ++k) {
+        text += "[White \"W" + std::to_string(k % 20) + "\"]\r\n[Date \"2001.01.0" +
+                std::to_string(k % 2) + "\"]\r\n\r\n1. d4 d5 2. h" + std::to_string(k % 9) +
+                " *\r\n\r\n";
+    }
+    const std::string pgn = dir.file("db.pgn");
+    writeFile(pgn, text);
+    {
+        ConsoleCapture capture;
+        indexCommand(DatabasePath(pgn), std::nullopt);
+    }
+    const std::string pgi = indexPathFor(pgn);
+    std::vector<PGIEntry> entries;
+    {
+        PGNIndexReader index(pgi);
+        index.loadAllEntries();
+        entries = index.entryList();
+    }
+    ASSERT_EQ(entries.size(), 60u);
+    struct Change {
+        const char* name;
+        std::size_t record;
+        void (*apply)(PGIEntry&, std::int64_t fileSize);
+    };
+    const Change changes[] = {
+        {"empty range", 30, [](PGIEntry& e, std::int64_t) { e.gameEnd = e.gameStart; }},
+        {"not a game", 10, [](PGIEntry& e, std::int64_t) { e.gameStart += 1; }},
+        {"past the end", 20,
+         [](PGIEntry& e, std::int64_t size) { e.gameEnd = static_cast<std::int32_t>(size + 5); }},
+    };
+    for (const bool stopping : {false, true}) {
+        std::vector<PGIEntry> changed = entries;
+        for (const Change& change : changes) {
+            if (!stopping && std::string_view(change.name) == "empty range") continue;
+            change.apply(changed[change.record], static_cast<std::int64_t>(text.size()));
+        }
+        std::string bytes = readFile(pgi).substr(0, pgiHeaderSize);
+        for (const PGIEntry& e : changed) {
+            std::array<std::uint8_t, pgiFormat1.recordSize> record{};
+            e.encode(record, pgiFormat1);
+            bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+        }
+        writeFile(pgi, bytes);
+        std::filesystem::last_write_time(
+            pgi, std::filesystem::last_write_time(pgn) + std::chrono::seconds(10));
+        std::string consoles[2];
+        std::string outputs[2];
+        int statuses[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            setMemoryBudget(run == 0 ? defaultMemoryBudget : leastMemoryBudget);
+            ConsoleCapture capture;
+            reduceCommand(DatabasePath(pgn), dir.file("out.pgn"));
+            setMemoryBudget(defaultMemoryBudget);
+            consoles[run] = capture.text();
+            statuses[run] = capture.exitStatus();
+            outputs[run] = readFile(dir.file("out.pgn"));
+        }
+        EXPECT_NE(consoles[0].find("Using existing Index"), std::string::npos) << consoles[0];
+        EXPECT_EQ(consoles[0].find("Error reading PGN entry") != std::string::npos, stopping)
+            << consoles[0];
+        EXPECT_EQ(consoles[1], consoles[0]);
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_EQ(statuses[1], statuses[0]);
+    }
+    setSpillFolder(".");
+}
+
+// A run that cannot be written stops REDUCE with the file's reason:
+// "Error writing" names it, the run fails, and the output that was there
+// stays.
+TEST(ReduceCommand, ARunThatCannotBeWrittenIsReported) {
+    TempDir dir;
+    writeFile(dir.file("g.pgn"), twoGames);
+    writeFile(dir.file("out.pgn"), "old");
+    const std::string missing = dir.file("no-such-folder");
+    setSpillFolder(missing);
+    setMemoryBudget(leastMemoryBudget);
+    ConsoleCapture capture;
+    reduceCommand(DatabasePath(dir.file("g.pgn")), dir.file("out.pgn"));
+    setMemoryBudget(defaultMemoryBudget);
+    setSpillFolder(".");
+    EXPECT_NE(capture.text().find("Error writing " + missing + "/gambix-run."), std::string::npos)
+        << capture.text();
+    EXPECT_EQ(capture.text().find("Found "), std::string::npos) << capture.text();
+    EXPECT_EQ(capture.exitStatus(), 1);
+    EXPECT_EQ(readFile(dir.file("out.pgn")), "old");
 }
 
 TEST(IndexCommandsOnCorpora, IndexListAndReduceKeepEveryGame) {

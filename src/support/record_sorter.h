@@ -1,0 +1,87 @@
+// RecordSorter: sorts records of any length in bounded memory. Records are
+// collected until they would fill the memory given; each full batch is
+// sorted and written as a run to a spill file, and the runs are merged when
+// the records are read back. A sort that never fills its memory writes
+// nothing. The order is that of the comparison alone, which must be total
+// (break its own ties): runs are cut and merged in no order of their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/spill_file.h"
+
+namespace gambix {
+
+class RecordSorter {
+  public:
+    using Less = bool (*)(std::string_view, std::string_view);
+
+    // memoryBytes bounds the records held at once, with their bookkeeping,
+    // and the read buffers of the merge; held records are sorted with
+    // `threads` threads (0: every thread of the run).
+    RecordSorter(Less less, std::int64_t memoryBytes, int threads = 0);
+    RecordSorter(const RecordSorter&) = delete;
+    RecordSorter& operator=(const RecordSorter&) = delete;
+
+    // Adds a record (before reading starts). A failed run write is kept and
+    // handed back by startReading.
+    void add(std::string_view record);
+    std::int64_t size() const { return records_; }
+
+    // Ends adding and sorts what is held; the first failure of writing a
+    // run, naming its file.
+    platform::Done startReading();
+    // The next record in order, valid until the next call; false at the
+    // end or when a run could not be read (failure() tells).
+    bool next(std::string_view& record);
+    const std::optional<platform::Failure>& failure() const { return failure_; }
+
+  private:
+    // The merge of some runs: a reader and its current record per run, and
+    // a heap of the runs that still have one.
+    class Merge {
+      public:
+        Merge(Less less, std::span<const std::unique_ptr<SpillFile>> runs, std::size_t buffer);
+        bool next(std::string_view& record);
+        const std::optional<platform::Failure>& failure() const { return failure_; }
+
+      private:
+        bool advance(std::size_t run);
+        bool heapLess(std::size_t a, std::size_t b) const;
+        void siftDown(std::size_t at);
+
+        Less less_;
+        std::span<const std::unique_ptr<SpillFile>> runs_;
+        std::vector<std::unique_ptr<SpillReader>> readers_;
+        std::vector<std::string> heads_;
+        std::vector<std::size_t> heap_;
+        bool popPending_ = false;
+        std::optional<platform::Failure> failure_;
+    };
+
+    void spill();
+    void sortHeld();
+    // Merges the oldest runs into one until at most keepAtMost are left.
+    void mergeRuns(std::size_t keepAtMost);
+
+    Less less_;
+    std::size_t memory_;
+    int threads_;
+    std::int64_t records_ = 0;
+    // Held records, each as a 4-byte length then its bytes.
+    std::string arena_;
+    std::vector<std::uint64_t> starts_;
+    std::size_t nextHeld_ = 0;
+    std::vector<std::unique_ptr<SpillFile>> runs_;
+    std::unique_ptr<Merge> merge_;
+    std::optional<platform::Failure> failure_;
+};
+
+}  // namespace gambix
