@@ -83,9 +83,10 @@ platform::Done DatabaseGames::forEachGame(
         const std::int64_t start = entry.gameStart;
         std::memcpy(record.data(), &start, sizeof start);
         std::memcpy(record.data() + sizeof start, &slot, sizeof slot);
-        entry.encode(std::span<std::uint8_t>(
-                         reinterpret_cast<std::uint8_t*>(record.data() + fileOrderHead), recordSize),
-                     pgiFormat2);
+        entry.encode(
+            std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(record.data() + fileOrderHead),
+                                    recordSize),
+            pgiFormat2);
         order.add(record);
     });
     if (!listed) return listed;
