@@ -102,8 +102,8 @@ class SurvivorWindows {
                reader_->read(record, survivorRecordSize)) {
             const SurvivorRecord survivor = decodeSurvivor(record);
             PGIEntry entry;
-            entry.gameStart = static_cast<std::int32_t>(survivor.gameStart);
-            entry.gameEnd = static_cast<std::int32_t>(survivor.gameEnd);
+            entry.gameStart = survivor.gameStart;
+            entry.gameEnd = survivor.gameEnd;
             bytes += std::max<std::int64_t>(survivor.gameEnd - survivor.gameStart, 0);
             plan_.push_back(
                 {ReduceEventKind::processing, static_cast<std::int32_t>(slots_.size())});

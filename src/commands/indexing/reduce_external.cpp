@@ -605,8 +605,8 @@ class ExternalReduce {
             const Slot slot = survivor.slot;
             if (slot > stop_.reference) break;
             entry = PGIEntry();
-            entry.gameStart = static_cast<std::int32_t>(survivor.gameStart);
-            entry.gameEnd = static_cast<std::int32_t>(survivor.gameEnd);
+            entry.gameStart = survivor.gameStart;
+            entry.gameEnd = survivor.gameEnd;
             const bool stopsHere = slot == stop_.reference;
             if (stopsHere && stop_.candidate < 0) {
                 player.play({ReduceEventKind::referenceReadError, slot}, entry);
