@@ -109,17 +109,7 @@ class Bits {
     std::vector<bool> bits_;
 };
 
-// Where the run stops, as planReduce's Stop.
-struct Stop {
-    Slot reference = none;
-    Slot candidate = -1;
-    void noteAt(Slot atReference, Slot atCandidate) {
-        if (atReference < reference || (atReference == reference && atCandidate < candidate)) {
-            reference = atReference;
-            candidate = atCandidate;
-        }
-    }
-};
+using Stop = ReduceStop;
 
 class ExternalReduce {
   public:

@@ -278,20 +278,7 @@ class MinTree {
     std::vector<Slot> tree_;
 };
 
-// Where the run stops: at survivor `reference`, before its comparisons when
-// it cannot be read itself (candidate -1), or at the move comparison with
-// `candidate`, which cannot be read. The earliest such point wins.
-struct Stop {
-    Slot reference = none;
-    Slot candidate = -1;
-
-    void noteAt(Slot atReference, Slot atCandidate) {
-        if (atReference < reference || (atReference == reference && atCandidate < candidate)) {
-            reference = atReference;
-            candidate = atCandidate;
-        }
-    }
-};
+using Stop = ReduceStop;
 
 struct Decisions {
     std::vector<Slot> removedBy;  // by slot: the survivor that leaves it out, or none

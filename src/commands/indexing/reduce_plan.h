@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,22 @@ struct ReduceEvent {
     std::int32_t slot;
     std::int32_t of = -1;
     bool operator==(const ReduceEvent&) const = default;
+};
+
+// Where a REDUCE run stops: at survivor `reference`, before its
+// comparisons when it cannot be read itself (candidate -1), or at the move
+// comparison with `candidate`, which cannot be read. The earliest such
+// point wins. Both ways of planning keep it alike.
+struct ReduceStop {
+    std::int32_t reference = std::numeric_limits<std::int32_t>::max();
+    std::int32_t candidate = -1;
+
+    void noteAt(std::int32_t atReference, std::int32_t atCandidate) {
+        if (atReference < reference || (atReference == reference && atCandidate < candidate)) {
+            reference = atReference;
+            candidate = atCandidate;
+        }
+    }
 };
 
 // The pre-test that lets a pair on to the move comparison: equal dates, an
