@@ -24,34 +24,32 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-// One past the next c at or after from, or the end of the text.
-std::size_t MoveTextTokens::after(char c, std::size_t from) const {
-    if (from >= text_.size()) return text_.size();
-    const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
-    if (hit == nullptr) return text_.size();
-    return static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) + 1;
+namespace movetext {
+
+std::size_t after(std::string_view text, char c, std::size_t from) {
+    if (from >= text.size()) return text.size();
+    const void* hit = std::memchr(text.data() + from, c, text.size() - from);
+    if (hit == nullptr) return text.size();
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) + 1;
 }
 
-// The LF that ends the line holding from, or the end of the text.
-std::size_t MoveTextTokens::lineEnd(std::size_t from) const {
-    if (from >= text_.size()) return text_.size();
-    const void* hit = std::memchr(text_.data() + from, '\n', text_.size() - from);
-    if (hit == nullptr) return text_.size();
-    return static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+std::size_t lineEnd(std::string_view text, std::size_t from) {
+    if (from >= text.size()) return text.size();
+    const void* hit = std::memchr(text.data() + from, '\n', text.size() - from);
+    if (hit == nullptr) return text.size();
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-// One past the ")" that closes a variation whose "(" lies just before
-// from, or the end of the text.
-std::size_t MoveTextTokens::afterVariation(std::size_t from) const {
+std::size_t variationEnd(std::string_view text, std::size_t from) {
     int depth = 1;
     std::size_t pos = from;
-    while (pos < text_.size()) {
-        switch (text_[pos]) {
+    while (pos < text.size()) {
+        switch (text[pos]) {
             case '{':
-                pos = after('}', pos + 1);
+                pos = after(text, '}', pos + 1);
                 continue;
             case ';':
-                pos = lineEnd(pos + 1);
+                pos = lineEnd(text, pos + 1);
                 continue;
             case '(':
                 ++depth;
@@ -64,7 +62,23 @@ std::size_t MoveTextTokens::afterVariation(std::size_t from) const {
         }
         ++pos;
     }
-    return text_.size();
+    return std::string_view::npos;
+}
+
+}  // namespace movetext
+
+std::size_t MoveTextTokens::after(char c, std::size_t from) const {
+    return movetext::after(text_, c, from);
+}
+
+std::size_t MoveTextTokens::lineEnd(std::size_t from) const {
+    return movetext::lineEnd(text_, from);
+}
+
+// A variation that never closes runs to the end of the text.
+std::size_t MoveTextTokens::afterVariation(std::size_t from) const {
+    const std::size_t end = movetext::variationEnd(text_, from);
+    return end == std::string_view::npos ? text_.size() : end;
 }
 
 // Where a token that begins at from ends.

@@ -22,6 +22,18 @@
 
 namespace gambix {
 
+// The steps every reader of move text takes over comments and variations.
+namespace movetext {
+// One past the next c at or after from, or the end of the text.
+std::size_t after(std::string_view text, char c, std::size_t from);
+// The LF that ends the line holding from, or the end of the text.
+std::size_t lineEnd(std::string_view text, std::size_t from);
+// One past the ")" that closes a variation whose "(" lies just before
+// from, with the comments and variations inside it; npos when it never
+// closes.
+std::size_t variationEnd(std::string_view text, std::size_t from);
+}  // namespace movetext
+
 class MoveTextTokens {
   public:
     explicit MoveTextTokens(std::string_view text) : text_(text) {}

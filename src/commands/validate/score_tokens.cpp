@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pgn/pgn.h"
+
 namespace gambix {
 
 namespace {
@@ -81,42 +83,13 @@ Sort sortOf(std::string_view token) {
 }  // namespace
 
 std::size_t ScoreTokens::after(char c, std::size_t from) const {
-    if (from >= text_.size()) return text_.size();
-    const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
-    if (hit == nullptr) return text_.size();
-    return static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) + 1;
+    return movetext::after(text_, c, from);
 }
 
-std::size_t ScoreTokens::lineEnd(std::size_t from) const {
-    if (from >= text_.size()) return text_.size();
-    const void* hit = std::memchr(text_.data() + from, '\n', text_.size() - from);
-    if (hit == nullptr) return text_.size();
-    return static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
-}
+std::size_t ScoreTokens::lineEnd(std::size_t from) const { return movetext::lineEnd(text_, from); }
 
 std::size_t ScoreTokens::afterVariation(std::size_t from) const {
-    int depth = 1;
-    std::size_t pos = from;
-    while (pos < text_.size()) {
-        switch (text_[pos]) {
-            case '{':
-                pos = after('}', pos + 1);
-                continue;
-            case ';':
-                pos = lineEnd(pos + 1);
-                continue;
-            case '(':
-                ++depth;
-                break;
-            case ')':
-                if (--depth == 0) return pos + 1;
-                break;
-            default:
-                break;
-        }
-        ++pos;
-    }
-    return std::string_view::npos;
+    return movetext::variationEnd(text_, from);
 }
 
 std::size_t ScoreTokens::tokenEnd(std::size_t from) const {
