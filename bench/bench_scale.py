@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """gambix on databases of millions of games, in a memory budget, as one table.
 
-    bench/bench_scale.py BUILD_DIR [--results FILE]
+    bench/bench_scale.py BUILD_DIR [--results FILE] [--peers-only]
 
 BUILD_DIR is a release build with the bench tools (make bench-scale passes
 build/release). The databases are made by BUILD_DIR/tools/generate_games as
@@ -34,8 +34,15 @@ row; INDEX's and REDUCE's time growing at most 4.5x from 5,000,000 to
 20,000,000 games (1.125 x the ratio of the sizes measured). A closing table
 extrapolates to 100,000,000 games from the measured growth.
 
+Every peer measure is kept in BUILD_DIR/bench-data/peers.json with its
+time, its CPU time and the load average after it; with REUSE_PEERS=1
+pgn-extract -D measured before on the same database, with the same version and as
+many runs, is taken from there instead of run again (the table says when it
+was measured). --peers-only measures the peers alone and keeps them, so the
+slow pgn-extract -D can run on a quiet machine apart from gambix's rows.
+
 Environment: SCALE_GAMES (the sizes, default "5000000 20000000"), RUNS,
-PEER_RUNS; GAMBIX_CORPORA as for bench.py. The table, with the machine, the
+PEER_RUNS, REUSE_PEERS; GAMBIX_CORPORA as for bench.py. The table, with the machine, the
 commit and the date, goes to --results (default bench/RESULTS-scale.md).
 """
 
@@ -152,8 +159,9 @@ class Run:
         watched = [cwd, *watched]
         base = sum(folder_bytes(w) for w in watched)
         peak_file = output_path + ".peak"
-        text = f"/usr/bin/time -f %M -o {shlex.quote(peak_file)} {command}"
+        text = f"/usr/bin/time -f '%M %U %S' -o {shlex.quote(peak_file)} {command}"
         rss = workspace_peak = disk_peak = 0
+        self.cpu_seconds = None
         with open(output_path, "wb") as output:
             start = time.perf_counter()
             process = subprocess.Popen(["bash", "-c", text], cwd=cwd, env=env,
@@ -177,17 +185,21 @@ class Run:
         shutil.rmtree(workspace)
         try:
             with open(peak_file) as f:
-                rss = max(rss, int(f.read().split()[-1]) * 1024)
+                kib, user, system = f.read().split("\n")[-2].split()
+            rss = max(rss, int(kib) * 1024)
+            self.cpu_seconds = float(user) + float(system)
             os.remove(peak_file)
-        except (FileNotFoundError, ValueError, IndexError):
+        except (FileNotFoundError, ValueError, IndexError):  # no line from time
             pass
         self.peak_mib = rss / MIB
         self.output = tail(output_path)
 
 
 class Scale:
-    def __init__(self, build, runs, peer_runs):
+    def __init__(self, build, runs, peer_runs, peers_only=False, reuse_peers=False):
         self.build = build
+        self.peers_only, self.reuse_peers = peers_only, reuse_peers
+        self.peer_file = os.path.join(build, "bench-data", "peers.json")
         self.runs, self.peer_runs = runs, peer_runs
         self.threads = len(os.sched_getaffinity(0))
         self.gambix = os.path.join(build, "gambix")
@@ -277,7 +289,9 @@ class Scale:
                 return dict(failed=f"failed with status {run.status}: {last_line(run.output)}")
             results.append(run)
         last = results[-1]
+        cpu = [r.cpu_seconds for r in results if r.cpu_seconds is not None]
         return dict(seconds=statistics.median(r.seconds for r in results),
+                    cpu_seconds=statistics.median(cpu) if cpu else None,
                     peak_mib=max(r.peak_mib for r in results),
                     workspace_mib=max(r.workspace_mib for r in results),
                     disk_mib=max(r.disk_mib for r in results),
@@ -301,6 +315,47 @@ class Scale:
             values[f"{name}_dir"] = shlex.quote(os.path.join(work, name))
         values.update(plain=shlex.quote(f"{work}/plain/db.pgn"),
                       indexed=shlex.quote(f"{work}/indexed/db.pgn"))
+        rows, peers = [], {}
+        if not self.peers_only:
+            rows = self.gambix_rows(games, eco, work, values)
+        for key, peer in PEERS.items():
+            folder = os.path.join(work, f"peer-{key}")
+            os.makedirs(folder)
+            runs = self.peer_runs if key == "pgn-extract" else self.runs
+            peers[key] = self.peer(key, peer, runs, values, folder, database, games)
+            shutil.rmtree(folder)
+        shutil.rmtree(work)
+        return dict(games=games, bytes=os.path.getsize(database), rows=rows, peers=peers)
+
+    def peer(self, key, peer, runs, values, folder, database, games):
+        """A peer's measures: from peers.json when asked to reuse them and the
+        same database and peer were measured as often before, else run now
+        and kept there."""
+        stat = os.stat(database)
+        version = subprocess.run([self.pgn_extract, "--version"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True).stdout.strip()
+        stamp = f"{key}|{database}|{stat.st_size}|{stat.st_mtime}|{version}|{runs}"
+        stored = {}
+        if os.path.exists(self.peer_file):
+            with open(self.peer_file) as f:
+                stored = json.load(f)
+        if self.reuse_peers and key == "pgn-extract" and stamp in stored:
+            print(f"  {games:,} games, {peer['name']}: measured {stored[stamp]['measured']}, "
+                  "reused", flush=True)
+            return stored[stamp]
+        result = self.measure(f"{games:,} games, {peer['name']}",
+                              peer["command"].format(**values), peer["before"], folder,
+                              self.env, [], peer["count"], runs)
+        load = os.getloadavg()[0]
+        result.update(name=peer["name"], runs=runs, load=round(load, 1),
+                      measured=datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
+        if "failed" not in result:
+            stored[stamp] = result
+            with open(self.peer_file, "w") as f:
+                json.dump(stored, f, indent=1)
+        return result
+
+    def gambix_rows(self, games, eco, work, values):
         print(f"{games:,} games: the index for the jobs that read one ...", flush=True)
         setup = Run(f"{shlex.quote(self.gambix)} -i indexed/db.pgn", work, self.env,
                     os.path.join(work, "tmp"), [], os.path.join(work, ".output"))
@@ -308,7 +363,7 @@ class Scale:
         if setup.status != 0:
             no_index = f"not measured: the index could not be built ({last_line(setup.output)})"
             self.failed = True
-        rows, peers = [], {}
+        rows = []
         for label, budget_mib, gambix, env in self.budgets():
             for job in JOBS:
                 row = dict(key=job["key"], job=job["job"].format(eco=eco), games=games,
@@ -327,17 +382,7 @@ class Scale:
                     [os.path.join(work, d) for d in job.get("watch", ())],
                     job["count"], self.runs))
                 shutil.rmtree(folder)
-        for key, peer in PEERS.items():
-            folder = os.path.join(work, f"peer-{key}")
-            os.makedirs(folder)
-            runs = self.peer_runs if key == "pgn-extract" else self.runs
-            peers[key] = self.measure(f"{games:,} games, {peer['name']}",
-                                      peer["command"].format(**values), peer["before"], folder,
-                                      self.env, [], peer["count"], runs)
-            peers[key].update(name=peer["name"], runs=runs)
-            shutil.rmtree(folder)
-        shutil.rmtree(work)
-        return dict(games=games, bytes=os.path.getsize(database), rows=rows, peers=peers)
+        return rows
 
 
 def plural(n, word):
@@ -386,17 +431,21 @@ def table(result, largest):
 
 
 def peer_table(results):
-    lines = ["| peer | games | runs | s (median) | peak MiB | disk used MiB | games |",
-             "|---|---:|---:|---:|---:|---:|---:|"]
+    lines = ["| peer | games | runs | s (median) | cpu s (median) | peak MiB | disk used MiB "
+             "| games | measured | load average |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---|---:|"]
     for result in results:
         for peer in result["peers"].values():
             if "failed" in peer:
                 lines.append(f"| {peer['name']} | {result['games']:,} | {peer['runs']} "
-                             f"| {peer['failed']} | | | |")
+                             f"| {peer['failed']} | | | | | | |")
                 continue
+            cpu = "" if peer.get("cpu_seconds") is None else f"{peer['cpu_seconds']:.2f}"
             lines.append(f"| {peer['name']} | {result['games']:,} | {peer['runs']} "
-                         f"| {peer['seconds']:.2f} | {peer['peak_mib']:.0f} | {peer['disk_mib']:.0f} "
-                         f"| {'' if peer['count'] is None else peer['count']} |")
+                         f"| {peer['seconds']:.2f} | {cpu} "
+                         f"| {peer['peak_mib']:.0f} | {peer['disk_mib']:.0f} "
+                         f"| {'' if peer['count'] is None else peer['count']} "
+                         f"| {peer.get('measured', '')} | {number(peer.get('load'))} |")
     return lines
 
 
@@ -435,8 +484,13 @@ def main():
         results = args[args.index("--results") + 1]
     build = os.path.abspath(args[0] if args and not args[0].startswith("--") else "build/release")
     sizes = [int(n) for n in os.environ.get("SCALE_GAMES", "").split()] or list(DEFAULT_SIZES)
-    scale = Scale(build, int(os.environ.get("RUNS", "3")), int(os.environ.get("PEER_RUNS", "1")))
+    scale = Scale(build, int(os.environ.get("RUNS", "3")), int(os.environ.get("PEER_RUNS", "1")),
+                  peers_only="--peers-only" in args, reuse_peers=os.environ.get("REUSE_PEERS") == "1")
     measured = [scale.size(n) for n in sorted(sizes)]
+    if scale.peers_only:
+        print("\n".join(["Peers:", ""] + peer_table(measured)))
+        print(f"kept in {scale.peer_file}")
+        return
     stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     version = subprocess.run([scale.pgn_extract, "--version"], stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True).stdout.strip()
