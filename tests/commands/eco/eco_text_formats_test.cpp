@@ -36,13 +36,28 @@ struct Expected {
     std::string eco, opening, variation, moves;
 };
 
+// Moves with their blanks as single spaces: how the text was spaced is
+// nothing to the replay.
+std::string spaced(const std::string& moves) {
+    std::string out;
+    for (const char c : moves) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 void expectLines(const std::vector<OpeningLine>& lines, const std::vector<Expected>& expected) {
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].eco, expected[i].eco) << i;
         EXPECT_EQ(lines[i].opening, expected[i].opening) << i;
         EXPECT_EQ(lines[i].variation, expected[i].variation) << i;
-        EXPECT_EQ(lines[i].moves, expected[i].moves) << i;
+        EXPECT_EQ(spaced(lines[i].moves), expected[i].moves) << i;
     }
 }
 
@@ -55,13 +70,13 @@ TEST(EcoTextFormatsTest, ScidEntriesRunToTheirStarAndLeaveCommentsOut) {
         "C00 \"Mate\" 1.f3 e5 2.g4 Qh4# *\n"
         "bogus \"not an entry\" 1.e4 *\n"
         "D00 \"No name\" *\n"
-        "E00 \"Last\" 1.d4 Nf6 2.c4 e6";  // no closing star: to the end
-    expectLines(parseScidEco(text), {{"A00", "Polish", "", " 1.b4 "},
+        "E00 \"Last\"1.d4 Nf6 2.c4 e6";  // no closing star: to the end
+    expectLines(parseScidEco(text), {{"A00", "Polish", "", "1.b4"},
                                      {"B90", "Sicilian", "Najdorf, 6.Be3",
-                                      " 1.e4 c5 2.Nf3 d6  3.d4 cxd4 4.Nxd4 Nf6 5.Nc3 a6 6.Be3 "},
-                                     {"C00", "Mate", "", " 1.f3 e5 2.g4 Qh4# "},
-                                     {"D00", "No name", "", " "},
-                                     {"E00", "Last", "", " 1.d4 Nf6 2.c4 e6"}});
+                                      "1.e4 c5 2.Nf3 d6 3.d4 cxd4 4.Nxd4 Nf6 5.Nc3 a6 6.Be3"},
+                                     {"C00", "Mate", "", "1.f3 e5 2.g4 Qh4#"},
+                                     {"D00", "No name", "", ""},
+                                     {"E00", "Last", "", "1.d4 Nf6 2.c4 e6"}});
 }
 
 TEST(EcoTextFormatsTest, TableColumnsAreFoundByTheirHeader) {
