@@ -97,6 +97,24 @@ JOBS = [
          gambix="{gambix} -f {plain} g.pgn player={player}", gambix_count=("games", "g.pgn"),
          peer="{pgn_extract} -s -Tp{player} -o c.pgn {plain}", peer_count=("games", "c.pgn"),
          note="player={player}, no index on either side"),
+    # Tag criteria read the file in sequence on both sides. pgn-extract's
+    # tag file ANDs its tags and ORs the values of one tag: White as a
+    # substring (--tagsubstr, as white= looks), the ECO range as the
+    # prefixes B2 to B9, the year as a Date range and both ratings.
+    dict(key="white-eco-filter", job="white= and ECO= filter", goal=0.05, goal_all=0.02,
+         gambix="{gambix} -f {plain} g.pgn white={player} ECO=B20-B99",
+         gambix_count=("games", "g.pgn"),
+         peer="{pgn_extract} -s --tagsubstr -t{white_eco_tags} -o c.pgn {plain}",
+         peer_count=("games", "c.pgn"),
+         note="white={player} ECO=B20-B99; the peer's tag file: White \"{player}\" and "
+              "ECO \"B2\" to ECO \"B9\""),
+    dict(key="date-elo-filter", job="date= and elo= filter", goal=0.05, goal_all=0.02,
+         gambix="{gambix} -f {plain} g.pgn date=2015 elo=2600", gambix_count=("games", "g.pgn"),
+         peer="{pgn_extract} -s -t{date_elo_tags} -o c.pgn {plain}",
+         peer_count=("games", "c.pgn"),
+         note="date=2015 elo=2600; the peer's tag file: Date >= 2015.01.01, Date <= 2015.12.31, "
+              "WhiteElo and BlackElo >= 2600. The generated dates run a day a game from "
+              "1000.01.01, so only the larger database has games of 2015"),
     dict(key="reduce", job="duplicates, index ready", goal=0.05, goal_all=0.02, speedup=3,
          growth="REDUCE",
          gambix="{gambix} -r {indexed} g.pgn", gambix_count=("games", "g.pgn"),
@@ -275,6 +293,11 @@ class Bench:
             f.write('[Event "reference"]\n\n' + REFERENCE_MOVES + "\n")
         with open(os.path.join(work, "reference.var"), "w") as f:
             f.write(REFERENCE_MOVES)
+        with open(os.path.join(work, "white-eco.tags"), "w") as f:
+            f.write(f'White "{player}"\n' + "".join(f'ECO "B{d}"\n' for d in range(2, 10)))
+        with open(os.path.join(work, "date-elo.tags"), "w") as f:
+            f.write('Date >= "2015.01.01"\nDate <= "2015.12.31"\n'
+                    'WhiteElo >= "2600"\nBlackElo >= "2600"\n')
         with open(database, "rb") as f:
             lines = sum(chunk.count(b"\n") for chunk in iter(lambda: f.read(1 << 22), b""))
         values = dict(gambix=self.gambix, pgn_extract=self.pgn_extract,
@@ -282,6 +305,8 @@ class Bench:
                       fresh=f"{work}/fresh/db.pgn", fresh_index=f"{work}/fresh/db.pgi",
                       join_dir=join_dir, eco_db=f"{self.corpora}/eco/eco.pgn",
                       reference=f"{work}/reference.pgn", reference_moves=f"{work}/reference.var",
+                      white_eco_tags=f"{work}/white-eco.tags",
+                      date_elo_tags=f"{work}/date-elo.tags",
                       zst=zst, gz=gz, lines_per_1000=(lines * 1000 + games - 1) // games)
         quoted = {k: shlex.quote(str(v)) for k, v in values.items()}
         quoted.update(eco=eco, player=player)

@@ -1,5 +1,7 @@
 // The ECO database: a PGN file in which every game is one opening line,
-// whose tags carry its ECO code and its opening and variation names.
+// whose tags carry its ECO code and its opening and variation names, or
+// the same lines as SCID-style .eco text or a tab-separated opening table
+// (eco_text_formats.h), told apart by the file's content.
 //
 // Each line is replayed once and kept as a FENEntry: the number of
 // half-moves it recorded and the placement it ends in. The entries keep the
@@ -37,11 +39,12 @@ struct EcoDatabaseLoad {
     std::optional<platform::Failure> reopenFailure;
 };
 
-// Reads the ECO database open in `file` (at `path`) in two passes: the
-// first counts its games, the second opens the file again, replays each
-// game and keeps an entry for every line that records a position (a line
-// whose replay fails ends at its last successful move). Without games the
-// second pass is not made.
+// Reads the ECO database open in `file` (at `path`). A PGN database is
+// read in two passes: the first counts its games, the second opens the
+// file again, replays each game and keeps an entry for every line that
+// records a position (a line whose replay fails ends at its last
+// successful move); without games the second pass is not made. The text
+// forms are read in one pass, and `games` counts their lines.
 EcoDatabaseLoad loadEcoDatabase(TextReader& file, const std::string& path);
 
 }  // namespace gambix

@@ -156,7 +156,8 @@ void classifyChunk(const GameChunk& chunk, const Classification& how, ChunkClass
 // once it is open and "Using <n> ECO database entries." at the end; the
 // reason and "Error opening ... for reading." when it cannot be opened, the
 // reason and "Error reading ..." when it cannot be read to its end (its
-// entries are those before). Nothing when it gives no entry.
+// entries are those before), "Error: no opening lines in ..." when it
+// gives no entry.
 std::optional<std::vector<FENEntry>> readEcoDatabase(const std::string& path) {
     TextReader file;
     if (const platform::Done opened = file.open(path); !opened) {
@@ -170,10 +171,15 @@ std::optional<std::vector<FENEntry>> readEcoDatabase(const std::string& path) {
         reportFailure(path, *load.readFailure);
         printFailure("Error reading %s\n", path.c_str());
     }
-    if (load.games == 0) return std::nullopt;
     if (load.reopenFailure) {
         reportFailure(path, *load.reopenFailure);
         printFailure("Error opening %s for reading.\n", path.c_str());
+        return std::nullopt;
+    }
+    if (load.entries.empty()) {
+        // A file that reads to its end and gives no line in any form is
+        // not an ECO database; one that could not be read has said so.
+        if (!load.readFailure) printFailure("Error: no opening lines in %s.\n", path.c_str());
         return std::nullopt;
     }
     printMessage("Using %d ECO database entries.\n", static_cast<int>(load.entries.size()));

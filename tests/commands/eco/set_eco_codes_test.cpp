@@ -284,11 +284,62 @@ struct FailureCase {
     std::string errors;    // standard error, the same
 };
 
+TEST(SetEcoCodesTest, TheThreeFormsOfOneDatabaseClassifyAlike) {
+    // The same lines, with a transposition (C44 twice) so that database
+    // order decides, as PGN, as SCID text (a name and an entry over two
+    // lines, codes with subdivisions) and as an opening table with more
+    // columns than it needs. The file's name says nothing of its form.
+    const std::string pgn =
+        "[ECO \"C20\"]\n[Opening \"King's pawn game\"]\n\n1. e4 e5 *\n\n"
+        "[ECO \"C44\"]\n[Opening \"King's pawn game\"]\n[Variation \"Tayler\"]\n\n"
+        "1. e4 e5 2. Nf3 Nc6 *\n\n"
+        "[ECO \"C44\"]\n[Opening \"Scotch\"]\n\n1. Nf3 Nc6 2. e4 e5 *\n\n"
+        "[ECO \"B90\"]\n[Opening \"Sicilian\"]\n[Variation \"Najdorf\"]\n\n"
+        "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 *\n\n";
+    const std::string scid =
+        "# King's pawn\n"
+        "C20 \"King's pawn game\" 1.e4 e5 *\n"
+        "C44a \"King's pawn game: Tayler\" 1.e4 e5 2.Nf3 Nc6 *\n"
+        "C44b \"Scotch\" 1.Nf3 Nc6 2.e4 e5 *\n"
+        "B90a \"Sicilian: Najdorf\" 1.e4 c5 2.Nf3 d6\n"
+        "   3.d4 cxd4 4.Nxd4 Nf6 5.Nc3 a6 *   # the main line\n";
+    const std::string table =
+        "eco\tname\tpgn\tuci\n"
+        "C20\tKing's pawn game\t1. e4 e5\te2e4 e7e5\n"
+        "C44\tKing's pawn game: Tayler\t1. e4 e5 2. Nf3 Nc6\t-\n"
+        "C44\tScotch\t1. Nf3 Nc6 2. e4 e5\t-\n"
+        "B90\tSicilian: Najdorf\t1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6\t-\n";
+    const std::string games =
+        "[White \"A\"]\n\n1. e4 e5 2. Bc4 Bc5 1-0\n\n"
+        "[White \"B\"]\n[ECO \"?\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n"
+        "[White \"C\"]\n\n1. Nf3 Nc6 2. e4 e5 3. d4 exd4 *\n\n"
+        "[White \"D\"]\n\n1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 0-1\n\n"
+        "[White \"E\"]\n\n1. d4 d5 *\n\n";
+    for (const bool all : {false, true}) {
+        const EcoRun fromPgn = runSetEco(games, pgn, all);
+        EXPECT_EQ(fromPgn.status, 0);
+        EXPECT_NE(fromPgn.output.find("[White \"C\"]\n[ECO \"C44\"]\n[Opening \"King's pawn "
+                                      "game\"]\n[Variation \"Tayler\"]\n"),
+                  std::string::npos)
+            << fromPgn.output;
+        EXPECT_EQ(fromPgn.console.substr(fromPgn.console.find("ECO classification")),
+                  closing(0, 4, 5));
+        for (const std::string* other : {&scid, &table}) {
+            const EcoRun run = runSetEco(games, *other, all);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.console, fromPgn.console) << *other;
+            EXPECT_EQ(run.output, fromPgn.output) << *other;
+        }
+    }
+}
+
 TEST(SetEcoCodesTest, RunsThatStopEarlyWriteNothing) {
     TempDir dir;
     writeFile(dir.file("games.pgn"), "[White \"W\"]\n" + ruyLopez);
     writeFile(dir.file("empty.pgn"), "");
     writeFile(dir.file("nomoves.pgn"), "[ECO \"A\"]\n\n*\n\n[ECO \"B\"]\n");
+    writeFile(dir.file("comments.eco"), "# openings to come\n\n# none yet\n");
+    writeFile(dir.file("header.tsv"), "eco\tname\tpgn\n\n");
     std::filesystem::create_directory(dir.file("folder"));
     const std::vector<FailureCase> cases = {
         {"missing input", "nothere.pgn", "empty.pgn", "Error accessing @/nothere.pgn\n",
@@ -299,9 +350,14 @@ TEST(SetEcoCodesTest, RunsThatStopEarlyWriteNothing) {
         {"database is a folder", "games.pgn", "folder", "Error opening @/folder for reading.\n",
          "gambix: @/folder: Is a directory\n"},
         {"database without games", "games.pgn", "empty.pgn",
-         "Reading ECO database: @/empty.pgn...\n", ""},
+         "Reading ECO database: @/empty.pgn...\nError: no opening lines in @/empty.pgn.\n", ""},
         {"database whose lines record nothing", "games.pgn", "nomoves.pgn",
-         "Reading ECO database: @/nomoves.pgn...\nUsing 0 ECO database entries.\n", ""},
+         "Reading ECO database: @/nomoves.pgn...\nError: no opening lines in @/nomoves.pgn.\n", ""},
+        {"SCID text without an entry", "games.pgn", "comments.eco",
+         "Reading ECO database: @/comments.eco...\nError: no opening lines in @/comments.eco.\n",
+         ""},
+        {"table with a header only", "games.pgn", "header.tsv",
+         "Reading ECO database: @/header.tsv...\nError: no opening lines in @/header.tsv.\n", ""},
     };
     for (const auto& c : cases) {
         std::string console;
