@@ -132,8 +132,8 @@ TEST(FenCriterion, AloneAndWithOtherCriteriaInFilter) {
         {{ruy}, {"A", "C"}},
         {{ruy, "result=0-1"}, {"C"}},
         {{"result=1-0", ruy}, {"A"}},
-        {{ruy, "plies=6"}, {}},
-        {{ruy, "plies=5-6"}, {"C"}},
+        {{ruy, "plies=5"}, {"C"}},
+        {{ruy, "plies=7-99"}, {}},
         {{"fen=rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", "white=B"}, {"B"}},
         {{std::string("fen=") + initial}, {"A", "B", "C", "D"}},
     };
