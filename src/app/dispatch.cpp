@@ -99,9 +99,12 @@ constexpr GlobalOption globalOptions[] = {
 
 constexpr std::size_t globalOptionCount = std::size(globalOptions);
 
-// The one global option without a value: the commands that have a JSON
-// form write it.
+// A global option without a value: the commands that have a JSON form
+// write it.
 constexpr std::string_view jsonOption = "--json";
+
+// Without a value too: per-game and progress lines are left out.
+constexpr std::string_view quietOption = "--quiet";
 
 bool hasJsonForm(CommandCode code) {
     return code == CommandCode::STATS || code == CommandCode::LIST || code == CommandCode::VALIDATE;
@@ -129,10 +132,17 @@ bool takeGlobalOptions(std::vector<std::string>& args, Console& console) {
     std::optional<std::string> typed[globalOptionCount];
     std::size_t at = 1;
     bool json = false;
+    bool quiet = false;
     while (at < args.size()) {
         if (!json && toLower(args[at]) == jsonOption) {
             json = true;
             setJsonOutput(true);
+            ++at;
+            continue;
+        }
+        if (!quiet && toLower(args[at]) == quietOption) {
+            quiet = true;
+            console.setQuiet(true);
             ++at;
             continue;
         }

@@ -51,8 +51,8 @@ void showUsage() {
     printBannerLine("");
     console.putText(border);
     const std::string switches = listedSwitches();
-    console.putText("Usage:\n\tgambix [--threads N] [--memory SIZE] [--json] [command=" + switches +
-                    "] [options...]\n\n");
+    console.putText("Usage:\n\tgambix [--threads N] [--memory SIZE] [--json] [--quiet] [command=" +
+                    switches + "] [options...]\n\n");
     console.putText("        Command\tDescription\n");
     console.putText("-------------------------------------------------------------\n");
     for (const CommandRow& row : commandTable()) {
@@ -67,7 +67,8 @@ void showUsage() {
         "   also GAMBIX_MEMORY=SIZE), 1G by default; beyond it they sort in runs\n"
         "   written to the temporary directory\n"
         "   --json makes STATS, LIST and VALIDATE write JSON objects, one a line,\n"
-        "   with every message on standard error\n");
+        "   with every message on standard error\n"
+        "   --quiet leaves out the lines per game and the progress lines\n");
 }
 
 }  // namespace gambix

@@ -115,6 +115,16 @@ class Board {
     using PositionWatch = std::function<bool(std::size_t index)>;
     bool replay(std::string_view moveText, const Setup& setup, Trace* trace,
                 const PositionWatch& watch);
+    // Inside a watch: the side whose move comes next in the position just
+    // recorded.
+    ManColour sideToMove() const { return toMove_; }
+
+    // Sets the board up as a replay from the setup begins, in the position
+    // no half-move has been played in yet, and tells the side that moves
+    // first. False, with the board empty, when the setup's FEN is invalid.
+    bool setUp(const Setup& setup, ManColour& sideToMove) {
+        return setUpStart(setup, sideToMove, nullptr);
+    }
 
     // Plays one move token for one side (see SanMove for how it is read): a
     // result (true, nothing changes), castling, or a SAN or long-algebraic
@@ -207,6 +217,7 @@ class Board {
     BoardLetters letters_{};
     std::uint64_t changedSquares_ = 0;  // bit per square: its letter changed since the last record
     bool chess960_ = false;             // castling by the Chess960 rule (the last replay's setup)
+    ManColour toMove_ = ManColour::white;  // of the replay's newest position
     PositionStore positions_;
 };
 

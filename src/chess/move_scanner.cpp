@@ -127,12 +127,14 @@ bool Board::replay(std::string_view moveText, const Setup& setup, Trace* trace,
             case TokenKind::nullMove:
                 generateFen(trace);
                 side = otherSide(side);
+                toMove_ = side;
                 if (watch && !watch(positions_.size() - 1)) return true;
                 break;
             case TokenKind::castling:
             case TokenKind::move:
                 if (!playToken(token, side, trace)) return false;
                 side = otherSide(side);
+                toMove_ = side;
                 if (watch && !watch(positions_.size() - 1)) return true;
                 break;
             case TokenKind::moveNumber:

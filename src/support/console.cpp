@@ -46,6 +46,14 @@ void Console::printMessage(const char* format, ...) {
 
 void Console::putText(std::string_view text) { emit(text); }
 
+void Console::printGameLine(const char* format, ...) {
+    if (quiet_) return;
+    va_list args;
+    va_start(args, format);
+    printMessageV(format, args);
+    va_end(args);
+}
+
 void Console::putData(std::string_view text) {
     if (sink_ != nullptr) {
         sink_->append(text);
@@ -62,12 +70,20 @@ void Console::sendMessagesToStandardError() {
 }
 
 void Console::emit(std::string_view text) {
+    if (quiet_) {
+        const bool progress =
+            !text.empty() && text.front() == '\r' && text.find('\n') == std::string_view::npos;
+        const bool endsDropped = progressDropped_ && text == "\n";
+        progressDropped_ = progress;
+        if (progress || endsDropped) return;
+    }
     if (progressWidth_ > 0) wipeProgress();
     textsPrinted_.fetch_add(1, std::memory_order_relaxed);
     write(text);
 }
 
 void Console::drawProgress(std::string_view line) {
+    if (quiet_) return;
     std::string text = "\r";
     text.append(line);
     if (line.size() < progressWidth_) text.append(progressWidth_ - line.size(), ' ');

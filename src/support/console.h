@@ -35,6 +35,21 @@ class Console {
     void printMessageV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     // Prints a text as it stands.
     void putText(std::string_view text);
+
+    // Quiet: a run that shows only what closes its steps. The lines a
+    // command prints per game (through putGameLines and printGameLine) and
+    // its progress lines are dropped: progress lines drawn by drawProgress,
+    // and every text of the form a progress line takes, a CR and no line
+    // end (with the lone line end that ends such a line). Everything else
+    // is printed, a listing that is a command's result included.
+    void setQuiet(bool on) { quiet_ = on; }
+    bool quiet() const { return quiet_; }
+    // The lines a command prints for each game (summary lines, a replay's
+    // trace): printed unless quiet.
+    void putGameLines(std::string_view text) {
+        if (!quiet_) emit(text);
+    }
+    void printGameLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Writes a command's data (its JSON lines) to standard output, where
     // no message goes while there is such data.
     void putData(std::string_view text);
@@ -88,6 +103,8 @@ class Console {
     ExitStatus status_ = ExitStatus::success;
     bool outputFailed_ = false;      // reported once; later writes are still tried
     std::size_t progressWidth_ = 0;  // of the progress line on screen; 0 for none
+    bool quiet_ = false;
+    bool progressDropped_ = false;  // quiet: the last text was a progress text left out
     std::atomic<std::uint64_t> textsPrinted_ = 0;
 };
 

@@ -230,7 +230,7 @@ void setEcoCodes(const DatabasePath& input, BufferedOutputFile& output,
             games += out.games;
             verified += out.verified;
             modified += out.modified;
-            if (!lines.empty()) Console::instance().putText(lines);
+            if (!lines.empty()) Console::instance().putGameLines(lines);
             output.writeText(out.bytes);
             return true;
         });

@@ -2,8 +2,8 @@
 // criterion announces itself in the order typed, as it would alone; a game
 // is selected when it meets every one. The summary lines are those of the
 // first criterion's kind: numbered by the games written, or, after a move
-// block or a position, by the game's place, with the count scanned at the
-// end.
+// block or a position (position= or fen=), by the game's place, with the
+// count scanned at the end.
 #include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
 #include "index/index.h"
@@ -27,6 +27,9 @@ bool recordAnswers(const FilterCriteria& c) {
 
 struct Tests {
     std::vector<GameTest> games;
+    // The tests that replay a game's moves, run after the others: a game
+    // that fails a tag test is never replayed.
+    std::vector<GameTest> replays;
     std::vector<RecordTest> records;  // filled only when every criterion has one
 };
 
@@ -63,7 +66,7 @@ bool addCriterion(const FilterCriteria& c, Tests& tests) {
             std::optional<GameTest> test =
                 c.key == FilterKey::moves ? movesTest(c) : positionTest(c);
             if (!test) return false;
-            tests.games.push_back(std::move(*test));
+            tests.replays.push_back(std::move(*test));
             return true;
         }
         case FilterKey::tag: {
@@ -74,6 +77,14 @@ bool addCriterion(const FilterCriteria& c, Tests& tests) {
             if (tag.answeredByIndex())
                 tests.records.emplace_back(
                     [tag](const PGIEntry& entry) { return tag.matches(entry); });
+            return true;
+        }
+        case FilterKey::fen: {
+            printMessage("Searching for %s\n", c.text.c_str());
+            const FenCriterion fen = *c.fen;
+            tests.replays.emplace_back([fen](const Game& game, GameTestScratch& scratch) {
+                return fen.matches(game, scratch.board);
+            });
             return true;
         }
         case FilterKey::unrecognised:
@@ -115,9 +126,13 @@ long filterByAll(FilterDatabase& database, BufferedOutputFile& output, const Fil
         for (const GameTest& test : tests.games) {
             if (!test(game, scratch)) return false;
         }
+        for (const GameTest& test : tests.replays) {
+            if (!test(game, scratch)) return false;
+        }
         return true;
     };
-    const bool byPlace = first.key == FilterKey::moves || first.key == FilterKey::position;
+    const bool byPlace = first.key == FilterKey::moves || first.key == FilterKey::position ||
+                         first.key == FilterKey::fen;
     const SequentialCounts counts = filterInSequence(
         database, output, byPlace ? SummaryNumber::read : SummaryNumber::written, all);
     if (byPlace) printMessage("Scanned %ld games.\n", counts.read);

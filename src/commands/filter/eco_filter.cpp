@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 
 #include "commands/databases/databases.h"
 #include "commands/filter/filter_routines.h"
@@ -70,14 +71,18 @@ long copyRun(PGNIndexReader& index, std::int64_t first, const EcoTest& meets,
     // Record `first` is read by number, the rest of the run one after
     // another: the same records, read ahead in blocks.
     PGIEntry entry;
+    std::string line;
     for (std::int64_t i = first; i < index.entryCount(); ++i) {
         const bool read = i == first ? index.readEntryAt(i, entry) : index.readNextEntry(entry);
         if (!read || !meets(entry.eco.view())) break;
         if (also && !also(entry)) continue;
         if (!copyGameFromIndex(entry, database, output)) continue;
         ++written;
-        printGameSummary(written, entry.white.view(), entry.black.view(), entry.event.view(),
-                         entry.date.view(), entry.eco.view());
+        line.clear();
+        appendGameNumber(line, written);
+        appendGameSummaryTail(line, entry.white.view(), entry.black.view(), entry.event.view(),
+                              entry.date.view(), entry.eco.view());
+        Console::instance().putGameLines(line);
     }
     return written;
 }

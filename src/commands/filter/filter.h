@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/filter/fen_criterion.h"
 #include "commands/filter/tag_criteria.h"
 #include "support/support.h"
 
@@ -22,8 +23,8 @@ enum class PathOrigin { commandLine, found };
 // What a criteria text asks for, told by its exact beginning (with case):
 // "ECO=" or "eco=", "player=", "moves=", "position=", or one of the tag
 // criteria ("white=", "black=", "date=", "result=", "elo=", "event=",
-// "site=", "plies="); anything else is unrecognised.
-enum class FilterKey { eco, player, moves, position, tag, unrecognised };
+// "site=", "plies="), or "fen="; anything else is unrecognised.
+enum class FilterKey { eco, player, moves, position, tag, fen, unrecognised };
 
 // The values of an ECO or player criterion and the one operator that joins
 // them: '+' (any of them), '*' (all of them) or '-' (a range).
@@ -49,6 +50,9 @@ struct FilterCriteria {
     // A tag criterion, read; nothing for the other keys, or when its value
     // means nothing, which `problem` then tells.
     std::optional<TagCriterion> tag;
+    // fen=: the position, read; nothing for the other keys, or when the
+    // FEN is not one, which `problem` then tells.
+    std::optional<FenCriterion> fen;
     std::string problem;
 };
 

@@ -27,6 +27,7 @@ long runFilter(FilterDatabase& database, BufferedOutputFile& output, const Filte
         case FilterKey::position:
             return filterByPosition(database, output, criteria);
         case FilterKey::tag:
+        case FilterKey::fen:
         case FilterKey::unrecognised:
             break;
     }

@@ -31,6 +31,7 @@ constexpr KeyEntry keyTable[] = {
     {"event=", FilterKey::tag, TagKey::event},
     {"site=", FilterKey::tag, TagKey::site},
     {"plies=", FilterKey::tag, TagKey::plies},
+    {"fen=", FilterKey::fen},
 };
 
 const KeyEntry* entryOf(std::string_view criteria) {
@@ -91,6 +92,9 @@ FilterCriteria parseCriteria(std::string text) {
                 entry->tag, std::string_view(text).substr(entry->prefix.size()), criteria.problem);
             break;
         }
+        case FilterKey::fen:
+            criteria.fen = FenCriterion::parse(std::string_view(text).substr(4), criteria.problem);
+            break;
         case FilterKey::unrecognised:
             break;
     }
@@ -105,7 +109,9 @@ FilterQuery parseQuery(std::span<const std::string> texts) {
 }
 
 bool isSingleClassic(const FilterQuery& query) {
-    return query.size() == 1 && query.front().key != FilterKey::tag;
+    if (query.size() != 1) return false;
+    const FilterKey key = query.front().key;
+    return key != FilterKey::tag && key != FilterKey::fen;
 }
 
 std::vector<std::string> queryInputs(const FilterQuery& query) {
@@ -124,7 +130,8 @@ bool checkCombinedQuery(const FilterQuery& query) {
                 filterHelp();
                 return false;
             case FilterKey::tag:
-                if (!c.tag) {
+            case FilterKey::fen:
+                if (c.key == FilterKey::tag ? !c.tag : !c.fen) {
                     printFailure("Bad filter criteria [%s]: %s.\n", c.text.c_str(),
                                  c.problem.c_str());
                     return false;

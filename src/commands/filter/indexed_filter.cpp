@@ -114,7 +114,7 @@ long copyFromIndexInOrder(PGNIndexReader& index, FilterDatabase& database,
                 appendGameSummaryTail(lines, e.white.view(), e.black.view(), e.event.view(),
                                       e.date.view(), e.eco.view());
             }
-            if (!lines.empty()) Console::instance().putText(lines);
+            if (!lines.empty()) Console::instance().putGameLines(lines);
             return true;
         });
     return written;

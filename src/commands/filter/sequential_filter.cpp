@@ -70,7 +70,7 @@ SequentialCounts filterInSequence(FilterDatabase& database, BufferedOutputFile& 
                 from = s.summaryEnd;
             }
             counts.read += found.games;
-            if (!lines.empty()) Console::instance().putText(lines);
+            if (!lines.empty()) Console::instance().putGameLines(lines);
             output.writeText(found.bytes);
             return true;
         });

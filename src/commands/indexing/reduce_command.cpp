@@ -46,10 +46,11 @@ std::vector<std::uint32_t> slotsInFileOrder(const std::vector<PGIEntry>& entries
 
 void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot,
                     const PGIEntry& duplicate) {
-    printMessage("\rLeaving out [%s] duplicate of #%.7ld:\n   %.7ld> %s vs. %s, %s %s [ECO=%s]\n",
-                 kind, static_cast<long>(of) + 1, static_cast<long>(slot) + 1,
-                 duplicate.white.c_str(), duplicate.black.c_str(), duplicate.event.c_str(),
-                 duplicate.date.c_str(), duplicate.eco.c_str());
+    Console::instance().printGameLine(
+        "\rLeaving out [%s] duplicate of #%.7ld:\n   %.7ld> %s vs. %s, %s %s [ECO=%s]\n", kind,
+        static_cast<long>(of) + 1, static_cast<long>(slot) + 1, duplicate.white.c_str(),
+        duplicate.black.c_str(), duplicate.event.c_str(), duplicate.date.c_str(),
+        duplicate.eco.c_str());
 }
 
 // Whether the in-memory plan of a database fits the memory budget. Its

@@ -15,7 +15,7 @@ namespace {
 // The trace of the second replay goes to the console as it comes.
 class ConsoleTrace : public Trace {
   public:
-    void write(std::string_view line) override { Console::instance().putText(line); }
+    void write(std::string_view line) override { Console::instance().putGameLines(line); }
 };
 
 }  // namespace
@@ -57,11 +57,13 @@ void reportFailedGame(int gameNumber, const Game& game) {
     Board board;
     board.replay(game.moveText, setup, nullptr);
     printFailure("Failed at game %d [%s]\n", gameNumber, game.headers.eco.c_str());
-    printMessage("%d:\n%s\n", gameNumber, game.moveText.c_str());
+    Console& console = Console::instance();
+    console.printGameLine("%d:\n%s\n", gameNumber, game.moveText.c_str());
     int number = 0;
     for (const FENString& fen : board.positions()) {
         const std::string_view text = placementText(fen);
-        printMessage("%.3d)   %.*s\n", ++number, static_cast<int>(text.size()), text.data());
+        console.printGameLine("%.3d)   %.*s\n", ++number, static_cast<int>(text.size()),
+                              text.data());
     }
     ConsoleTrace trace;
     board.replay(game.moveText, setup, &trace);

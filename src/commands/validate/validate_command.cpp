@@ -129,7 +129,7 @@ class Validation {
         } else if (jsonOutput()) {
             context_.console.putData(text);
         } else {
-            context_.console.putText(text);
+            context_.console.putGameLines(text);
         }
     }
     void report(const std::string& file, long gamesBefore, long linesBefore, const BadGame& bad);
