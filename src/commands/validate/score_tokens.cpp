@@ -11,12 +11,17 @@ namespace gambix {
 
 namespace {
 
-enum : std::uint8_t { separator = 1, bracket = 2 };
+// A separator or bracket ends a token; glyph marks the characters of an
+// annotation glyph written as text.
+enum : std::uint8_t { separator = 1, bracket = 2, glyph = 4 };
+constexpr std::uint8_t endsToken = separator | bracket;
 
 constexpr std::array<std::uint8_t, 256> characterClasses = [] {
     std::array<std::uint8_t, 256> classes{};
     for (const char c : {' ', '\t', '\r', '\n'}) classes[static_cast<unsigned char>(c)] = separator;
     for (const char c : {'{', '}', '(', ')', ';'}) classes[static_cast<unsigned char>(c)] = bracket;
+    for (const char c : {'!', '?', '+', '-', '=', '/', '~'})
+        classes[static_cast<unsigned char>(c)] = glyph;
     return classes;
 }();
 
@@ -48,18 +53,34 @@ bool isResult(std::string_view token) {
 // as text. "--" is the null move, which the rules judge.
 bool isGlyph(std::string_view token) {
     if (token == "--") return false;
-    return token.find_first_not_of("!?+-=/~") == std::string_view::npos;
+    for (const char c : token) {
+        if ((classOf(c) & glyph) == 0) return false;
+    }
+    return true;
 }
 
 // "12.", "12...", "..." and "12" alone, which files write for "12." too.
 // tokenEnd ends a number that dots follow right after them.
+// Character by character: find_first_not_of calls memchr once for every
+// character, and every other token is a move number.
 bool isMoveNumber(std::string_view token) {
-    if (token.find_first_not_of("0123456789.") != std::string_view::npos) return false;
-    return token.back() == '.' || token.find('.') == std::string_view::npos;
+    bool dots = false;
+    for (const char c : token) {
+        if (c == '.') {
+            dots = true;
+        } else if (!isDigit(c)) {
+            return false;
+        }
+    }
+    return token.back() == '.' || !dots;
 }
 
 bool isNag(std::string_view token) {
-    return token.size() > 1 && token.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    if (token.size() < 2) return false;
+    for (const char c : token.substr(1)) {
+        if (!isDigit(c)) return false;
+    }
+    return true;
 }
 
 // What a token is, told by its first byte where it can be: most tokens are
@@ -101,7 +122,7 @@ std::size_t ScoreTokens::tokenEnd(std::size_t from) const {
             return end;
         }
     }
-    while (end < text_.size() && classOf(text_[end]) == 0) ++end;
+    while (end < text_.size() && (classOf(text_[end]) & endsToken) == 0) ++end;
     return end;
 }
 
