@@ -13,7 +13,9 @@ namespace {
 
 // A separator or bracket ends a token; glyph marks the characters of an
 // annotation glyph written as text.
-enum : std::uint8_t { separator = 1, bracket = 2, glyph = 4 };
+// moveStart marks the letters that always begin a move ('e' may begin an
+// "e.p." standing alone).
+enum : std::uint8_t { separator = 1, bracket = 2, glyph = 4, moveStart = 8 };
 constexpr std::uint8_t endsToken = separator | bracket;
 
 constexpr std::array<std::uint8_t, 256> characterClasses = [] {
@@ -22,6 +24,9 @@ constexpr std::array<std::uint8_t, 256> characterClasses = [] {
     for (const char c : {'{', '}', '(', ')', ';'}) classes[static_cast<unsigned char>(c)] = bracket;
     for (const char c : {'!', '?', '+', '-', '=', '/', '~'})
         classes[static_cast<unsigned char>(c)] = glyph;
+    for (char c = 'a'; c <= 'z'; ++c) classes[static_cast<unsigned char>(c)] = moveStart;
+    for (char c = 'A'; c <= 'Z'; ++c) classes[static_cast<unsigned char>(c)] = moveStart;
+    classes['e'] = 0;
     return classes;
 }();
 
@@ -89,8 +94,7 @@ enum class Sort { move, moveNumber, nag, result, passed };
 
 Sort sortOf(std::string_view token) {
     const char first = token[0];
-    if ((first >= 'a' && first <= 'z' && first != 'e') || (first >= 'A' && first <= 'Z'))
-        return Sort::move;
+    if ((classOf(first) & moveStart) != 0) return Sort::move;
     if (first == 'e') return isEnPassantMark(token) ? Sort::passed : Sort::move;
     if (isDigit(first) || first == '.') {
         if (isResult(token)) return Sort::result;
@@ -113,23 +117,28 @@ std::size_t ScoreTokens::afterVariation(std::size_t from) const {
     return movetext::variationEnd(text_, from);
 }
 
+// On pointers, with no bounds check beyond the text's end: every byte of a
+// move text passes through here.
 std::size_t ScoreTokens::tokenEnd(std::size_t from) const {
-    std::size_t end = from;
-    if (isDigit(text_[from])) {
-        while (end < text_.size() && isDigit(text_[end])) ++end;
-        if (end < text_.size() && text_[end] == '.') {
-            while (end < text_.size() && text_[end] == '.') ++end;
-            return end;
+    const char* const begin = text_.data();
+    const char* const stop = begin + text_.size();
+    const char* p = begin + from;
+    if (isDigit(*p)) {
+        while (p < stop && isDigit(*p)) ++p;
+        if (p < stop && *p == '.') {
+            while (p < stop && *p == '.') ++p;
+            return static_cast<std::size_t>(p - begin);
         }
     }
-    while (end < text_.size() && (classOf(text_[end]) & endsToken) == 0) ++end;
-    return end;
+    while (p < stop && (classOf(*p) & endsToken) == 0) ++p;
+    return static_cast<std::size_t>(p - begin);
 }
 
 std::size_t ScoreTokens::enPassantEnd(std::size_t end) const {
     std::size_t pos = end;
     while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t')) ++pos;
     if (pos == end || pos + 1 >= text_.size() || text_[pos] != 'e') return end;
+    if (text_[pos + 1] != '.' && text_[pos + 1] != 'p') return end;
     const std::size_t markEnd = tokenEnd(pos);
     return isEnPassantMark(text_.substr(pos, markEnd - pos)) ? markEnd : end;
 }
@@ -180,7 +189,7 @@ bool ScoreTokens::next(ScoreToken& token) {
         std::size_t end = tokenEnd(start);
         pos_ = end;
         ScoreTokenKind kind = ScoreTokenKind::move;
-        switch (sortOf(text_.substr(start, end - start))) {
+        switch (sortOf(std::string_view(text_.data() + start, end - start))) {
             case Sort::passed:
                 continue;
             case Sort::moveNumber:
@@ -197,7 +206,7 @@ bool ScoreTokens::next(ScoreToken& token) {
                 pos_ = end;
                 break;
         }
-        token = {kind, text_.substr(start, end - start), start};
+        token = {kind, std::string_view(text_.data() + start, end - start), start};
         return true;
     }
     return false;
