@@ -27,10 +27,15 @@ constexpr int white = 0, black = 1;
 enum Direction { north, east, northEast, northWest, south, west, southEast, southWest };
 constexpr int directionCount = 8;
 
+// Rook lines run north, east, south and west; the others are diagonals.
+constexpr bool isStraight(int direction) { return (direction & 2) == 0; }
+
 struct AttackTables {
     std::array<SquareSet, 64> knight{}, king{};
     std::array<std::array<SquareSet, 64>, 2> pawn{};  // by colour: the squares it takes on
     std::array<std::array<SquareSet, 64>, directionCount> ray{};
+    // direction[a][b]: the ray from a that b lies on, -1 when none does.
+    std::array<std::array<std::int8_t, 64>, 64> direction{};
 };
 
 constexpr AttackTables makeAttackTables() {
@@ -50,6 +55,11 @@ constexpr AttackTables makeAttackTables() {
             for (int i = 1; i < 8; ++i)
                 t.ray[d][sq] |= at(f + i * fileStep[d], r + i * rankStep[d]);
         }
+        for (int other = 0; other < 64; ++other) t.direction[sq][other] = -1;
+        for (int d = 0; d < directionCount; ++d) {
+            for (SquareSet on = t.ray[d][sq]; on != 0; on &= on - 1)
+                t.direction[sq][lowest(on)] = static_cast<std::int8_t>(d);
+        }
         t.pawn[white][sq] = at(f - 1, r + 1) | at(f + 1, r + 1);
         t.pawn[black][sq] = at(f - 1, r - 1) | at(f + 1, r - 1);
     }
@@ -64,6 +74,11 @@ constexpr SquareSet rayAttacks(int direction, int square, SquareSet occupied) {
     if (blockers == 0) return ray;
     const int nearest = direction < south ? lowest(blockers) : highest(blockers);
     return ray ^ attackTables.ray[direction][nearest];
+}
+
+// The squares strictly between a and b, which lie on a's ray direction.
+constexpr SquareSet between(int direction, int a, int b) {
+    return attackTables.ray[direction][a] & ~attackTables.ray[direction][b] & ~bit(b);
 }
 
 constexpr SquareSet rookAttacks(int square, SquareSet occupied) {

@@ -145,6 +145,7 @@ std::optional<LegalPosition> LegalPosition::fromFen(std::string_view fen, bool c
         p.halfMoveClock_ = *clock;
         p.fullMove_ = *move < 1 ? 1 : *move;
     }
+    p.checkers_ = p.attackers(p.kingSquare(p.side_), p.side_ ^ 1, p.occupied());
     return p;
 }
 

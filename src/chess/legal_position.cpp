@@ -63,7 +63,52 @@ bool LegalPosition::attacked(int square, int by, SquareSet occ) const {
            (diagonal != 0 && (bishopAttacks(square, occ) & diagonal) != 0);
 }
 
-bool LegalPosition::inCheck() const { return attacked(kingSquare(side_), side_ ^ 1, occupied()); }
+LegalPosition::SquareSet LegalPosition::attackers(int square, int by, SquareSet occ) const {
+    const SquareSet straight = menOf(by, rook) | menOf(by, queen);
+    const SquareSet diagonal = menOf(by, bishop) | menOf(by, queen);
+    return (attackTables.pawn[by ^ 1][square] & menOf(by, pawn)) |
+           (attackTables.knight[square] & menOf(by, knight)) |
+           (attackTables.king[square] & menOf(by, king)) | (rookAttacks(square, occ) & straight) |
+           (bishopAttacks(square, occ) & diagonal);
+}
+
+// A check is given by the man that moved, from its new square, or by a
+// slider of the same side on the line from the king through the square it
+// left (a discovered check).
+LegalPosition::SquareSet LegalPosition::checksGiven(int from, int to, int placed) const {
+    const int us = side_;
+    const int kingAt = kingSquare(us ^ 1);
+    const SquareSet occ = occupied();
+    SquareSet checks = 0;
+    switch (placed) {
+        case pawn:
+            checks = attackTables.pawn[us][to] & bit(kingAt);
+            break;
+        case knight:
+            checks = attackTables.knight[to] & bit(kingAt);
+            break;
+        case bishop:
+        case rook:
+        case queen: {
+            const int d = attackTables.direction[kingAt][to];
+            if (d >= 0 && (placed == queen || isStraight(d) == (placed == rook)) &&
+                (between(d, kingAt, to) & occ) == 0)
+                checks = bit(to);
+            break;
+        }
+        case king:
+            break;
+    }
+    const int d = attackTables.direction[kingAt][from];
+    if (d >= 0 && attackTables.direction[kingAt][to] != d) {
+        const SquareSet sliders =
+            (isStraight(d) ? menOf(us, rook) : menOf(us, bishop)) | menOf(us, queen);
+        checks |= rayAttacks(d, kingAt, occ) & sliders;
+    }
+    return checks;
+}
+
+bool LegalPosition::inCheck() const { return checkers_ != 0; }
 
 void LegalPosition::pseudoMoves(MoveList& list) const {
     const int us = side_;
@@ -137,7 +182,30 @@ void LegalPosition::castlingMoves(MoveList& list) const {
 // found on the men as they would stand, without making the move: the man
 // taken (en passant too) no longer attacks, the squares left and entered
 // change the lines of the sliders. Castling is made on a copy.
+//
+// Out of check, a move other than a king's or an en passant capture can
+// only expose its king along the line from the king through the square it
+// leaves: when that square is on no such line, or the man stays on it,
+// the move is safe; otherwise only the first man beyond it on that line
+// can attack.
 bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
+    const int from = move.from, to = move.to;
+    if (checkers_ == 0 && (move.flags & (LegalMove::castling | LegalMove::enPassant)) == 0 &&
+        (men_[from] & 7) - 1 != king) {
+        const int ownKing = kingSquare(side_);
+        const int d = attackTables.direction[ownKing][from];
+        if (d < 0 || attackTables.direction[ownKing][to] == d) return true;
+        const int them = side_ ^ 1;
+        const SquareSet sliders =
+            (isStraight(d) ? menOf(them, rook) : menOf(them, bishop)) | menOf(them, queen);
+        return (rayAttacks(d, ownKing, occupied() & ~bit(from)) & sliders) == 0;
+    }
+    return keepsKingSafeInFull(move);
+}
+
+// The rest of keepsKingSafe, kept out of line so that the test above stays
+// small: in check, king moves, en passant and castling.
+[[gnu::noinline]] bool LegalPosition::keepsKingSafeInFull(const LegalMove& move) const {
     const int us = side_, them = side_ ^ 1;
     if ((move.flags & LegalMove::castling) != 0) {
         LegalPosition after = *this;
@@ -145,10 +213,12 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
         return !after.attacked(after.kingSquare(us), them, after.occupied());
     }
     const int from = move.from, to = move.to;
+    const bool kingMoves = (men_[from] & 7) - 1 == king;
+    const int ownKing = kingSquare(us);
     SquareSet taken = byColour_[them] & bit(to);
     if ((move.flags & LegalMove::enPassant) != 0) taken = bit(us == white ? to - 8 : to + 8);
     const SquareSet occ = ((occupied() & ~bit(from)) & ~taken) | bit(to);
-    const int kingAt = (men_[from] & 7) - 1 == king ? to : kingSquare(us);
+    const int kingAt = kingMoves ? to : ownKing;
     const SquareSet left = ~taken;
     const SquareSet straight = (menOf(them, rook) | menOf(them, queen)) & left;
     const SquareSet diagonal = (menOf(them, bishop) | menOf(them, queen)) & left;
@@ -159,26 +229,38 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
            (diagonal == 0 || (bishopAttacks(kingAt, occ) & diagonal) == 0);
 }
 
+// The king and its rook to their castled squares (the rights and counters
+// are apply's); kept out of line, as it is rare.
+[[gnu::noinline]] void LegalPosition::applyCastling(const LegalMove& move) {
+    const int us = side_;
+    const int base = us == white ? 0 : 56;
+    const bool kingSide = move.to > move.from;
+    remove(move.from);
+    remove(move.to);
+    put(base + (kingSide ? 6 : 2), us, king);
+    put(base + (kingSide ? 5 : 3), us, rook);
+    enPassant_ = -1;
+    checkers_ = attackers(kingSquare(us ^ 1), us, occupied());
+}
+
 void LegalPosition::apply(const LegalMove& move) {
     const int us = side_;
     const int from = move.from, to = move.to;
     const int kind = (men_[from] & 7) - 1;
     bool resetsClock = false;
     if ((move.flags & LegalMove::castling) != 0) {
-        const int base = us == white ? 0 : 56;
-        const bool kingSide = to > from;
-        remove(from);
-        remove(to);
-        put(base + (kingSide ? 6 : 2), us, king);
-        put(base + (kingSide ? 5 : 3), us, rook);
-        enPassant_ = -1;
+        applyCastling(move);
     } else {
-        if (men_[to] != 0) {
+        // The sets changed in place, with no look at a square twice: this
+        // runs once for every move of every game.
+        const int them = us ^ 1;
+        const int taken = men_[to];
+        if (taken != 0) {
             resetsClock = true;
-            remove(to);
+            byColour_[them] &= ~bit(to);
+            byKind_[(taken & 7) - 1] &= ~bit(to);
         }
         if ((move.flags & LegalMove::enPassant) != 0) remove(us == white ? to - 8 : to + 8);
-        remove(from);
         int placed = kind;
         switch (move.promotion) {
             case 'q':
@@ -196,17 +278,31 @@ void LegalPosition::apply(const LegalMove& move) {
             default:
                 break;
         }
-        put(to, us, placed);
+        byColour_[us] ^= bit(from) | bit(to);
+        byKind_[kind] &= ~bit(from);
+        byKind_[placed] |= bit(to);
+        men_[from] = 0;
+        men_[to] = static_cast<std::uint8_t>(1 + placed + 8 * us);
+        // An en passant capture also opens the captured pawn's square: it
+        // is rare enough to be looked at in full.
+        checkers_ = (move.flags & LegalMove::enPassant) != 0
+                        ? attackers(kingSquare(them), us, occupied())
+                        : checksGiven(from, to, placed);
         enPassant_ = (move.flags & LegalMove::doubleStep) != 0
                          ? static_cast<std::int8_t>((from + to) / 2)
                          : std::int8_t{-1};
         if (kind == pawn) resetsClock = true;
     }
+    // Castling rooks stand on the first and last ranks: a move that touches
+    // neither, by a man other than a king, changes no right.
+    constexpr SquareSet backRanks = 0xff000000000000ffULL;
     if (kind == king) castlingRook_[us] = {-1, -1};
-    for (int colour = 0; colour < 2; ++colour) {
-        for (int side = 0; side < 2; ++side) {
-            std::int8_t& rookSquare = castlingRook_[colour][side];
-            if (rookSquare == from || rookSquare == to) rookSquare = -1;
+    if (((bit(from) | bit(to)) & backRanks) != 0) {
+        for (int colour = 0; colour < 2; ++colour) {
+            for (int side = 0; side < 2; ++side) {
+                std::int8_t& rookSquare = castlingRook_[colour][side];
+                if (rookSquare == from || rookSquare == to) rookSquare = -1;
+            }
         }
     }
     halfMoveClock_ = resetsClock ? 0 : halfMoveClock_ + 1;
@@ -239,11 +335,17 @@ std::uint64_t LegalPosition::perft(int depth) const {
     MoveList list;
     pseudoMoves(list);
     std::uint64_t count = 0;
+    // Through keepsKingSafe and the checks apply finds, as the SAN reader
+    // plays: the counts check both.
     for (int i = 0; i < list.size; ++i) {
+        if (!keepsKingSafe(list.moves[i])) continue;
+        if (depth == 1) {
+            ++count;
+            continue;
+        }
         LegalPosition after = *this;
         after.apply(list.moves[i]);
-        if (after.attacked(after.kingSquare(side_), side_ ^ 1, after.occupied())) continue;
-        count += depth == 1 ? 1 : after.perft(depth - 1);
+        count += after.perft(depth - 1);
     }
     return count;
 }

@@ -5,10 +5,11 @@
 //
 // The men are kept twice: as 64-bit sets by colour and by kind (for the
 // attack tests, which are most of the work) and square by square (to find
-// the man on a square at once). Moves are generated pseudo-legally and each
-// is tried on a copy of the position (some 200 bytes) for the safety of its
-// own king: simpler than tracking pins and checks, and perft(5) of the
-// start position still takes about 0.15 s in the release build.
+// the man on a square at once), with the men that give check to the side
+// to move, found after each move from the squares it left and entered. A
+// move is tested for the safety of its own king on the men as they would
+// stand: out of check, a man that does not stand on a line from its king,
+// or moves along it, needs no look at the sliders at all.
 //
 // Castling is stored as the square of each castling rook (none when the
 // right is gone), which serves standard chess and Chess960 alike: a king
@@ -132,10 +133,16 @@ class LegalPosition {
     SquareSet occupied() const { return byColour_[0] | byColour_[1]; }
     SquareSet menOf(int colour, int kind) const { return byColour_[colour] & byKind_[kind]; }
     bool attacked(int square, int byColour, SquareSet occupied) const;
+    SquareSet attackers(int square, int byColour, SquareSet occupied) const;
+    // The men of the side that moved that check the other king once the man
+    // from `from` stands on `to` as `placed` (not for castling or en passant).
+    SquareSet checksGiven(int from, int to, int placed) const;
     void pseudoMoves(MoveList& list) const;
     void castlingMoves(MoveList& list) const;
     bool keepsKingSafe(const LegalMove& move) const;
+    bool keepsKingSafeInFull(const LegalMove& move) const;
     void apply(const LegalMove& move);
+    void applyCastling(const LegalMove& move);
     int outermostRook(int colour, bool kingSide) const;
     MoveFault playCastling(bool kingSide);
 
@@ -145,6 +152,7 @@ class LegalPosition {
     std::array<std::uint8_t, 64> men_{};
     // The castling rook's square by colour, king side first; -1 for none.
     std::array<std::array<std::int8_t, 2>, 2> castlingRook_{{{-1, -1}, {-1, -1}}};
+    SquareSet checkers_ = 0;      // the men that check the side to move
     std::int8_t enPassant_ = -1;  // the square a double step passed, or -1
     std::uint8_t side_ = 0;       // 0 White, 1 Black to move
     bool chess960_ = false;

@@ -51,6 +51,8 @@ GameFault badFen(const HeaderText& headers) {
 // The text handed to the rules: a move with its "e.p." joined to it, less
 // the blanks between them.
 std::string_view sanOf(std::string_view written, std::string& joined) {
+    // Only a joined "e.p." or "ep" brings blanks, and it ends the text.
+    if (written.back() != '.' && written.back() != 'p') return written;
     if (written.find_first_of(" \t") == std::string_view::npos) return written;
     joined.clear();
     for (const char c : written) {

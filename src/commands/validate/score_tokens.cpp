@@ -11,12 +11,22 @@ namespace gambix {
 
 namespace {
 
-enum : std::uint8_t { separator = 1, bracket = 2 };
+// A separator or bracket ends a token; glyph marks the characters of an
+// annotation glyph written as text.
+// moveStart marks the letters that always begin a move ('e' may begin an
+// "e.p." standing alone).
+enum : std::uint8_t { separator = 1, bracket = 2, glyph = 4, moveStart = 8 };
+constexpr std::uint8_t endsToken = separator | bracket;
 
 constexpr std::array<std::uint8_t, 256> characterClasses = [] {
     std::array<std::uint8_t, 256> classes{};
     for (const char c : {' ', '\t', '\r', '\n'}) classes[static_cast<unsigned char>(c)] = separator;
     for (const char c : {'{', '}', '(', ')', ';'}) classes[static_cast<unsigned char>(c)] = bracket;
+    for (const char c : {'!', '?', '+', '-', '=', '/', '~'})
+        classes[static_cast<unsigned char>(c)] = glyph;
+    for (char c = 'a'; c <= 'z'; ++c) classes[static_cast<unsigned char>(c)] = moveStart;
+    for (char c = 'A'; c <= 'Z'; ++c) classes[static_cast<unsigned char>(c)] = moveStart;
+    classes['e'] = 0;
     return classes;
 }();
 
@@ -48,18 +58,34 @@ bool isResult(std::string_view token) {
 // as text. "--" is the null move, which the rules judge.
 bool isGlyph(std::string_view token) {
     if (token == "--") return false;
-    return token.find_first_not_of("!?+-=/~") == std::string_view::npos;
+    for (const char c : token) {
+        if ((classOf(c) & glyph) == 0) return false;
+    }
+    return true;
 }
 
 // "12.", "12...", "..." and "12" alone, which files write for "12." too.
 // tokenEnd ends a number that dots follow right after them.
+// Character by character: find_first_not_of calls memchr once for every
+// character, and every other token is a move number.
 bool isMoveNumber(std::string_view token) {
-    if (token.find_first_not_of("0123456789.") != std::string_view::npos) return false;
-    return token.back() == '.' || token.find('.') == std::string_view::npos;
+    bool dots = false;
+    for (const char c : token) {
+        if (c == '.') {
+            dots = true;
+        } else if (!isDigit(c)) {
+            return false;
+        }
+    }
+    return token.back() == '.' || !dots;
 }
 
 bool isNag(std::string_view token) {
-    return token.size() > 1 && token.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    if (token.size() < 2) return false;
+    for (const char c : token.substr(1)) {
+        if (!isDigit(c)) return false;
+    }
+    return true;
 }
 
 // What a token is, told by its first byte where it can be: most tokens are
@@ -68,8 +94,7 @@ enum class Sort { move, moveNumber, nag, result, passed };
 
 Sort sortOf(std::string_view token) {
     const char first = token[0];
-    if ((first >= 'a' && first <= 'z' && first != 'e') || (first >= 'A' && first <= 'Z'))
-        return Sort::move;
+    if ((classOf(first) & moveStart) != 0) return Sort::move;
     if (first == 'e') return isEnPassantMark(token) ? Sort::passed : Sort::move;
     if (isDigit(first) || first == '.') {
         if (isResult(token)) return Sort::result;
@@ -92,23 +117,28 @@ std::size_t ScoreTokens::afterVariation(std::size_t from) const {
     return movetext::variationEnd(text_, from);
 }
 
+// On pointers, with no bounds check beyond the text's end: every byte of a
+// move text passes through here.
 std::size_t ScoreTokens::tokenEnd(std::size_t from) const {
-    std::size_t end = from;
-    if (isDigit(text_[from])) {
-        while (end < text_.size() && isDigit(text_[end])) ++end;
-        if (end < text_.size() && text_[end] == '.') {
-            while (end < text_.size() && text_[end] == '.') ++end;
-            return end;
+    const char* const begin = text_.data();
+    const char* const stop = begin + text_.size();
+    const char* p = begin + from;
+    if (isDigit(*p)) {
+        while (p < stop && isDigit(*p)) ++p;
+        if (p < stop && *p == '.') {
+            while (p < stop && *p == '.') ++p;
+            return static_cast<std::size_t>(p - begin);
         }
     }
-    while (end < text_.size() && classOf(text_[end]) == 0) ++end;
-    return end;
+    while (p < stop && (classOf(*p) & endsToken) == 0) ++p;
+    return static_cast<std::size_t>(p - begin);
 }
 
 std::size_t ScoreTokens::enPassantEnd(std::size_t end) const {
     std::size_t pos = end;
     while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t')) ++pos;
     if (pos == end || pos + 1 >= text_.size() || text_[pos] != 'e') return end;
+    if (text_[pos + 1] != '.' && text_[pos + 1] != 'p') return end;
     const std::size_t markEnd = tokenEnd(pos);
     return isEnPassantMark(text_.substr(pos, markEnd - pos)) ? markEnd : end;
 }
@@ -159,7 +189,7 @@ bool ScoreTokens::next(ScoreToken& token) {
         std::size_t end = tokenEnd(start);
         pos_ = end;
         ScoreTokenKind kind = ScoreTokenKind::move;
-        switch (sortOf(text_.substr(start, end - start))) {
+        switch (sortOf(std::string_view(text_.data() + start, end - start))) {
             case Sort::passed:
                 continue;
             case Sort::moveNumber:
@@ -176,7 +206,7 @@ bool ScoreTokens::next(ScoreToken& token) {
                 pos_ = end;
                 break;
         }
-        token = {kind, text_.substr(start, end - start), start};
+        token = {kind, std::string_view(text_.data() + start, end - start), start};
         return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -34,9 +35,12 @@ struct ChunkVerdicts {
     std::vector<BadGame> bad;
 };
 
+// 64 bytes at a time: every byte of the input is counted here.
 long countLineFeeds(std::span<const char> bytes, std::size_t from, std::size_t to) {
-    return static_cast<long>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                        bytes.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+    long count = 0;
+    for (std::size_t pos = from; pos < to; pos += 64)
+        count += std::popcount(newlineMask(bytes.data() + pos, to - pos));
+    return count;
 }
 
 // The lines from a game's first header line to its first move line: its
