@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/indexing/bare_move_sort.h"
+#include "commands/indexing/pretest_key.h"
 
 namespace gambix {
 
@@ -253,6 +254,9 @@ class ExternalReduce {
         std::optional<platform::Failure> failure;
         std::vector<TableRecord> members;
         std::vector<TableRecord> chunk;
+        // The keys turn away most pairs that fail before their names are read.
+        std::vector<PretestKey> memberKeys;
+        std::vector<PretestKey> chunkKeys;
         std::vector<Slot> found;
         std::vector<std::size_t> foundCount;
     };
@@ -334,6 +338,9 @@ class ExternalReduce {
         if (platform::Done done = readTable(piece.first, piece.last, out.members); !done)
             return done;
         const std::vector<TableRecord>& members = out.members;
+        out.memberKeys.resize(members.size());
+        for (std::size_t m = 0; m < members.size(); ++m)
+            out.memberKeys[m] = PretestKey::of(members[m]);
         out.found.assign(members.size() * keep, 0);
         out.foundCount.assign(members.size(), 0);
         for (std::int32_t from = run.start; from < run.rangeEnd;
@@ -343,13 +350,20 @@ class ExternalReduce {
             if (platform::Done done = readTable(from, to, out.chunk); !done) return done;
             std::sort(out.chunk.begin(), out.chunk.end(),
                       [](const TableRecord& a, const TableRecord& b) { return a.slot < b.slot; });
+            out.chunkKeys.resize(out.chunk.size());
+            for (std::size_t k = 0; k < out.chunk.size(); ++k)
+                out.chunkKeys[k] = PretestKey::of(out.chunk[k]);
             for (std::size_t m = 0; m < members.size(); ++m) {
                 Slot* list = out.found.data() + m * keep;
                 std::size_t& count = out.foundCount[m];
-                for (const TableRecord& other : out.chunk) {
+                const PretestKey& key = out.memberKeys[m];
+                for (std::size_t k = 0; k < out.chunk.size(); ++k) {
+                    const TableRecord& other = out.chunk[k];
                     if (other.slot >= members[m].slot) break;
                     if (count == keep && other.slot > list[keep - 1]) break;
-                    if (!passesPretestOf(other, members[m])) continue;
+                    if (!PretestKey::mayPass(out.chunkKeys[k], key) ||
+                        !passesPretestOf(other, members[m]))
+                        continue;
                     // Insert in order; the largest falls off a full list.
                     std::size_t at = std::min(count, keep - 1);
                     while (at > 0 && list[at - 1] > other.slot) {
