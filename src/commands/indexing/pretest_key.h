@@ -50,7 +50,7 @@ struct PretestName {
 struct PretestKey {
     std::uint64_t dateHead = 0;  // the date's twelve bytes as they stand
     std::uint32_t dateTail = 0;
-    bool unknownDate = false;    // empty or "????.??.??": every pair passes
+    bool unknownDate = false;  // empty or "????.??.??": every pair passes
     PretestName white;
     PretestName black;
 

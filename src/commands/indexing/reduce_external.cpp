@@ -57,7 +57,27 @@ bool bareLess(std::string_view a, std::string_view b) {
     return load<Slot>(a.data()) < load<Slot>(b.data());
 }
 
+// The first eight bytes of the bare moves as one big-endian number, zero
+// filled: a text that ends there comes before the longer ones it begins.
+std::uint64_t bareKey(std::string_view record) {
+    const std::string_view text = record.substr(tableRecordSize);
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        key = key << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+    }
+    return key;
+}
+
+// A slot as a number whose order is the slots'.
+std::uint64_t slotOrder(Slot slot) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(slot) + (std::int64_t{1} << 31));
+}
+
 // Records sorted by the slot, or slots, they begin with.
+std::uint64_t slotKey(std::string_view record) { return slotOrder(load<Slot>(record.data())); }
+std::uint64_t slotPairKey(std::string_view record) {
+    return slotOrder(load<Slot>(record.data())) << 32 | slotOrder(load<Slot>(record.data() + 4));
+}
 bool slotLess(std::string_view a, std::string_view b) {
     return load<Slot>(a.data()) < load<Slot>(b.data());
 }
@@ -152,7 +172,8 @@ class ExternalReduce {
 
     platform::Done readGames() {
         // The runs are sorted inside the reading, with its threads.
-        bare_ = std::make_unique<RecordSorter>(bareLess, sortBytes_, games_.readingThreads());
+        bare_ =
+            std::make_unique<RecordSorter>(bareLess, bareKey, sortBytes_, games_.readingThreads());
         std::string record;
         return games_.forEachGame(
             [&](Slot slot, const PGIEntry& entry, RangeGame::Kind kind, std::string_view bare) {
@@ -272,7 +293,7 @@ class ExternalReduce {
             std::clamp<std::int64_t>(limits_.memoryBytes / (std::int64_t{1} << 20), 2,
                                      static_cast<std::int64_t>(chunksInFlight())));
         const int threads = std::min<int>(workerThreads(), static_cast<int>(inFlight));
-        candidates_ = std::make_unique<RecordSorter>(slotLess, sortBytes_, threads);
+        candidates_ = std::make_unique<RecordSorter>(slotLess, slotKey, sortBytes_, threads);
         SpillReader runs(runs_, 1 << 16);
         const auto keep = static_cast<std::size_t>(limits_.candidates) + 1;
         const std::size_t chunkRecords = std::max<std::size_t>(chunkRecords_ / inFlight, 4);
@@ -500,7 +521,7 @@ class ExternalReduce {
     }
 
     platform::Done walk() {
-        removals_ = std::make_unique<RecordSorter>(slotPairLess, sortBytes_);
+        removals_ = std::make_unique<RecordSorter>(slotPairLess, slotPairKey, sortBytes_);
         if (platform::Done created = survivors_.create(); !created) return created;
         std::unordered_map<std::string, Group> groups;
         bool first = true;

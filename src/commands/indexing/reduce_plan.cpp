@@ -275,12 +275,11 @@ class DecisionWalk {
           runNext_(entries.size(), -1),
           groupSurvivor_(static_cast<std::size_t>(groups.count), none),
           keys_(ranges.slotAt.size()) {
-        platform::parallelFor(workerThreads(), keys_.size(), 4096,
-                              [&](std::size_t begin, std::size_t end) {
-                                  for (std::size_t position = begin; position < end; ++position)
-                                      keys_[position] =
-                                          PretestKey::of(entries[ranges.slotAt[position]]);
-                              });
+        platform::parallelFor(
+            workerThreads(), keys_.size(), 4096, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t position = begin; position < end; ++position)
+                    keys_[position] = PretestKey::of(entries[ranges.slotAt[position]]);
+            });
         decisions_.removedBy.assign(entries.size(), none);
         decisions_.byHeader.assign(entries.size(), false);
     }
@@ -387,9 +386,9 @@ class DecisionWalk {
     const HeaderGroups& groups_;
     const SortedRanges& ranges_;
     std::vector<Slot> survivorAt_;  // by position: the survivor there, or none
-    std::vector<Slot> runFirst_;  // by run start: its first survivor
-    std::vector<Slot> runLast_;   // by run start: its last survivor
-    std::vector<Slot> runNext_;   // by slot: the next survivor of its run
+    std::vector<Slot> runFirst_;    // by run start: its first survivor
+    std::vector<Slot> runLast_;     // by run start: its last survivor
+    std::vector<Slot> runNext_;     // by slot: the next survivor of its run
     std::vector<Slot> groupSurvivor_;
     std::vector<PretestKey> keys_;  // by sorted position
     Decisions decisions_;
