@@ -27,15 +27,18 @@ std::size_t mergeFanIn(std::size_t memory) {
 }  // namespace
 
 RecordSorter::RecordSorter(Less less, std::int64_t memoryBytes, int threads)
+    : RecordSorter(less, nullptr, memoryBytes, threads) {}
+
+RecordSorter::RecordSorter(Less less, KeyOf key, std::int64_t memoryBytes, int threads)
     : less_(less),
+      key_(key),
       memory_(static_cast<std::size_t>(std::max<std::int64_t>(memoryBytes, 1024))),
       threads_(threads > 0 ? threads : workerThreads()) {}
 
 void RecordSorter::add(std::string_view record) {
-    const std::size_t cost = record.size() + lengthBytes + sizeof(std::uint64_t);
-    if (!starts_.empty() && arena_.size() + starts_.size() * sizeof(std::uint64_t) + cost > memory_)
-        spill();
-    starts_.push_back(arena_.size());
+    const std::size_t cost = record.size() + lengthBytes + sizeof(Held);
+    if (!starts_.empty() && arena_.size() + starts_.size() * sizeof(Held) + cost > memory_) spill();
+    starts_.push_back({key_ != nullptr ? key_(record) : 0, arena_.size()});
     const auto length = static_cast<std::uint32_t>(record.size());
     arena_.append(reinterpret_cast<const char*>(&length), lengthBytes);
     arena_.append(record);
@@ -44,8 +47,9 @@ void RecordSorter::add(std::string_view record) {
 
 void RecordSorter::sortHeld() {
     platform::parallelSort(threads_, starts_.begin(), starts_.end(),
-                           [this](std::uint64_t a, std::uint64_t b) {
-                               return less_(heldAt(arena_, a), heldAt(arena_, b));
+                           [this](const Held& a, const Held& b) {
+                               if (a.key != b.key) return a.key < b.key;
+                               return less_(heldAt(arena_, a.start), heldAt(arena_, b.start));
                            });
 }
 
@@ -55,10 +59,10 @@ void RecordSorter::spill() {
     if (platform::Done created = run->create(); !created) {
         if (!failure_) failure_ = created.failure();
     } else {
-        for (std::uint64_t start : starts_) {
+        for (const Held& held : starts_) {
             std::uint32_t length = 0;
-            std::memcpy(&length, arena_.data() + start, lengthBytes);
-            run->append(arena_.data() + start, lengthBytes + length);
+            std::memcpy(&length, arena_.data() + held.start, lengthBytes);
+            run->append(arena_.data() + held.start, lengthBytes + length);
         }
         if (platform::Done finished = run->finishWriting(); !finished && !failure_)
             failure_ = finished.failure();
@@ -105,7 +109,7 @@ platform::Done RecordSorter::startReading() {
         return {};
     }
     arena_ = std::string();
-    starts_ = std::vector<std::uint64_t>();
+    starts_ = std::vector<Held>();
     mergeRuns(mergeFanIn(memory_));
     if (failure_) return *failure_;
     merge_ = std::make_unique<Merge>(less_, std::span(runs_),
@@ -181,7 +185,7 @@ bool RecordSorter::Merge::next(std::string_view& record) {
 bool RecordSorter::next(std::string_view& record) {
     if (!merge_) {
         if (nextHeld_ >= starts_.size()) return false;
-        record = heldAt(arena_, starts_[nextHeld_++]);
+        record = heldAt(arena_, starts_[nextHeld_++].start);
         return true;
     }
     if (merge_->next(record)) return true;

@@ -22,11 +22,16 @@ namespace gambix {
 class RecordSorter {
   public:
     using Less = bool (*)(std::string_view, std::string_view);
+    // A number that orders records as `less` does where it differs: when
+    // key(a) < key(b), less(a, b) holds. Held records are sorted by their
+    // keys beside their places, and compared whole only where keys agree.
+    using KeyOf = std::uint64_t (*)(std::string_view);
 
     // memoryBytes bounds the records held at once, with their bookkeeping,
     // and the read buffers of the merge; held records are sorted with
     // `threads` threads (0: every thread of the run).
     RecordSorter(Less less, std::int64_t memoryBytes, int threads = 0);
+    RecordSorter(Less less, KeyOf key, std::int64_t memoryBytes, int threads = 0);
     RecordSorter(const RecordSorter&) = delete;
     RecordSorter& operator=(const RecordSorter&) = delete;
 
@@ -71,13 +76,20 @@ class RecordSorter {
     // Merges the oldest runs into one until at most keepAtMost are left.
     void mergeRuns(std::size_t keepAtMost);
 
+    // A held record: its key and where it starts in the arena.
+    struct Held {
+        std::uint64_t key;
+        std::uint64_t start;
+    };
+
     Less less_;
+    KeyOf key_;
     std::size_t memory_;
     int threads_;
     std::int64_t records_ = 0;
     // Held records, each as a 4-byte length then its bytes.
     std::string arena_;
-    std::vector<std::uint64_t> starts_;
+    std::vector<Held> starts_;
     std::size_t nextHeld_ = 0;
     std::vector<std::unique_ptr<SpillFile>> runs_;
     std::unique_ptr<Merge> merge_;

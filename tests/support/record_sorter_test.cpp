@@ -16,6 +16,14 @@ namespace gambix {
 namespace {
 
 bool byText(std::string_view a, std::string_view b) { return a < b; }
+// The first two bytes, zero filled: records that share them are compared
+// whole (NULs make some of those differ past them).
+std::uint64_t firstBytes(std::string_view r) {
+    auto byte = [&r](std::size_t k) {
+        return k < r.size() ? static_cast<unsigned char>(r[k]) : 0u;
+    };
+    return std::uint64_t{byte(0)} << 8 | byte(1);
+}
 
 TEST(RecordSorter, GivesTheOrderOfASortAtEveryMemorySize) {
     setSpillFolder(::testing::TempDir());
@@ -31,17 +39,18 @@ TEST(RecordSorter, GivesTheOrderOfASortAtEveryMemorySize) {
     std::sort(expected.begin(), expected.end());
     // 1 KiB holds a dozen records and merges two runs at a time.
     for (const std::int64_t memory :
-         {std::int64_t{1} << 24, std::int64_t{16} << 10, std::int64_t{1024}}) {
-        RecordSorter sorter(byText, memory);
-        for (const std::string& r : records) sorter.add(r);
-        EXPECT_EQ(sorter.size(), static_cast<std::int64_t>(records.size()));
-        ASSERT_TRUE(sorter.startReading().ok()) << memory;
-        std::vector<std::string> got;
-        std::string_view record;
-        while (sorter.next(record)) got.emplace_back(record);
-        EXPECT_FALSE(sorter.failure());
-        EXPECT_EQ(got, expected) << memory;
-    }
+         {std::int64_t{1} << 24, std::int64_t{16} << 10, std::int64_t{1024}})
+        for (const RecordSorter::KeyOf key : {RecordSorter::KeyOf{nullptr}, &firstBytes}) {
+            RecordSorter sorter(byText, key, memory);
+            for (const std::string& r : records) sorter.add(r);
+            EXPECT_EQ(sorter.size(), static_cast<std::int64_t>(records.size()));
+            ASSERT_TRUE(sorter.startReading().ok()) << memory;
+            std::vector<std::string> got;
+            std::string_view record;
+            while (sorter.next(record)) got.emplace_back(record);
+            EXPECT_FALSE(sorter.failure());
+            EXPECT_EQ(got, expected) << memory;
+        }
     RecordSorter empty(byText, 1024);
     ASSERT_TRUE(empty.startReading().ok());
     std::string_view record;

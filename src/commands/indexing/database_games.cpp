@@ -26,6 +26,14 @@ bool fileOrderLess(std::string_view a, std::string_view b) {
     return slotA < slotB;
 }
 
+// gameStart as a number in its order (offsets may be anything the index
+// holds: the sign is turned so that unsigned order is signed order).
+std::uint64_t fileOrderKey(std::string_view record) {
+    std::int64_t start = 0;
+    std::memcpy(&start, record.data(), sizeof start);
+    return static_cast<std::uint64_t>(start) ^ (std::uint64_t{1} << 63);
+}
+
 // A batch of neighbouring ranges in file order, as forEachRangeBatch cuts
 // them, and what reading it gave.
 struct Batch {
@@ -74,7 +82,7 @@ platform::Done DatabaseGames::forEachEntry(
 platform::Done DatabaseGames::forEachGame(
     const std::function<void(std::int32_t, const PGIEntry&, RangeGame::Kind, std::string_view)>&
         take) {
-    RecordSorter order(fileOrderLess, sortBytes_);
+    RecordSorter order(fileOrderLess, fileOrderKey, sortBytes_);
     // The entries travel through the sort as records of the wider format,
     // whose offsets hold any file's.
     constexpr std::size_t recordSize = pgiFormat2.recordSize;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/indexing/bare_move_sort.h"
+#include "commands/indexing/pretest_key.h"
 
 namespace gambix {
 
@@ -56,7 +57,27 @@ bool bareLess(std::string_view a, std::string_view b) {
     return load<Slot>(a.data()) < load<Slot>(b.data());
 }
 
+// The first eight bytes of the bare moves as one big-endian number, zero
+// filled: a text that ends there comes before the longer ones it begins.
+std::uint64_t bareKey(std::string_view record) {
+    const std::string_view text = record.substr(tableRecordSize);
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        key = key << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+    }
+    return key;
+}
+
+// A slot as a number whose order is the slots'.
+std::uint64_t slotOrder(Slot slot) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(slot) + (std::int64_t{1} << 31));
+}
+
 // Records sorted by the slot, or slots, they begin with.
+std::uint64_t slotKey(std::string_view record) { return slotOrder(load<Slot>(record.data())); }
+std::uint64_t slotPairKey(std::string_view record) {
+    return slotOrder(load<Slot>(record.data())) << 32 | slotOrder(load<Slot>(record.data() + 4));
+}
 bool slotLess(std::string_view a, std::string_view b) {
     return load<Slot>(a.data()) < load<Slot>(b.data());
 }
@@ -151,7 +172,8 @@ class ExternalReduce {
 
     platform::Done readGames() {
         // The runs are sorted inside the reading, with its threads.
-        bare_ = std::make_unique<RecordSorter>(bareLess, sortBytes_, games_.readingThreads());
+        bare_ =
+            std::make_unique<RecordSorter>(bareLess, bareKey, sortBytes_, games_.readingThreads());
         std::string record;
         return games_.forEachGame(
             [&](Slot slot, const PGIEntry& entry, RangeGame::Kind kind, std::string_view bare) {
@@ -253,6 +275,9 @@ class ExternalReduce {
         std::optional<platform::Failure> failure;
         std::vector<TableRecord> members;
         std::vector<TableRecord> chunk;
+        // The keys turn away most pairs that fail before their names are read.
+        std::vector<PretestKey> memberKeys;
+        std::vector<PretestKey> chunkKeys;
         std::vector<Slot> found;
         std::vector<std::size_t> foundCount;
     };
@@ -268,7 +293,7 @@ class ExternalReduce {
             std::clamp<std::int64_t>(limits_.memoryBytes / (std::int64_t{1} << 20), 2,
                                      static_cast<std::int64_t>(chunksInFlight())));
         const int threads = std::min<int>(workerThreads(), static_cast<int>(inFlight));
-        candidates_ = std::make_unique<RecordSorter>(slotLess, sortBytes_, threads);
+        candidates_ = std::make_unique<RecordSorter>(slotLess, slotKey, sortBytes_, threads);
         SpillReader runs(runs_, 1 << 16);
         const auto keep = static_cast<std::size_t>(limits_.candidates) + 1;
         const std::size_t chunkRecords = std::max<std::size_t>(chunkRecords_ / inFlight, 4);
@@ -334,6 +359,9 @@ class ExternalReduce {
         if (platform::Done done = readTable(piece.first, piece.last, out.members); !done)
             return done;
         const std::vector<TableRecord>& members = out.members;
+        out.memberKeys.resize(members.size());
+        for (std::size_t m = 0; m < members.size(); ++m)
+            out.memberKeys[m] = PretestKey::of(members[m]);
         out.found.assign(members.size() * keep, 0);
         out.foundCount.assign(members.size(), 0);
         for (std::int32_t from = run.start; from < run.rangeEnd;
@@ -343,13 +371,20 @@ class ExternalReduce {
             if (platform::Done done = readTable(from, to, out.chunk); !done) return done;
             std::sort(out.chunk.begin(), out.chunk.end(),
                       [](const TableRecord& a, const TableRecord& b) { return a.slot < b.slot; });
+            out.chunkKeys.resize(out.chunk.size());
+            for (std::size_t k = 0; k < out.chunk.size(); ++k)
+                out.chunkKeys[k] = PretestKey::of(out.chunk[k]);
             for (std::size_t m = 0; m < members.size(); ++m) {
                 Slot* list = out.found.data() + m * keep;
                 std::size_t& count = out.foundCount[m];
-                for (const TableRecord& other : out.chunk) {
+                const PretestKey& key = out.memberKeys[m];
+                for (std::size_t k = 0; k < out.chunk.size(); ++k) {
+                    const TableRecord& other = out.chunk[k];
                     if (other.slot >= members[m].slot) break;
                     if (count == keep && other.slot > list[keep - 1]) break;
-                    if (!passesPretestOf(other, members[m])) continue;
+                    if (!PretestKey::mayPass(out.chunkKeys[k], key) ||
+                        !passesPretestOf(other, members[m]))
+                        continue;
                     // Insert in order; the largest falls off a full list.
                     std::size_t at = std::min(count, keep - 1);
                     while (at > 0 && list[at - 1] > other.slot) {
@@ -486,7 +521,7 @@ class ExternalReduce {
     }
 
     platform::Done walk() {
-        removals_ = std::make_unique<RecordSorter>(slotPairLess, sortBytes_);
+        removals_ = std::make_unique<RecordSorter>(slotPairLess, slotPairKey, sortBytes_);
         if (platform::Done created = survivors_.create(); !created) return created;
         std::unordered_map<std::string, Group> groups;
         bool first = true;

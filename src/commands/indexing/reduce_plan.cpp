@@ -7,6 +7,8 @@
 #include <string>
 
 #include "commands/indexing/bare_move_sort.h"
+#include "commands/indexing/pretest_key.h"
+#include "platform/platform.h"
 #include "support/support.h"
 
 namespace gambix {
@@ -208,8 +210,8 @@ void findRanges(const BareMoveTable& moves, std::span<const std::uint32_t> commo
 
 // Most ranges are just a run of equal texts: their references are the
 // survivors of the run, kept in a list per run in slot order. Only runs
-// whose range goes on past them (their text begins longer ones) need the
-// tree, and with them every position such a range holds.
+// whose range goes on past them (their text begins longer ones) are
+// searched by position, and with them every position such a range holds.
 void findExtendingRuns(SortedRanges& ranges) {
     const Slot positions = ranges.size();
     ranges.extends.assign(ranges.slotAt.size(), false);
@@ -246,38 +248,6 @@ SortedRanges sortedRanges(const BareMoveTable& moves) {
 
 // --- The walk in index order ---------------------------------------------
 
-// Minimum over positions, with point updates.
-class MinTree {
-  public:
-    explicit MinTree(Slot positions) {
-        while (width_ < positions) width_ *= 2;
-        tree_.assign(2 * static_cast<std::size_t>(width_), none);
-    }
-    void set(Slot position, Slot value) {
-        Slot node = position + width_;
-        tree_[node] = value;
-        // Above the first node whose minimum stays as it was, nothing changes.
-        for (node /= 2; node > 0; node /= 2) {
-            const Slot least = std::min(tree_[2 * node], tree_[2 * node + 1]);
-            if (tree_[node] == least) break;
-            tree_[node] = least;
-        }
-    }
-    // The minimum over [from, to).
-    Slot min(Slot from, Slot to) const {
-        Slot best = none;
-        for (from += width_, to += width_; from < to; from /= 2, to /= 2) {
-            if (from & 1) best = std::min(best, tree_[from++]);
-            if (to & 1) best = std::min(best, tree_[--to]);
-        }
-        return best;
-    }
-
-  private:
-    Slot width_ = 1;
-    std::vector<Slot> tree_;
-};
-
 using Stop = ReduceStop;
 
 struct Decisions {
@@ -299,11 +269,17 @@ class DecisionWalk {
           moves_(moves),
           groups_(groups),
           ranges_(ranges),
-          alive_(std::max<Slot>(ranges.size(), 1)),
+          survivorAt_(ranges.slotAt.size(), none),
           runFirst_(ranges.slotAt.size(), -1),
           runLast_(ranges.slotAt.size(), -1),
           runNext_(entries.size(), -1),
-          groupSurvivor_(static_cast<std::size_t>(groups.count), none) {
+          groupSurvivor_(static_cast<std::size_t>(groups.count), none),
+          keys_(ranges.slotAt.size()) {
+        platform::parallelFor(
+            workerThreads(), keys_.size(), 4096, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t position = begin; position < end; ++position)
+                    keys_[position] = PretestKey::of(entries[ranges.slotAt[position]]);
+            });
         decisions_.removedBy.assign(entries.size(), none);
         decisions_.byHeader.assign(entries.size(), false);
     }
@@ -331,15 +307,18 @@ class DecisionWalk {
     }
 
   private:
+    // The keys turn away most pairs that fail before their names are read.
     bool pretestPasses(Slot reference, Slot candidate) const {
-        return passesPretest(entries_[reference], entries_[candidate]);
+        return PretestKey::mayPass(keys_[ranges_.positionOf[reference]],
+                                   keys_[ranges_.positionOf[candidate]]) &&
+               passesPretest(entries_[reference], entries_[candidate]);
     }
 
     // The first survivor before `before` whose bare moves begin with the
     // candidate's and that passes the pre-test; `before` when there is none.
     Slot firstMoveReference(Slot candidate, Slot before) {
         const Slot run = ranges_.runStart[ranges_.positionOf[candidate]];
-        return ranges_.extends[run] ? firstInTree(candidate, run, before)
+        return ranges_.extends[run] ? firstInRange(candidate, run, before)
                                     : firstInRunList(candidate, run, before);
     }
 
@@ -351,22 +330,22 @@ class DecisionWalk {
         return before;
     }
 
-    // Survivors of the range that fail the pre-test are taken out of the
-    // tree while the search goes on, and put back after it.
-    Slot firstInTree(Slot candidate, Slot run, Slot before) {
+    // The survivors of the range are read through in position order, the
+    // least that passes kept: a short text begins many, and its range may
+    // hold most of the games, where visiting them in slot order until one
+    // passes costs far more. Keys and survivors lie in position order, one
+    // after another.
+    Slot firstInRange(Slot candidate, Slot run, Slot before) const {
+        const PretestKey& key = keys_[ranges_.positionOf[candidate]];
+        const PGIEntry& entry = entries_[candidate];
         Slot found = before;
-        for (;;) {
-            const Slot survivor = alive_.min(run, ranges_.rangeEnd[run]);
-            if (survivor >= before) break;
-            if (pretestPasses(survivor, candidate)) {
+        const Slot end = ranges_.rangeEnd[run];
+        for (Slot position = run; position < end; ++position) {
+            const Slot survivor = survivorAt_[position];
+            if (survivor < found && PretestKey::mayPass(keys_[position], key) &&
+                passesPretest(entries_[survivor], entry))
                 found = survivor;
-                break;
-            }
-            failedPretest_.push_back(survivor);
-            alive_.set(ranges_.positionOf[survivor], none);
         }
-        for (Slot survivor : failedPretest_) alive_.set(ranges_.positionOf[survivor], survivor);
-        failedPretest_.clear();
         return found;
     }
 
@@ -376,7 +355,7 @@ class DecisionWalk {
     void noteUnreadableCandidate(Slot candidate) {
         for (Slot survivor : decisions_.survivors) {
             if (sameHeader(entries_[survivor], entries_[candidate]) ||
-                pretestPasses(survivor, candidate)) {
+                passesPretest(entries_[survivor], entries_[candidate])) {
                 decisions_.stop.noteAt(survivor, candidate);
                 break;
             }
@@ -392,7 +371,7 @@ class DecisionWalk {
         }
         const Slot position = ranges_.positionOf[slot];
         const Slot run = ranges_.runStart[position];
-        if (ranges_.inTree[position]) alive_.set(position, slot);
+        if (ranges_.inTree[position]) survivorAt_[position] = slot;
         if (ranges_.extends[run]) return;
         if (runLast_[run] < 0) {
             runFirst_[run] = slot;
@@ -406,12 +385,12 @@ class DecisionWalk {
     const BareMoveTable& moves_;
     const HeaderGroups& groups_;
     const SortedRanges& ranges_;
-    MinTree alive_;               // by position: the survivor there, or none
-    std::vector<Slot> runFirst_;  // by run start: its first survivor
-    std::vector<Slot> runLast_;   // by run start: its last survivor
-    std::vector<Slot> runNext_;   // by slot: the next survivor of its run
+    std::vector<Slot> survivorAt_;  // by position: the survivor there, or none
+    std::vector<Slot> runFirst_;    // by run start: its first survivor
+    std::vector<Slot> runLast_;     // by run start: its last survivor
+    std::vector<Slot> runNext_;     // by slot: the next survivor of its run
     std::vector<Slot> groupSurvivor_;
-    std::vector<Slot> failedPretest_;
+    std::vector<PretestKey> keys_;  // by sorted position
     Decisions decisions_;
 };
 

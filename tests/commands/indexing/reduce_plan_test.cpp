@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/indexing/pretest_key.h"
 #include "pgn/move_text.h"
 #include "support_files/literal_reference.h"
 #include "support_files/random_reduce_database.h"
@@ -136,7 +137,47 @@ TEST(ReducePlan, PretestCases) {
     for (const Case& c : cases) {
         EXPECT_EQ(passesPretest(c.a, c.c), c.passes) << c.name;
         EXPECT_EQ(literalPretest(c.a, c.c), c.passes) << c.name;
+        if (c.passes) {
+            EXPECT_TRUE(PretestKey::mayPass(PretestKey::of(c.a), PretestKey::of(c.c))) << c.name;
+        }
     }
+}
+
+// The keys may let a failing pair on, never turn away a passing one. Short
+// names over a few letters meet often, as parts of one another or not.
+TEST(ReducePlan, PretestKeysNeverTurnAwayAPassingPair) {
+    std::mt19937 rng(5);
+    auto text = [&rng](std::size_t most) {
+        std::string s(rng() % (most + 1), 'a');
+        for (char& ch : s) ch = "abc ,1"[rng() % 6];
+        return s;
+    };
+    auto entry = [&]() {
+        PGIEntry x;
+        const std::string date = rng() % 8 == 0 ? "????.??.??" : "19" + text(3);
+        const std::string white = text(6);
+        const std::string black = rng() % 4 == 0 ? std::string(40, 'b') : text(31);
+        x.setTags(white.c_str(), black.c_str(), "", "", "", date.c_str(), "", "");
+        return x;
+    };
+    int passing = 0;
+    int turnedAway = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const PGIEntry a = entry();
+        const PGIEntry c = entry();
+        const bool mayPass = PretestKey::mayPass(PretestKey::of(a), PretestKey::of(c));
+        if (passesPretest(a, c)) {
+            ++passing;
+            ASSERT_TRUE(mayPass) << a.date.c_str() << "|" << a.white.c_str() << "|"
+                                 << a.black.c_str() << " vs " << c.date.c_str() << "|"
+                                 << c.white.c_str() << "|" << c.black.c_str();
+        } else if (!mayPass) {
+            ++turnedAway;
+        }
+    }
+    // Both kinds of pair were met, and the keys told some failing ones apart.
+    EXPECT_GT(passing, 1000);
+    EXPECT_GT(turnedAway, 1000);
 }
 
 }  // namespace
