@@ -63,13 +63,20 @@ SortKeys numberSortKeys(std::span<const PGIEntry> entries, const std::vector<Key
     return keys;
 }
 
-std::vector<std::uint32_t> runFirstPlaces(const SortKeys& keys) {
+std::vector<std::uint32_t> runFirstPlaces(const SortKeys& keys,
+                                          const std::function<void(std::int64_t)>& counted) {
+    constexpr std::size_t block = 65536;
     Fenwick below(keys.count());
-    std::vector<std::uint32_t> runFirst(keys.keyOf.size());
-    for (std::size_t inserted = 0; inserted < keys.keyOf.size(); ++inserted) {
-        const std::uint32_t key = keys.keyOf[inserted];
-        runFirst[inserted] = static_cast<std::uint32_t>(below.prefix(key));
-        below.add(key);
+    const std::size_t count = keys.keyOf.size();
+    std::vector<std::uint32_t> runFirst(count);
+    for (std::size_t begin = 0; begin < count; begin += block) {
+        const std::size_t end = std::min(count, begin + block);
+        for (std::size_t inserted = begin; inserted < end; ++inserted) {
+            const std::uint32_t key = keys.keyOf[inserted];
+            runFirst[inserted] = static_cast<std::uint32_t>(below.prefix(key));
+            below.add(key);
+        }
+        if (counted) counted(static_cast<std::int64_t>(end - begin));
     }
     return runFirst;
 }
@@ -79,13 +86,14 @@ std::vector<std::uint32_t> runFirstPlaces(const SortKeys& keys) {
 std::vector<std::uint32_t> binaryInsertionOrder(std::span<const PGIEntry> entries,
                                                 const std::function<void(std::int64_t)>& progress,
                                                 int threads,
-                                                const std::function<void(std::int64_t)>& placed) {
+                                                const std::function<void(std::int64_t)>& placed,
+                                                const std::function<void(std::int64_t)>& counted) {
     using namespace insertion;
     std::vector<std::uint32_t> order;
     if (entries.empty()) return order;
     const std::vector<KeyPrefix> sorted = entriesByKey(entries, threads);
     const SortKeys keys = numberSortKeys(entries, sorted, threads);
-    const std::vector<std::uint32_t> runFirst = runFirstPlaces(keys);
+    const std::vector<std::uint32_t> runFirst = runFirstPlaces(keys, counted);
 
     // Each key's entries are inserted into the run of that key, in reading
     // order; a search never looks at an entry outside the run, so the runs

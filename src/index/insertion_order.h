@@ -33,9 +33,13 @@ namespace gambix {
 // (1 .. n - 1) that is a multiple of 200, in order, on the calling thread.
 // placed, when given, is called with the number of entries put in their
 // places as each piece of the work ends: on the sort's threads, several at
-// once.
+// once. counted, when given, is called before that, on the calling thread,
+// with the number of entries whose run's place has been counted (the
+// step before the runs are built), some thousands at a time; both add up
+// to the number of entries.
 std::vector<std::uint32_t> binaryInsertionOrder(
     std::span<const PGIEntry> entries, const std::function<void(std::int64_t)>& progress = {},
-    int threads = 1, const std::function<void(std::int64_t)>& placed = {});
+    int threads = 1, const std::function<void(std::int64_t)>& placed = {},
+    const std::function<void(std::int64_t)>& counted = {});
 
 }  // namespace gambix

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -172,8 +173,10 @@ SortKeys numberSortKeys(std::span<const PGIEntry> entries, const std::vector<Key
                         int threads);
 
 // For each entry, how many entries read before it have a smaller key: the
-// place where the run of its key begins when it is inserted.
-std::vector<std::uint32_t> runFirstPlaces(const SortKeys& keys);
+// place where the run of its key begins when it is inserted. counted, when
+// given, is told the entries counted, some thousands at a time.
+std::vector<std::uint32_t> runFirstPlaces(const SortKeys& keys,
+                                          const std::function<void(std::int64_t)>& counted = {});
 
 // Where entry `inserted` goes among the `inserted` entries sorted before
 // it, by the probe sequence of the binary insertion sort. The entries

@@ -12,9 +12,10 @@ namespace {
 
 // A spill file buffers this much while it is written.
 constexpr std::int64_t spillWriteBytes = std::int64_t{4} << 20;
-// What an entry costs while it waits in memory to be sorted, with the
-// tables of its sort, in memory or into a run.
-constexpr std::int64_t heldEntryBytes = static_cast<std::int64_t>(sizeof(PGIEntry)) + 80;
+// What an entry costs in the sort in memory: itself, its prefix and
+// numbers while keys are numbered, its node of the ranked sequences and
+// its place in the order, with room for the vectors' growth.
+constexpr std::int64_t memoryEntryBytes = static_cast<std::int64_t>(sizeof(PGIEntry)) + 112;
 // The least and most buffer of one run's reader in the merge.
 constexpr std::int64_t leastReaderBytes = 4096;
 constexpr std::int64_t mostReaderBytes = std::int64_t{4} << 20;
@@ -70,11 +71,17 @@ constexpr std::int64_t leanMemberBytes = static_cast<std::int64_t>(sizeof(Member
 
 RunLimits runLimitsFor(std::int64_t budget) {
     RunLimits limits;
-    const std::int64_t runBytes =
+    const std::int64_t heldBytes =
         budget > 2 * spillWriteBytes ? budget - spillWriteBytes : budget / 2;
-    // One run is read while the one before is sorted and written.
+    // The sort in memory takes half the budget; the entries read meanwhile
+    // and the buffers of the reading take the rest.
+    limits.memoryEntries =
+        static_cast<std::size_t>(std::max<std::int64_t>(heldBytes / 2 / memoryEntryBytes, 16));
+    // Runs smaller than that are made while the next is read, so that
+    // little is left to make once the reading ends; never so small that
+    // the merge's readers would not fit.
     limits.runEntries =
-        static_cast<std::size_t>(std::max<std::int64_t>(runBytes / 2 / heldEntryBytes, 16));
+        std::min(limits.memoryEntries, std::max<std::size_t>(limits.memoryEntries / 4, 65536));
     limits.mergeBytes = budget / 4;
     limits.groupBytes = budget / 2;
     return limits;
@@ -105,7 +112,7 @@ void InsertionRuns::addRun(std::vector<PGIEntry>& entries) {
         // One thread is the whole run's: the run is made right away.
         making_.swap(entries);
         entries.clear();
-        makeRun(making_, static_cast<std::uint32_t>(taken_));
+        makeRunsOf(making_, static_cast<std::uint32_t>(taken_));
         taken_ += static_cast<std::int64_t>(making_.size());
         making_.clear();
         return;
@@ -123,9 +130,20 @@ void InsertionRuns::addRun(std::vector<PGIEntry>& entries) {
     changed_.notify_all();
 }
 
-void InsertionRuns::finishRuns() {
+void InsertionRuns::finishRuns(const std::function<void(std::int64_t)>& made) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
+    for (;;) {
+        const bool done =
+            changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !busy_; });
+        if (made && made_ > madeTold_) {
+            const std::int64_t more = made_ - madeTold_;
+            madeTold_ = made_;
+            lock.unlock();
+            made(more);
+            lock.lock();
+        }
+        if (done) return;
+    }
 }
 
 void InsertionRuns::makeRuns() {
@@ -134,7 +152,7 @@ void InsertionRuns::makeRuns() {
         changed_.wait(lock, [this] { return busy_ || stopping_; });
         if (!busy_) return;
         lock.unlock();
-        makeRun(making_, makingFirst_);
+        makeRunsOf(making_, makingFirst_);
         lock.lock();
         making_.clear();
         busy_ = false;
@@ -142,14 +160,42 @@ void InsertionRuns::makeRuns() {
     }
 }
 
+// Entries beyond one run (those read before the first) are made into
+// runs of runEntries, one after another on this thread: the tables of a
+// run are then made where those of the one before were, and the
+// allocator keeps no copy of them per thread.
+void InsertionRuns::makeRunsOf(std::span<const PGIEntry> entries, std::uint32_t firstReading) {
+    const std::size_t size = std::max<std::size_t>(limits_.runEntries, 1);
+    for (std::size_t first = 0; first < entries.size(); first += size) {
+        makeRun(entries.subspan(first, std::min(size, entries.size() - first)),
+                firstReading + static_cast<std::uint32_t>(first));
+    }
+}
+
+void InsertionRuns::addMade(std::unique_ptr<SpillFile> run, std::size_t entries) {
+    runs_.push_back(std::move(run));
+    const std::lock_guard lock(mutex_);
+    made_ += static_cast<std::int64_t>(entries);
+}
+
 void InsertionRuns::makeRun(std::span<const PGIEntry> entries, std::uint32_t firstReading) {
     if (failure_) return;
+    auto run = writeRun(entries, firstReading, threads_);
+    if (!run) {
+        failure_ = run.failure();
+        return;
+    }
+    addMade(std::move(*run), entries.size());
+}
+
+platform::Result<std::unique_ptr<SpillFile>> InsertionRuns::writeRun(
+    std::span<const PGIEntry> entries, std::uint32_t firstReading, int threads) {
     using namespace insertion;
-    std::vector<KeyPrefix> sorted = entriesByKey(entries, threads_);
-    const SortKeys keys = numberSortKeys(entries, sorted, threads_);
+    std::vector<KeyPrefix> sorted = entriesByKey(entries, threads);
+    const SortKeys keys = numberSortKeys(entries, sorted, threads);
     const std::vector<std::uint32_t> smallerBefore = runFirstPlaces(keys);
     // Within each key, equal headers together, each in reading order.
-    platform::parallelFor(threads_, keys.count(), 1024, [&](std::size_t begin, std::size_t end) {
+    platform::parallelFor(threads, keys.count(), 1024, [&](std::size_t begin, std::size_t end) {
         for (std::size_t key = begin; key < end; ++key) {
             if (keys.first[key + 1] - keys.first[key] < 2) continue;
             std::stable_sort(sorted.begin() + keys.first[key], sorted.begin() + keys.first[key + 1],
@@ -159,19 +205,13 @@ void InsertionRuns::makeRun(std::span<const PGIEntry> entries, std::uint32_t fir
         }
     });
     auto file = std::make_unique<SpillFile>();
-    if (platform::Done created = file->create(); !created) {
-        failure_ = created.failure();
-        return;
-    }
+    if (platform::Done created = file->create(); !created) return created.failure();
     for (const KeyPrefix& at : sorted) {
         const RunRecord record{entries[at.entry], firstReading + at.entry, smallerBefore[at.entry]};
         file->append(&record, sizeof record);
     }
-    if (platform::Done written = file->finishWriting(); !written) {
-        failure_ = written.failure();
-        return;
-    }
-    runs_.push_back(std::move(file));
+    if (platform::Done written = file->finishWriting(); !written) return written.failure();
+    return file;
 }
 
 platform::Done InsertionRuns::merge(const std::function<void(const PGIEntry&)>& place) {

@@ -11,9 +11,11 @@
 // the key's entries are handed on in their place. The order is exactly
 // binaryInsertionOrder's over all the entries.
 //
-// Memory: two runs of runEntries entries (the one being read, the one
-// being sorted and written), the readers' buffers
-// of the merge (mergeBytes together) and one key's entries (groupBytes);
+// Memory: the entries read before the first run (at most memoryEntries,
+// then made into runs of runEntries one after another; their room is kept
+// for later runs) and one run of runEntries being read, the tables of the
+// run being made, the readers' buffers of the merge (mergeBytes together)
+// and one key's entries (groupBytes);
 // a key with more entries than that keeps only a few numbers per entry in
 // memory and its entries in a spill file of their own. The spill files
 // are removed when the object goes.
@@ -41,10 +43,13 @@ struct RunLimits {
     std::size_t runEntries = 0;   // the entries of one run
     std::int64_t mergeBytes = 0;  // the buffers of the merge's readers, together
     std::int64_t groupBytes = 0;  // one key's entries while they are placed
+    // The most entries the sort in memory takes (0: runEntries). Once the
+    // entries are more, those already read are made into runs of
+    // runEntries together, and the rest are read a run at a time.
+    std::size_t memoryEntries = 0;
 };
 
-// The limits within a memory budget; runEntries is also the most entries
-// the sort in memory takes.
+// The limits within a memory budget.
 RunLimits runLimitsFor(std::int64_t budget);
 
 class InsertionRuns {
@@ -62,7 +67,10 @@ class InsertionRuns {
     // written.
     void addRun(std::vector<PGIEntry>& entries);
     // Waits for the run being made; then runCount and failure are final.
-    void finishRuns();
+    // made, when given, is called on the calling thread, now and then while
+    // it waits, with the number of entries written into runs since the
+    // last call.
+    void finishRuns(const std::function<void(std::int64_t)>& made = {});
     std::size_t runCount() const { return runs_.size(); }
 
     // The first failure to write a run (naming its file), if any.
@@ -78,7 +86,12 @@ class InsertionRuns {
   private:
     struct Group;
     void makeRuns();
+    void makeRunsOf(std::span<const PGIEntry> entries, std::uint32_t firstReading);
     void makeRun(std::span<const PGIEntry> entries, std::uint32_t firstReading);
+    static platform::Result<std::unique_ptr<SpillFile>> writeRun(std::span<const PGIEntry> entries,
+                                                                 std::uint32_t firstReading,
+                                                                 int threads);
+    void addMade(std::unique_ptr<SpillFile> run, std::size_t entries);
     platform::Done placeGroup(Group& group, const std::function<void(const PGIEntry&)>& place);
 
     RunLimits limits_;
@@ -97,6 +110,8 @@ class InsertionRuns {
     bool busy_ = false;
     bool stopping_ = false;
     std::int64_t taken_ = 0;
+    std::int64_t made_ = 0;      // entries written into runs
+    std::int64_t madeTold_ = 0;  // of those, told to finishRuns' caller
     std::thread maker_;
 };
 

@@ -129,6 +129,7 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
     // The entries the memory budget holds; more are sorted in runs, this
     // many at a time.
     const RunLimits limits = runLimitsFor(memoryBudget());
+    const std::size_t inMemory = std::max(limits.memoryEntries, limits.runEntries);
     runs_.reset();
     const auto consume = [&](const GameChunk&, const ChunkEntries& chunk) {
         // Real games take some 500 to 1000 bytes each; room for one per 512
@@ -139,7 +140,7 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
             entries.reserve(std::min(
                 static_cast<std::size_t>(std::max<std::int64_t>(databaseStatus_->size, 0) / 512 +
                                          16),
-                limits.runEntries));
+                runs_ ? limits.runEntries : inMemory));
         }
         std::size_t keptBegin = 0;
         for (std::size_t k = 0; k < chunk.entries.size(); ++k) {
@@ -148,7 +149,7 @@ bool PGNIndexWriter::readEntries(std::vector<PGIEntry>& entries, const IndexProg
                 return false;
             }
             ++entryCount_;
-            if (entries.size() == limits.runEntries) {
+            if (entries.size() == (runs_ ? limits.runEntries : inMemory)) {
                 if (!runs_) runs_ = std::make_unique<InsertionRuns>(limits, workerThreads());
                 runs_->addRun(entries);
             }
@@ -205,10 +206,13 @@ platform::Done PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries,
                                             const IndexProgress& progress) {
     const int threads = workerThreads();
     const std::int64_t started = platform::secondsNow();
-    progress(IndexStep::sortStarted, entryCount_);
+    // The sort in memory tells its steps twice over (counting the entries
+    // before each one's key, then placing them); the sort in runs tells the
+    // entries written into runs.
+    progress(IndexStep::sortStarted, runs_ ? entryCount_ : 2 * std::int64_t{entryCount_});
     if (runs_) {
         runs_->addRun(entries);
-        runs_->finishRuns();
+        runs_->finishRuns([&progress](std::int64_t made) { progress(IndexStep::placed, made); });
         entries.shrink_to_fit();
         if (runs_->failure()) {
             runFailed_ = true;
@@ -221,7 +225,8 @@ platform::Done PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries,
     }
     const std::vector<std::uint32_t> order = binaryInsertionOrder(
         entries, [&progress](std::int64_t i) { progress(IndexStep::sorting, i); }, threads,
-        [&progress](std::int64_t placed) { progress(IndexStep::placed, placed); });
+        [&progress](std::int64_t placed) { progress(IndexStep::placed, placed); },
+        [&progress](std::int64_t counted) { progress(IndexStep::placed, counted); });
     progress(IndexStep::sorted, platform::secondsNow() - started);
 
     // The records are encoded a block at a time on every thread and written

@@ -46,9 +46,11 @@ struct Game;
 
 // The steps of an index build, in the order they come, each with its
 // figure: the games read so far (parsing every 100th, parsed at the end),
-// the entries to sort (sortStarted), the entries put in their places by a
-// piece of the sort (placed: told on the sort's threads, several at once,
-// while the sort runs), the entries placed so far (sorting, after the
+// the steps of work the sort will tell (sortStarted: twice the entries for
+// the sort in memory, the entries for the sort in runs), the steps a piece
+// of the sort has done (placed: told on the sort's threads, several at
+// once, while the sort runs; together the figure of sortStarted, or less
+// when a run failed), the entries placed so far (sorting, after the
 // sort), the whole seconds the sort took (sorted), the records written so
 // far (writing, every 100th; written at the end). started carries none.
 enum class IndexStep {

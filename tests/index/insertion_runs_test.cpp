@@ -101,6 +101,37 @@ TEST(InsertionRuns, TheMergeOfRunsGivesTheInsertionOrder) {
     EXPECT_EQ(filesIn(dir.path()), 0u);
 }
 
+// The writer hands the entries it held for a sort in memory as one piece
+// and the rest a run at a time: the piece is made into runs of runEntries,
+// and the order is the same. finishRuns tells every entry made, once.
+TEST(InsertionRuns, AFirstPieceBeyondARunIsMadeIntoSeveralRuns) {
+    TempDir dir;
+    const SortSettings settings(defaultMemoryBudget, dir.path().string());
+    std::mt19937 rng(77);
+    const std::vector<PGIEntry> entries = crowdedEntries(rng, 200, 5);
+    for (const int threads : {1, 3}) {
+        InsertionRuns runs(RunLimits{20, 1 << 20, 1 << 20, 90}, threads);
+        std::vector<PGIEntry> first(entries.begin(), entries.begin() + 90);
+        runs.addRun(first);
+        for (std::size_t at = 90; at < entries.size(); at += 20) {
+            std::vector<PGIEntry> run(
+                entries.begin() + static_cast<std::ptrdiff_t>(at),
+                entries.begin() + static_cast<std::ptrdiff_t>(std::min(at + 20, entries.size())));
+            runs.addRun(run);
+        }
+        std::int64_t made = 0;
+        runs.finishRuns([&made](std::int64_t more) { made += more; });
+        EXPECT_EQ(made, 200) << threads << " threads";
+        EXPECT_EQ(runs.runCount(), 5u + 6u) << threads << " threads";
+        std::vector<std::uint32_t> order;
+        ASSERT_TRUE(runs.merge([&](const PGIEntry& entry) {
+                            order.push_back(static_cast<std::uint32_t>(entry.gameStart));
+                        })
+                        .ok());
+        EXPECT_EQ(order, binaryInsertionOrder(entries)) << threads << " threads";
+    }
+}
+
 TEST(InsertionRuns, AKeyTooLargeForTheMemoryIsNoOrder) {
     TempDir dir;
     const SortSettings settings(defaultMemoryBudget, dir.path().string());

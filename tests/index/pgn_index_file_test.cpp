@@ -197,7 +197,8 @@ TEST(PGNIndexBuild, StepsGoToTheProgressAndNothingIsPrinted) {
     EXPECT_EQ(steps[1], std::make_pair(S::parsing, std::int64_t{100}));
     EXPECT_EQ(steps[2], std::make_pair(S::parsing, std::int64_t{200}));
     EXPECT_EQ(steps[3], std::make_pair(S::parsed, std::int64_t{250}));
-    EXPECT_EQ(steps[4], std::make_pair(S::sortStarted, std::int64_t{250}));
+    // The sort in memory tells two steps of work for each entry.
+    EXPECT_EQ(steps[4], std::make_pair(S::sortStarted, std::int64_t{500}));
     EXPECT_EQ(steps.back(), std::make_pair(S::written, std::int64_t{250}));
     const auto count = [&](S step) {
         return std::count_if(steps.begin(), steps.end(),
@@ -209,7 +210,7 @@ TEST(PGNIndexBuild, StepsGoToTheProgressAndNothingIsPrinted) {
     for (const auto& [step, n] : steps) {
         if (step == S::placed) placed += n;
     }
-    EXPECT_EQ(placed, 250) << "the sort's pieces place every entry once";
+    EXPECT_EQ(placed, 500) << "the sort counts and places every entry once";
 }
 
 TEST(PGNIndexBuild, ADatabaseThatCannotBeReadIsAFailedReadOfIt) {
