@@ -29,7 +29,8 @@ void planTasks(const std::vector<std::string>& args, std::int64_t bytes) {
     TaskText task;
     task.input = identityOf(database);
     std::vector<std::int64_t> cuts;
-    GameChunkReader chunks(static_cast<std::size_t>(std::min<std::int64_t>(bytes, std::int64_t{1} << 40)));
+    GameChunkReader chunks(
+        static_cast<std::size_t>(std::min<std::int64_t>(bytes, std::int64_t{1} << 40)));
     if (task.input && readsInSequence(args) && chunks.open(database).ok() &&
         chunks.readsInPlace()) {
         cuts = chunks.rangeCuts();

@@ -61,8 +61,9 @@ int runTask(const CommandContext& context, const std::vector<std::string>& args,
     // cannot run, not the command's own failure to read it.
     if (task->input && !now) {
         const auto status = platform::fileStatus(database);
-        return cannotRun(database, status ? platform::reasonFailure("not a regular file", "stat", database)
-                                          : status.failure());
+        return cannotRun(database,
+                         status ? platform::reasonFailure("not a regular file", "stat", database)
+                                : status.failure());
     }
     PartWriter part;
     if (const platform::Done opened = part.open(run.part); !opened)

@@ -451,8 +451,9 @@ std::size_t compareRanges(const std::string& path, std::size_t planSize, std::si
                     if (!whole.next(a)) {
                         problem = "more games than read whole";
                     } else if (gameText(a) != gameText(read.games[k])) {
-                        problem = "game " + std::to_string(games) + " differs\nwhole: " +
-                                  gameText(a) + "\nrange: " + gameText(read.games[k]);
+                        problem = "game " + std::to_string(games) +
+                                  " differs\nwhole: " + gameText(a) +
+                                  "\nrange: " + gameText(read.games[k]);
                     }
                 }
                 return problem.empty();
