@@ -9,10 +9,20 @@ std::optional<std::vector<std::int64_t>> taskRangeCuts(const std::string& path, 
                                                        bool readsIndex) {
     if (isStandardInput(path) || isArchivePath(DatabasePath(path).shown)) return std::nullopt;
     if (readsIndex && platform::fileStatus(indexPathToOpen(path)).ok()) return std::nullopt;
-    GameChunkReader chunks(
-        static_cast<std::size_t>(std::min<std::int64_t>(bytes, std::int64_t{1} << 40)));
+    // Chunks of more than the line limit are read in turn, where the lines
+    // are measured: the cuts are looked for at 16 MiB at most, where only
+    // the bytes around them are read, and the ranges made of whole chunks.
+    constexpr std::int64_t largestChunk = std::int64_t{16} << 20;
+    GameChunkReader chunks(static_cast<std::size_t>(std::min(bytes, largestChunk)));
     if (!chunks.open(path) || !chunks.readsInPlace()) return std::nullopt;
-    return chunks.rangeCuts();
+    std::vector<std::int64_t> cuts;
+    std::int64_t begin = 0;
+    for (const std::int64_t cut : chunks.rangeCuts()) {
+        if (cut - begin < bytes) continue;
+        cuts.push_back(cut);
+        begin = cut;
+    }
+    return cuts;
 }
 
 }  // namespace gambix
