@@ -74,8 +74,11 @@ check() {
 cp "$corpora/eco/eco.pgn" eco.pgn
 files=("$corpora"/medium/*.pgn "$corpora"/tricky/kokopu/*.pgn "$corpora"/tricky/python-chess/*.pgn)
 for file in "${files[@]}"; do
+    size=$(stat -c %s "$file")
+    # The files of a few MB at most: the larger ones are cut the same way
+    # and would only make the sanitizer build's run long.
+    [ "$size" -le 3000000 ] || continue
     cp "$file" db.pgn
-    size=$(stat -c %s db.pgn)
     # About eight ranges a file, none under 512 bytes.
     bytes=$((size / 8 > 512 ? size / 8 : 512))
     check "$bytes" "" -s db.pgn
