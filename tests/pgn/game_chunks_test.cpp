@@ -481,8 +481,9 @@ TEST(GameChunkRanges, TrickyFilesPlannedInRangesGiveTheGamesOfTheWholeRead) {
         for (const std::size_t planSize : {std::size_t{64}, std::size_t{700}, std::size_t{5000}}) {
             const std::size_t ranges = compareRanges(path, planSize, 64);
             // Cut at all: small ranges make several of any file of many games.
-            if (planSize == 64 && fixture.cutInPlaces && fixture.text.size() > 1000)
+            if (planSize == 64 && fixture.cutInPlaces && fixture.text.size() > 1000) {
                 EXPECT_GT(ranges, 2U) << fixture.name;
+            }
         }
     }
 }
