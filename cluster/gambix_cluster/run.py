@@ -98,6 +98,11 @@ class ClusterRun:
     """The futures of one run, so that a stop can reach all of them."""
 
     def __init__(self, client, gambix: str, args: list[str], cwd: str, stop: StopFlag):
+        import cloudpickle
+
+        # The workers get the code they run with the task: they need Dask
+        # and gambix, not this package.
+        cloudpickle.register_pickle_by_value(on_worker)
         self.client = client
         self.gambix = gambix
         self.args = args
