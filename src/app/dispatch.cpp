@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/cluster.h"
 #include "app/usage.h"
 #include "app/workspace.h"
 #include "platform/platform.h"
@@ -174,8 +175,16 @@ bool takeGlobalOptions(std::vector<std::string>& args, Console& console) {
 
 int runProgram(int argc, char** argv) {
     platform::ignoreFileSizeLimitSignal();
-    Console& console = Console::instance();
     std::vector<std::string> args(argv, argv + argc);
+    ClusterRun cluster;
+    const std::optional<std::string> clusterError = takeClusterOptions(args, cluster);
+    Console& console = Console::instance();
+    if (clusterError) {
+        console.printMessage("%s\n", clusterError->c_str());
+        console.markUsageError();
+        console.flush();
+        return console.exitStatus();
+    }
     if (!takeGlobalOptions(args, console)) {
         console.flush();
         return console.exitStatus();
@@ -194,14 +203,51 @@ int runProgram(int argc, char** argv) {
         console.flush();
         return console.exitStatus();
     }
+    if (cluster.role != ClusterRole::none) {
+        const CommandCode code = args.size() >= 2 ? commandCode(args[1]) : CommandCode::UNKNOWN;
+        if (!isCarriedOnCluster(code)) {
+            console.printMessage(
+                "--plan, --task and --merge are for the commands carried on a cluster: STATS, "
+                "FILTER, SETECO, SETECOALL, -t and VALIDATE.\n");
+            console.markUsageError();
+            console.flush();
+            return console.exitStatus();
+        }
+        // A command line short of arguments plans no task: it runs, and shows
+        // its help page, as it would without --plan.
+        const CommandRow* row = findCommand(code);
+        if (args.size() - 2 < row->minimumArguments) cluster.role = ClusterRole::none;
+    }
+    if (cluster.role == ClusterRole::plan) {
+        planTasks(args, cluster.planBytes);
+        console.flush();
+        return console.exitStatus();
+    }
     // A command whose output is standard output ("-") keeps it for the
     // games, and JSON keeps it for its objects: every message, the
     // workspace line first, goes to standard error.
     if (writesToStandardOutput(args) || jsonOutput()) console.sendMessagesToStandardError();
+    // A task prints nothing of its own: its workspace line is the merge's.
+    std::string workspaceLine;
+    if (cluster.role == ClusterRole::task) console.captureInto(&workspaceLine);
     const CommandContext context{.workspace = findWorkspaceDirectory(), .console = console};
+    if (cluster.role == ClusterRole::task) console.captureInto(nullptr);
     // Sorts too large for the memory budget write their runs there.
     setSpillFolder(context.workspace);
-    dispatchCommand(context, args);
+    switch (cluster.role) {
+        case ClusterRole::none:
+        case ClusterRole::plan:
+            dispatchCommand(context, args);
+            break;
+        case ClusterRole::task: {
+            const int status = runTask(context, args, cluster);
+            console.flush();
+            return status;
+        }
+        case ClusterRole::merge:
+            runMerge(context, args, cluster);
+            break;
+    }
     console.flush();
     return console.exitStatus();
 }

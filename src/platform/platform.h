@@ -24,4 +24,5 @@
 #include "platform/replaced_file.h"
 #include "platform/standard_error.h"
 #include "platform/standard_output.h"
+#include "platform/stream_capture.h"
 #include "platform/zip_archive.h"

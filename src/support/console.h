@@ -53,6 +53,10 @@ class Console {
     // True when standard output is a terminal (and the output is not
     // captured).
     bool onTerminal() const { return terminal_ && sink_ == nullptr; }
+    // From now on the output is treated as a file, whatever it was (a
+    // task's output is captured into one): no progress lines, full
+    // buffering.
+    void leaveTerminal() { terminal_ = false; }
     // A progress line (see progress_line.h): drawn over the line it is on
     // (a CR, the text, spaces over what a longer one before it left) and
     // shown at once. It stays until wipeProgress, or until anything else

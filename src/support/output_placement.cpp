@@ -1,5 +1,7 @@
 #include "support/output_placement.h"
 
+#include <map>
+
 namespace gambix {
 
 namespace {
@@ -14,12 +16,22 @@ std::string temporaryName(const std::string& file) {
            ".tmp";
 }
 
+std::map<std::string, std::string>& redirections() {
+    static std::map<std::string, std::string> map;
+    return map;
+}
+
 }  // namespace
+
+void redirectOutput(const std::string& path, const std::string& to) { redirections()[path] = to; }
 
 OutputPlacement::~OutputPlacement() { discard(); }
 
 platform::Done OutputPlacement::create(const std::string& path, platform::OutputFile& file) {
-    const std::optional<std::string> replaced = platform::replaceableFile(path);
+    const auto redirected = redirections().find(path);
+    const std::optional<std::string> replaced = redirected != redirections().end()
+                                                    ? redirected->second
+                                                    : platform::replaceableFile(path);
     if (!replaced) return createDirectly(path, file);
     for (int n = 0; n < namesTried; ++n) {
         std::string name = temporaryName(*replaced);

@@ -23,6 +23,12 @@ namespace gambix {
 // The output path that means standard output.
 inline bool isStandardOutputPath(const std::string& path) { return path == "-"; }
 
+// From now on the output path (as given) is written into the file `to`
+// instead, which takes that output's place when the command ends exactly
+// as the output itself would (a task of a run cut into tasks hands its
+// output to the merge this way). Set before the command starts.
+void redirectOutput(const std::string& path, const std::string& to);
+
 class OutputPlacement {
   public:
     OutputPlacement() = default;

@@ -16,6 +16,7 @@
 #include "support/memory_budget.h"
 #include "support/output_placement.h"
 #include "support/parallelism.h"
+#include "support/part_file.h"
 #include "support/progress_line.h"
 #include "support/range_bytes.h"
 #include "support/record_sorter.h"
