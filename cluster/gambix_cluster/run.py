@@ -19,6 +19,7 @@ stop reaches the gambix processes still running for the run.
 from __future__ import annotations
 
 import os
+import queue
 import random
 import shutil
 import string
@@ -27,8 +28,8 @@ from typing import BinaryIO
 
 from . import on_worker
 
-# How often the client looks at the tasks and at a stop request.
-POLL_SECONDS = 0.05
+# How often the client looks at a stop request while it waits for a task.
+POLL_SECONDS = 0.1
 # How long a stopped run waits for its running tasks to see the stop.
 STOP_GRACE_SECONDS = 5.0
 
@@ -111,6 +112,8 @@ class ClusterRun:
         self.variables = gambix_variables()
         self.run_id = "".join(random.choices(string.ascii_lowercase + string.digits, k=10))
         self.futures: list = []
+        # Futures as they finish, put there by Dask's thread.
+        self.finished: queue.SimpleQueue = queue.SimpleQueue()
         self.parts = ""  # relative to cwd
 
     def submit(self, key: str, gambix_args: list[str], **paths):
@@ -126,6 +129,7 @@ class ClusterRun:
             **paths,
         )
         self.futures.append(future)
+        future.add_done_callback(self.finished.put)
         return future
 
     def result(self, future) -> dict:
@@ -142,10 +146,19 @@ class ClusterRun:
             raise ClusterFailure("the folder of the parts went away while the run went on")
         return result
 
-    def wait_for(self, future) -> dict:
-        while not future.done():
+    def next_finished(self):
+        """The next future of the run to finish, looking at a stop request
+        meanwhile."""
+        while True:
             self.stop.check()
-            time.sleep(POLL_SECONDS)
+            try:
+                return self.finished.get(timeout=POLL_SECONDS)
+            except queue.Empty:
+                pass
+
+    def wait_for(self, future) -> dict:
+        while self.next_finished() is not future:
+            pass
         return self.result(future)
 
     def run(self, task_size: int, stdout: BinaryIO, stderr: BinaryIO) -> int:
@@ -197,22 +210,11 @@ class ClusterRun:
     def _wait_for_tasks(self, tasks: dict) -> None:
         """Waits until every task has written its part; ClusterFailure at
         the first one that could not run."""
-        from distributed import as_completed
-
-        pending = len(tasks)
-        done = as_completed(list(tasks), loop=self.client.loop)
-        while pending:
-            self.stop.check()
-            batch = done.next_batch(block=False)
-            if not batch:
-                time.sleep(POLL_SECONDS)
-                continue
-            for future in batch:
-                pending -= 1
-                result = self.result(future)
-                if result["status"] != 0:
-                    message = result["stderr"].decode("utf-8", "replace").strip()
-                    raise ClusterFailure(f"worker {result['worker']}: {message}")
+        for _ in range(len(tasks)):
+            result = self.result(self.next_finished())
+            if result["status"] != 0:
+                message = result["stderr"].decode("utf-8", "replace").strip()
+                raise ClusterFailure(f"worker {result['worker']}: {message}")
 
     def _relay_file(self, path: str, into: BinaryIO) -> None:
         with open(path, "rb") as source:

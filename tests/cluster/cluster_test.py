@@ -69,6 +69,7 @@ class Processes:
     def __init__(self, folder: str):
         self.folder = folder
         self.running: list[subprocess.Popen] = []
+        self.by_name: dict[str, subprocess.Popen] = {}
 
     def start(self, args: list[str], cwd: str, name: str, env=None, prefix=()) -> subprocess.Popen:
         os.makedirs(cwd, exist_ok=True)
@@ -85,6 +86,7 @@ class Processes:
         )
         log.close()
         self.running.append(process)
+        self.by_name[name] = process
         return process
 
     def stop_all(self) -> None:
@@ -109,7 +111,7 @@ def start_cluster(processes: Processes, name: str, workers: list[dict]) -> str:
         folder = os.path.join(base, f"worker{n}")
         processes.start(
             [PYTHON, "-m", "distributed.cli.dask_worker", address, "--nthreads", "2",
-             "--no-nanny", "--no-dashboard", "--host", "127.0.0.1", "--name", f"{name}-{n}",
+             "--no-nanny", "--no-dashboard", "--host", "127.0.0.1", "--name", f"{name}-worker{n}",
              "--local-directory", folder],
             folder, f"{name}-worker{n}", env=worker.get("env"), prefix=worker.get("prefix", ()))
     with distributed.Client(address, timeout=30, set_as_default=False) as client:
@@ -143,16 +145,29 @@ def tree(folder: str) -> dict[str, bytes]:
     return found
 
 
+# The small files the commands name, made in every working folder.
+AUXILIARY = ("tmp", "eco.pgn", "moves.pgn")
+
+
+def input_name(name: str) -> str:
+    """The name an input is linked in under: never one of the auxiliary
+    files, which are written in place (writing one through a link would
+    change the corpus)."""
+    return "db-" + name if name in AUXILIARY else name
+
+
 def prepare(folder: str, inputs: dict[str, str], corpora: str | None) -> None:
-    """A working folder: the inputs linked in, TMP's folder, and the small
-    files the commands name."""
+    """A working folder: TMP's folder, the small files the commands name
+    (made anew, never through a link), and the inputs linked in."""
     os.makedirs(os.path.join(folder, "tmp"))
+    if corpora:
+        with open(os.path.join(corpora, "eco", "eco.pgn"), "rb") as source:
+            with open(os.path.join(folder, "eco.pgn"), "xb") as copy:
+                shutil.copyfileobj(source, copy)
+    with open(os.path.join(folder, "moves.pgn"), "x") as f:
+        f.write('[Event "?"]\n\n1. e4 c5 2. Nf3 *\n')
     for name, target in inputs.items():
         os.symlink(target, os.path.join(folder, name))
-    if corpora:
-        shutil.copy(os.path.join(corpora, "eco", "eco.pgn"), os.path.join(folder, "eco.pgn"))
-    with open(os.path.join(folder, "moves.pgn"), "w") as f:
-        f.write('[Event "?"]\n\n1. e4 c5 2. Nf3 *\n')
 
 
 def one_machine(args: list[str], cwd: str) -> tuple[bytes, bytes, int]:
@@ -230,7 +245,7 @@ def corpus_files(corpora: str) -> list[str]:
 def check_corpora(client, corpora: str, scratch: str) -> None:
     jobs = []
     for path in corpus_files(corpora):
-        name = os.path.basename(path)
+        name = input_name(os.path.basename(path))
         for command, template in COMMANDS.items():
             args = [name if a == "DB" else a for a in template]
             jobs.append((f"{command} {os.path.relpath(path, corpora)}", args, {name: path},
@@ -321,40 +336,40 @@ def check_unreachable(scratch: str) -> None:
         fail(f"unreachable scheduler: told after {took:.1f} s")
 
 
-def check_faulty_worker(processes: Processes, scratch: str, sample: str) -> None:
-    """A worker whose PATH has no gambix and, where a mount namespace can be
-    made, whose data folder is empty (the shared file system not there)."""
-    work = os.path.join(scratch, "faulty")
-    data = os.path.join(work, "data")
-    os.makedirs(data)
-    shutil.copy(sample, os.path.join(data, "s.pgn"))
+def check_faulty_worker(processes: Processes, scratch: str, sample: str, address: str) -> None:
+    """A worker whose PATH has no gambix (a cluster of that one worker);
+    and a task that finds no database where its plan found one, as on a
+    worker that does not see the shared file system (a gambix wrapper takes
+    the database away when the first task starts)."""
+    work = os.path.join(scratch, "faulty-work")
+    os.makedirs(work)
+    shutil.copy(sample, os.path.join(work, "s.pgn"))
     path = os.pathsep.join(p for p in os.environ.get("PATH", "").split(os.pathsep)
                            if not os.path.exists(os.path.join(p, "gambix")))
-    prefix = []
-    hidden = subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode == 0
-    if hidden:
-        prefix = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                  f'mount -t tmpfs none "{data}" && exec "$0" "$@"']
-    else:
-        print("faulty worker: no mount namespace here; the missing database is not checked")
-    address = start_cluster(processes, "faulty", [{"env": dict(os.environ, PATH=path),
-                                                   "prefix": prefix}])
+    lacking = start_cluster(processes, "lacking", [{"env": dict(os.environ, PATH=path)}])
     env = dict(os.environ, PYTHONPATH=os.path.join(SOURCE, "cluster"), PYTHONDONTWRITEBYTECODE="1")
     run = subprocess.run(
-        [PYTHON, "-m", "gambix_cluster", "--scheduler", address, "--gambix", "gambix", "--",
-         "-s", "data/s.pgn"],
+        [PYTHON, "-m", "gambix_cluster", "--scheduler", lacking, "--gambix", "gambix", "--",
+         "-s", "s.pgn"],
         cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     wanted = re.compile(rb"gambix-cluster: worker tcp://127\.0\.0\.1:[0-9]+ \(.*\) cannot run "
                         rb"gambix: gambix is not on its PATH\n")
     if run.returncode != 1 or not wanted.fullmatch(run.stderr) or run.stdout:
         fail(f"worker without gambix: {run.returncode} {run.stderr!r}")
-    if hidden:
-        run = gambix_cluster(["--scheduler", address, "--", "-s", "data/s.pgn"], work, timeout=60)
-        wanted = re.compile(rb"gambix-cluster: worker tcp://127\.0\.0\.1:[0-9]+ \(.*\): .*"
-                            rb"data/s\.pgn.*\n", re.IGNORECASE)
-        if run.returncode != 1 or not wanted.fullmatch(run.stderr) or run.stdout:
-            fail(f"worker without the database: {run.returncode} {run.stderr!r}")
-    if sorted(os.listdir(work)) != ["data"]:
+    wrapper = os.path.join(scratch, "gambix-without-database")
+    with open(wrapper, "w") as f:
+        f.write(f'#!/bin/sh\n[ "$1" = --task ] && mv s.pgn away.pgn 2>/dev/null\n'
+                f'exec "{GAMBIX}" "$@"\n')
+    os.chmod(wrapper, 0o755)
+    run = subprocess.run(
+        [PYTHON, "-m", "gambix_cluster", "--scheduler", address, "--gambix", wrapper,
+         "--task-size", "2K", "--", "-s", "s.pgn"],
+        cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    wanted = re.compile(rb"gambix-cluster: worker tcp://127\.0\.0\.1:[0-9]+ \(.*\): gambix: "
+                        rb"s\.pgn: No such file or directory\n")
+    if run.returncode != 1 or not wanted.fullmatch(run.stderr) or run.stdout:
+        fail(f"worker without the database: {run.returncode} {run.stderr!r}")
+    if sorted(os.listdir(work)) != ["away.pgn"]:
         fail(f"faulty worker: the run left {sorted(os.listdir(work))}")
 
 
@@ -425,8 +440,8 @@ def check_killed_worker(client, processes: Processes, scratch: str, big: str,
                     if any("gambix-task" in k for k in keys)}
             if busy:
                 address = sorted(busy)[0]
-                pid = client.scheduler_info()["workers"][address]["pid"]
-                os.kill(pid, signal.SIGKILL)
+                name = client.scheduler_info()["workers"][address]["name"]
+                os.kill(processes.by_name[name].pid, signal.SIGKILL)
                 killed.append(address)
                 return
             time.sleep(0.02)
@@ -462,7 +477,7 @@ def main() -> int:
         check_command_lines(os.path.join(scratch, "lines"), sample, address)
         check_unreachable(os.path.join(scratch, "lines"))
         check_bad_outputs(client, scratch, sample)
-        check_faulty_worker(processes, scratch, sample)
+        check_faulty_worker(processes, scratch, sample, address)
         if corpora:
             check_corpora(client, corpora, scratch)
             big = os.path.join(corpora, "large", "pgnmentor-players.pgn")
