@@ -29,6 +29,7 @@ from __future__ import annotations
 
 import argparse
 import datetime
+import json
 import os
 import re
 import shutil
@@ -105,11 +106,12 @@ def same_files(a: str, b: str) -> bool:
 
 
 def games_in(database: str) -> int:
-    facts = database + ".facts"
-    if os.path.exists(facts):
-        match = re.search(r"games[ =:]+([0-9]+)", open(facts).read())
-        if match:
-            return int(match.group(1))
+    """The games of a generated database (its .facts), else counted."""
+    try:
+        with open(database + ".facts") as f:
+            return int(json.load(f)["games"])
+    except (OSError, ValueError, KeyError):
+        pass
     with open(database, "rb") as f:
         return sum(block.count(b"\n[Event ") for block in iter(lambda: f.read(1 << 24), b""))
 

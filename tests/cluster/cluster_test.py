@@ -1,6 +1,6 @@
 """gambix-cluster on a Dask cluster of its own, against gambix on one machine.
 
-    cluster_test.py GAMBIX SOURCE_DIR
+    cluster_test.py GAMBIX SOURCE_DIR [SANITIZED]
 
 Starts a scheduler and three workers (separate processes on 127.0.0.1, free
 ports, each in a working folder of its own) and checks, byte for byte with
@@ -11,6 +11,10 @@ carried, a scheduler that cannot be reached, outputs that cannot be
 created, a worker without the gambix binary or without the database, Ctrl-C
 on the client, and a worker killed while it runs a task. Every process it
 starts ends with it, however it ends.
+
+With SANITIZED 1 (a sanitizer build, where every gambix process starts
+slowly) the corpus comparisons take the files of tricky/kokopu alone and
+the killed worker a medium file; the shipped binary's run takes them all.
 
 Exit status 77 (skipped, with a notice) where /usr/bin/python3 has no Dask;
 the corpus comparisons skip with a notice where the corpora are absent.
@@ -34,6 +38,7 @@ import time
 
 GAMBIX = os.path.abspath(sys.argv[1])
 SOURCE = os.path.abspath(sys.argv[2])
+SANITIZED = len(sys.argv) > 3 and sys.argv[3] == "1"
 sys.path.insert(0, os.path.join(SOURCE, "cluster"))
 sys.dont_write_bytecode = True
 
@@ -236,7 +241,7 @@ def task_size_for(size: int) -> int:
 
 def corpus_files(corpora: str) -> list[str]:
     files = []
-    for part in ("medium", "tricky", "large"):
+    for part in (["tricky/kokopu"] if SANITIZED else ["medium", "tricky", "large"]):
         for root, _, names in os.walk(os.path.join(corpora, part)):
             files += [os.path.join(root, n) for n in names]
     return sorted(files)
@@ -480,7 +485,8 @@ def main() -> int:
         check_faulty_worker(processes, scratch, sample, address)
         if corpora:
             check_corpora(client, corpora, scratch)
-            big = os.path.join(corpora, "large", "pgnmentor-players.pgn")
+            big = os.path.join(corpora, "medium" if SANITIZED else "large",
+                               "tcec-s01-s05.pgn" if SANITIZED else "pgnmentor-players.pgn")
             check_interrupt(address, scratch, big)
             check_killed_worker(client, processes, scratch, big, corpora)
         client.close()
