@@ -178,7 +178,11 @@ def main() -> int:
                               capture_output=True).stdout.count(b"\n")
         many_tasks = timed([*cluster, "--task-size", "256", "--", "-s", "db.pgn"], small,
                            env=env)[0]
-        per_task = (many_tasks - one_task) / (many - 1) * options.workers
+        if many < 2:
+            print("this gambix plans a file as one task: no per-task overhead to measure")
+            per_task = 0.0
+        else:
+            per_task = (many_tasks - one_task) / (many - 1) * options.workers
         lines += ["", f"Per-task overhead: {many} tiny tasks took {many_tasks:.2f} s, one task"
                   f" {one_task:.2f} s (the client's start, connection, plan and merge): about"
                   f" {per_task * 1000:.0f} ms of a worker's time per task"

@@ -16,7 +16,8 @@ With SANITIZED 1 (a sanitizer build, where every gambix process starts
 slowly) the corpus comparisons take the files of tricky/kokopu alone and
 the killed worker a medium file; the shipped binary's run takes them all.
 
-Exit status 77 (skipped, with a notice) where /usr/bin/python3 has no Dask;
+Exit status 77 (skipped, with a notice) where /usr/bin/python3 has no Dask
+(outside CI);
 the corpus comparisons skip with a notice where the corpora are absent.
 """
 
@@ -45,6 +46,10 @@ sys.dont_write_bytecode = True
 try:
     import distributed
 except ImportError:
+    # CI runs every step: there a missing Dask fails.
+    if os.environ.get("CI") == "true":
+        print("cluster tests cannot run: /usr/bin/python3 cannot import distributed")
+        sys.exit(1)
     print("cluster tests skipped: /usr/bin/python3 cannot import distributed (python3-distributed)")
     sys.exit(77)
 
