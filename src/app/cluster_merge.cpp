@@ -154,9 +154,20 @@ void runMerge(const CommandContext& context, const std::vector<std::string>& arg
         replayWholeTask(context, parts[0].path);
         return;
     }
-    reportFailure(run.list, platform::reasonFailure("parts of byte ranges are not merged yet",
-                                                    "read", run.list));
-    console.markFailure();
+    // Ranges: the command runs here as on one machine, its reading of the
+    // database replaced by the parts' results, in the plan's order.
+    std::vector<std::string> rangeParts;
+    for (const PartSummary& part : parts) {
+        if (part.task.whole) {
+            reportFailure(part.path, platform::reasonFailure("a whole task among ranges", "read",
+                                                             part.path));
+            console.markFailure();
+            return;
+        }
+        rangeParts.push_back(part.path);
+    }
+    setMergeParts(database, std::move(rangeParts));
+    dispatchCommand(context, args);
 }
 
 }  // namespace gambix

@@ -17,11 +17,27 @@ std::optional<std::string> outputArgument(const std::vector<std::string>& args) 
     return args[3];
 }
 
-// A path of the task's own beside the part, removed if the run is stopped.
-platform::TemporaryPath scratchPath(const std::string& part, const char* what) {
-    return platform::TemporaryPath::create(
-        part + "." + std::to_string(platform::processId()) + "." + what, [] { return true; });
-}
+// A path of the task's own beside the part, removed when the task ends or
+// is stopped.
+class ScratchPath {
+  public:
+    ScratchPath() = default;
+    ScratchPath(const std::string& part, const char* what)
+        : path_(platform::TemporaryPath::create(
+              part + "." + std::to_string(platform::processId()) + "." + what,
+              [] { return true; })) {}
+    ~ScratchPath() {
+        if (!path_.registered()) return;
+        (void)platform::removeFile(path_.path());
+        path_.forget();
+    }
+    ScratchPath(ScratchPath&&) = default;
+    ScratchPath& operator=(ScratchPath&&) = default;
+    const std::string& path() const { return path_.path(); }
+
+  private:
+    platform::TemporaryPath path_;
+};
 
 int cannotRun(const std::string& path, const platform::Failure& failure) {
     platform::writeStandardError("gambix: " + printableName(path) + ": " + failure.text() + "\n");
@@ -53,15 +69,18 @@ int runTask(const CommandContext& context, const std::vector<std::string>& args,
         return cannotRun(run.part, opened.failure());
     part.add("task", run.task);
     part.add("input", encodeIdentity(now));
+    // A task of a range keeps its chunks' results; what the command prints
+    // and writes meanwhile is the merge's to print and write.
+    if (!task->whole) setTaskRange({database, task->begin, task->end}, part);
 
     const std::optional<std::string> output = outputArgument(args);
-    platform::TemporaryPath piece;
+    ScratchPath piece;
     if (output) {
-        piece = scratchPath(run.part, "piece");
+        piece = ScratchPath(run.part, "piece");
         redirectOutput(*output, piece.path());
     }
-    platform::TemporaryPath capturedOut = scratchPath(run.part, "stdout");
-    platform::TemporaryPath capturedErr = scratchPath(run.part, "stderr");
+    const ScratchPath capturedOut(run.part, "stdout");
+    const ScratchPath capturedErr(run.part, "stderr");
     console.flush();
     console.leaveTerminal();
     platform::StreamCapture capture;
@@ -73,17 +92,19 @@ int runTask(const CommandContext& context, const std::vector<std::string>& args,
     capture.stop();
 
     part.add("status", PartEncoder().number(console.exitStatus()).bytes());
-    platform::Done done = part.addFile("stdout", capturedOut.path());
-    if (done) done = part.addFile("stderr", capturedErr.path());
-    if (done && output) {
+    platform::Done done;
+    if (!task->whole && !taskRangeRead()) {
+        // The command stopped before it read the database (an ECO database
+        // missing here, say): what it said is this machine's trouble.
+        done = platform::reasonFailure("the command did not read its database on this machine",
+                                       "run", run.part);
+    }
+    if (done && task->whole) done = part.addFile("stdout", capturedOut.path());
+    if (done && task->whole) done = part.addFile("stderr", capturedErr.path());
+    if (done && task->whole && output) {
         const bool placed = platform::fileStatus(piece.path()).ok();
         part.add("output", PartEncoder().text(*output).number(placed ? 1 : 0).bytes());
         if (placed) done = part.addFile("piece", piece.path());
-    }
-    for (platform::TemporaryPath* scratch : {&piece, &capturedOut, &capturedErr}) {
-        if (!scratch->registered()) continue;
-        (void)platform::removeFile(scratch->path());
-        scratch->forget();
     }
     if (done) done = part.finish();
     if (!done) return cannotRun(run.part, done.failure());

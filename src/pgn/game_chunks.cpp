@@ -69,6 +69,16 @@ platform::Done GameChunkReader::open(const std::string& path) {
         platform::fileKind(path) == platform::FileKind::regular &&
         platform::fileCompression(path) == platform::Compression::none && file_.open(path).ok()) {
         fileSize_ = file_.size();
+        if (const TaskRange* range = taskRangeFor(path)) {
+            // A task's range: its end stands for the end of the file, and
+            // the byte order mark counts only at the file's start.
+            taskRange_ = true;
+            fileSize_ = std::min(fileSize_, range->end);
+            nextStart_ = std::min(range->begin, fileSize_);
+            inPlace_ = true;
+            started_ = true;
+            if (nextStart_ > 0 || fileSize_ == 0) return {};
+        }
         if (fileSize_ > 0) {
             inPlace_ = true;
             started_ = true;
@@ -85,7 +95,12 @@ platform::Done GameChunkReader::open(const std::string& path) {
     return stream_.open(path);
 }
 
+ReadEnd GameChunkReader::readEnd() const { return {failed(), lineTooLong(), failure()}; }
+
+void GameChunkReader::adoptEnd(const ReadEnd& end) { adopted_ = end; }
+
 std::optional<platform::Failure> GameChunkReader::failure() const {
+    if (adopted_) return adopted_->failure;
     if (lineTooLong_) return platform::reasonFailure(lineTooLongText(lineLimit_), "read", path_);
     if (placeFailure_) return placeFailure_;
     if (turnFailure_) return turnFailure_;
@@ -231,6 +246,19 @@ std::optional<std::int64_t> GameChunkReader::cutAfter(std::int64_t from, std::si
         if (n < probeSize) return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::vector<std::int64_t> GameChunkReader::rangeCuts() {
+    std::vector<std::int64_t> cuts;
+    GameChunk chunk;
+    bool first = true;
+    // Chunks where the file lies are only ranges; those read in turn (where
+    // no empty line parts the games) are read here, as reading does.
+    while (next(chunk)) {
+        if (!first) cuts.push_back(chunk.offset);
+        first = false;
+    }
+    return cuts;
 }
 
 bool GameChunkReader::nextInPlace(GameChunk& chunk) {

@@ -81,10 +81,35 @@ class GameChunkReader {
     // for the chunks in order. True when reading goes on after it.
     bool settle(const GameChunk& chunk);
 
+    // True when the file is read where it lies (a plain regular file that
+    // is not empty).
+    bool readsInPlace() const { return inPlace_; }
+    // For a file read where it lies, instead of reading it: the offsets
+    // after the first at which next() cuts it into chunks of this reader's
+    // size, so that a task's reader of each range between them (see
+    // task_part.h) gets exactly the games, in order, that reading the file
+    // whole gets there. Only the bytes around the cuts are read, unless
+    // the games are not parted by empty lines (the chunks are then read in
+    // turn, as next() reads them).
+    std::vector<std::int64_t> rangeCuts();
+
+    // The path opened.
+    const std::string& path() const { return path_; }
+    // A task's reader (see task_part.h): it reads only the task's range of
+    // the database, as if the file ended there.
+    bool readsTaskRange() const { return taskRange_; }
+    // How the reading ended, for a part; and the merge's way of ending as a
+    // task's reading ended.
+    ReadEnd readEnd() const;
+    void adoptEnd(const ReadEnd& end);
+
     // As TextReader tells them, once the chunk that ends the reading has
     // been handed out (and, read where it lies, settled).
-    bool failed() const { return failed_ || lineTooLong_ || placeFailure_.has_value(); }
-    bool lineTooLong() const { return lineTooLong_; }
+    bool failed() const {
+        if (adopted_) return adopted_->failed;
+        return failed_ || lineTooLong_ || placeFailure_.has_value();
+    }
+    bool lineTooLong() const { return adopted_ ? adopted_->lineTooLong : lineTooLong_; }
     std::optional<platform::Failure> failure() const;
 
   private:
@@ -110,6 +135,8 @@ class GameChunkReader {
     platform::InputStream stream_;
     platform::InputFile file_;  // a plain regular file, read where it lies
     bool inPlace_ = false;
+    bool taskRange_ = false;
+    std::optional<ReadEnd> adopted_;
     bool probing_ = true;  // cuts are still looked for where the file lies
     std::int64_t fileSize_ = 0;
     std::int64_t nextStart_ = 0;  // where the next chunk read in place begins

@@ -12,3 +12,4 @@
 #include "pgn/move_tokens.h"
 #include "pgn/parallel_games.h"
 #include "pgn/range_reader.h"
+#include "pgn/task_chunks.h"

@@ -26,6 +26,13 @@ std::uint64_t getLittleEndian(const char* p, int bytes) {
 
 }  // namespace
 
+PartWriter::~PartWriter() {
+    if (!temporary_.registered()) return;
+    (void)file_.close();
+    (void)platform::removeFile(temporary_.path());
+    temporary_.forget();
+}
+
 platform::Done PartWriter::open(const std::string& path) {
     path_ = path;
     const std::string name = path + "." + std::to_string(platform::processId()) + ".tmp";

@@ -28,6 +28,8 @@ namespace gambix {
 class PartWriter {
   public:
     PartWriter() = default;
+    // A part never finished leaves nothing behind.
+    ~PartWriter();
     PartWriter(const PartWriter&) = delete;
     PartWriter& operator=(const PartWriter&) = delete;
 

@@ -22,4 +22,5 @@
 #include "support/record_sorter.h"
 #include "support/spill_file.h"
 #include "support/system_error.h"
+#include "support/task_part.h"
 #include "support/text_reader.h"

@@ -88,6 +88,33 @@ struct ChunkClassification {
     std::string header;
 };
 
+void encodeChunkResult(PartEncoder& out, const ChunkClassification& found) {
+    out.number(found.games).number(found.verified).number(found.modified);
+    out.text(found.bytes).text(found.messages);
+    out.number(static_cast<std::int64_t>(found.classified.size()));
+    for (const ChunkClassification::Classified& c : found.classified)
+        out.number(c.game).number(static_cast<std::int64_t>(c.messageEnd));
+}
+
+void decodeChunkResult(PartDecoder& in, ChunkClassification& found) {
+    found.games = static_cast<long>(in.number());
+    found.verified = static_cast<long>(in.number());
+    found.modified = static_cast<long>(in.number());
+    found.bytes = in.text();
+    found.messages = in.text();
+    found.classified.clear();
+    const std::int64_t classified = in.number();
+    for (std::int64_t n = 0; n < classified && !in.broken(); ++n) {
+        const long game = static_cast<long>(in.number());
+        const auto messageEnd = static_cast<std::size_t>(in.number());
+        if (messageEnd > found.messages.size()) {
+            in.number();
+            break;
+        }
+        found.classified.push_back({game, messageEnd});
+    }
+}
+
 // What every thread reads and none changes.
 struct Classification {
     std::span<const FENEntry> entries;
@@ -208,7 +235,7 @@ void setEcoCodes(const DatabasePath& input, BufferedOutputFile& output,
     long verified = 0;
     long modified = 0;
     std::string lines;
-    forEachGameChunk<ChunkClassification>(
+    forEachTaskChunk<ChunkClassification>(
         chunks,
         [&how](const GameChunk& chunk, ChunkClassification& out) {
             classifyChunk(chunk, how, out);

@@ -21,6 +21,17 @@ struct ResultCounts {
     }
 };
 
+void encodeChunkResult(PartEncoder& out, const ResultCounts& counts) {
+    out.number(counts.white).number(counts.black).number(counts.draws).number(counts.unknown);
+}
+
+void decodeChunkResult(PartDecoder& in, ResultCounts& counts) {
+    counts.white = static_cast<long>(in.number());
+    counts.black = static_cast<long>(in.number());
+    counts.draws = static_cast<long>(in.number());
+    counts.unknown = static_cast<long>(in.number());
+}
+
 void countResults(const GameChunk& chunk, ResultCounts& counts) {
     counts = {};
     TextReader in;
@@ -59,7 +70,7 @@ void statsCommand(const CommandContext& context, const DatabasePath& database) {
         return;
     }
     ResultCounts counts;
-    forEachGameChunk<ResultCounts>(chunks, countResults,
+    forEachTaskChunk<ResultCounts>(chunks, countResults,
                                    [&counts](const GameChunk&, const ResultCounts& chunk) {
                                        counts.add(chunk);
                                        return true;

@@ -30,6 +30,30 @@ struct ChunkSelection {
     GameTestScratch scratch;
 };
 
+void encodeChunkResult(PartEncoder& out, const ChunkSelection& found) {
+    out.number(found.games).text(found.bytes).text(found.summaries);
+    out.number(static_cast<std::int64_t>(found.selected.size()));
+    for (const ChunkSelection::Selected& s : found.selected)
+        out.number(s.game).number(static_cast<std::int64_t>(s.summaryEnd));
+}
+
+void decodeChunkResult(PartDecoder& in, ChunkSelection& found) {
+    found.games = static_cast<long>(in.number());
+    found.bytes = in.text();
+    found.summaries = in.text();
+    found.selected.clear();
+    const std::int64_t selected = in.number();
+    for (std::int64_t n = 0; n < selected && !in.broken(); ++n) {
+        const long game = static_cast<long>(in.number());
+        const auto summaryEnd = static_cast<std::size_t>(in.number());
+        if (summaryEnd > found.summaries.size()) {
+            in.number();  // past the end: the value is broken
+            break;
+        }
+        found.selected.push_back({game, summaryEnd});
+    }
+}
+
 void selectGames(const GameChunk& chunk, const GameTest& test, ChunkSelection& found) {
     found.games = 0;
     found.bytes.clear();
@@ -56,7 +80,7 @@ SequentialCounts filterInSequence(FilterDatabase& database, BufferedOutputFile& 
                                   SummaryNumber numbering, const GameTest& test) {
     SequentialCounts counts;
     std::string lines;
-    forEachGameChunk<ChunkSelection>(
+    forEachTaskChunk<ChunkSelection>(
         database.chunks,
         [&test](const GameChunk& chunk, ChunkSelection& found) { selectGames(chunk, test, found); },
         [&](const GameChunk&, const ChunkSelection& found) {

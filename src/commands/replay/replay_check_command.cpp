@@ -31,6 +31,28 @@ struct ChunkReplay {
     bool readFailed = false;  // the reading failed before the chunk's replays ended
 };
 
+void encodeChunkResult(PartEncoder& out, const ChunkReplay& found) {
+    out.number(found.games).number(found.failedAt).number(found.readFailed ? 1 : 0);
+    if (found.failedAt == 0) return;
+    const HeaderText& headers = found.failed.headers;
+    out.number(headers.lineCount());
+    for (int n = 0; n < headers.lineCount(); ++n) out.text(*headers.lineAt(n));
+    out.text(found.failed.moveText);
+}
+
+void decodeChunkResult(PartDecoder& in, ChunkReplay& found) {
+    found.games = static_cast<int>(in.number());
+    found.failedAt = static_cast<int>(in.number());
+    found.readFailed = in.number() != 0;
+    if (found.failedAt == 0) return;
+    HeaderText& headers = found.failed.headers;
+    headers.clearLines();
+    const std::int64_t lines = in.number();
+    for (std::int64_t n = 0; n < lines && !in.broken(); ++n) headers.addLine(in.text());
+    headers.parseTags();
+    found.failed.moveText = in.text();
+}
+
 void replayChunk(const GameChunk& chunk, ChunkReplay& found) {
     found.games = 0;
     found.failedAt = 0;
@@ -88,7 +110,7 @@ void testMoveReplay(const DatabasePath& database, const std::string& outputPath)
     int gamesBefore = 0;
     bool stopped = false;
     bool readFailedBeforeStop = false;
-    forEachGameChunk<ChunkReplay>(input, replayChunk,
+    forEachTaskChunk<ChunkReplay>(input, replayChunk,
                                   [&](const GameChunk&, const ChunkReplay& found) {
                                       if (found.failedAt == 0) {
                                           gamesBefore += found.games;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,46 @@ struct ChunkVerdicts {
     long lines = 0;  // the LFs of the chunk
     std::vector<BadGame> bad;
 };
+
+void encodeChunkResult(PartEncoder& out, const ChunkVerdicts& verdicts) {
+    out.number(verdicts.games).number(verdicts.lines);
+    out.number(static_cast<std::int64_t>(verdicts.bad.size()));
+    for (const BadGame& bad : verdicts.bad) {
+        const GameFault& fault = bad.fault;
+        out.number(bad.game).number(bad.line).text(bad.white).text(bad.black);
+        out.number(fault.headerLine).number(fault.line).number(fault.moveNumber);
+        out.number(fault.blackToMove ? 1 : 0).text(fault.token).text(fault.reason);
+    }
+}
+
+// The reasons are texts of the program's own; one read back from a part
+// is kept for the rest of the run.
+std::string_view keptReason(std::string reason) {
+    static std::set<std::string> kept;
+    return *kept.insert(std::move(reason)).first;
+}
+
+void decodeChunkResult(PartDecoder& in, ChunkVerdicts& verdicts) {
+    verdicts.games = static_cast<long>(in.number());
+    verdicts.lines = static_cast<long>(in.number());
+    verdicts.bad.clear();
+    const std::int64_t bad = in.number();
+    for (std::int64_t n = 0; n < bad && !in.broken(); ++n) {
+        BadGame game;
+        game.game = static_cast<long>(in.number());
+        game.line = static_cast<long>(in.number());
+        game.white = in.text();
+        game.black = in.text();
+        GameFault& fault = game.fault;
+        fault.headerLine = static_cast<int>(in.number());
+        fault.line = static_cast<long>(in.number());
+        fault.moveNumber = static_cast<int>(in.number());
+        fault.blackToMove = in.number() != 0;
+        fault.token = in.text();
+        fault.reason = keptReason(in.text());
+        verdicts.bad.push_back(std::move(game));
+    }
+}
 
 long countLineFeeds(std::span<const char> bytes, std::size_t from, std::size_t to) {
     return static_cast<long>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
@@ -191,7 +232,7 @@ void Validation::checkFile(const DatabasePath& path) {
     const std::string file = printableName(path.named);
     long games = 0;
     long lines = 0;
-    forEachGameChunk<ChunkVerdicts>(chunks, checkChunk,
+    forEachTaskChunk<ChunkVerdicts>(chunks, checkChunk,
                                     [&](const GameChunk&, const ChunkVerdicts& verdicts) {
                                         for (const BadGame& bad : verdicts.bad)
                                             report(file, games, lines, bad);
