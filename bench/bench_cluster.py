@@ -12,14 +12,17 @@ threads, so that both sides use the machine's cores), RUNS times each
 (default 1), in a fresh folder of its own with the database linked in. The
 outputs of the two sides must be the same bytes (elapsed time masked).
 
-A row shows the wall time of each side, their ratio, and the tasks of the
-cluster run. The per-task overhead is measured apart: STATS of a small
-file cut into many tiny tasks, against the same file as one task, gives
-the cost of a task that does (almost) nothing, from the plan to the merge.
-The closing lines estimate the time of 1,000,000,000 games on 10 and 100
-hosts from those figures: the cluster's throughput per host (games per
-second of the measured cluster run, over the workers' share of one host),
-plus the overhead of the tasks spread over the hosts, plus the merge.
+A row shows the wall time of each side (the cluster's: the client's run of
+plan, tasks and merge, through a client already connected), their ratio,
+the plan, tasks and merge steps of the cluster run, and its tasks. The
+per-task overhead is measured apart: STATS of a medium corpus file cut into
+tasks of 64 KiB, against the same file as one task; and the whole
+gambix-cluster command of one small task (Python, Dask, the connection).
+The closing lines estimate 1,000,000,000 games on 10 and 100 hosts like
+this one from the steps measured, scaled by the games: the plan and the
+merge run on one worker whatever the hosts (they hold fixed costs too,
+which scaling overstates on a small database), the tasks spread over the
+hosts.
 
 Not part of make test. Reads DATABASE only (the outputs go to the run's
 folder, removed afterwards).
@@ -29,6 +32,7 @@ from __future__ import annotations
 
 import argparse
 import datetime
+import io
 import json
 import os
 import re
@@ -136,7 +140,23 @@ def main() -> int:
     address, processes = start_cluster(os.path.join(base, "cluster"), options.workers, threads)
     env = dict(os.environ, PYTHONPATH=os.path.join(SOURCE, "cluster"), PYTHONDONTWRITEBYTECODE="1",
                TMP="tmp")
+    os.environ["TMP"] = "tmp"  # the tasks get the client's TMP
+    sys.path.insert(0, os.path.join(SOURCE, "cluster"))
+    import distributed
+    from gambix_cluster.command_line import parse_size
+    from gambix_cluster.run import ClusterRun, StopFlag
+
+    client = distributed.Client(address, timeout=30, set_as_default=False)
     cluster = [PYTHON, "-m", "gambix_cluster", "--scheduler", address, "--gambix", gambix]
+
+    def on_cluster(args, cwd, task_size):
+        out, err = io.BytesIO(), io.BytesIO()
+        run = ClusterRun(client, gambix, args, cwd, StopFlag())
+        started = time.monotonic()
+        status = run.run(task_size, out, err)
+        return time.monotonic() - started, out.getvalue(), err.getvalue(), status, run.seconds
+
+    task_size = parse_size(options.task_size)
     commands = {
         "STATS": ["-s", "db.pgn"],
         f"FILTER player={options.player}": ["-f", "db.pgn", "out.pgn", f"player={options.player}"],
@@ -145,64 +165,66 @@ def main() -> int:
     lines = [f"# gambix-cluster against gambix alone ({datetime.date.today()})", "",
              f"{os.path.basename(options.database)} ({os.path.getsize(options.database):,} bytes),"
              f" {cores} cores; the cluster: {options.workers} workers on this machine, one task"
-             f" each at a time, {threads} gambix threads a task, tasks of {options.task_size}.",
-             "", "| command | gambix | gambix-cluster | ratio | tasks | same bytes |",
-             "| --- | --- | --- | --- | --- | --- |"]
+             f" each at a time, {threads} gambix threads a task, tasks of {options.task_size}."
+             " The cluster's time is the client's run (plan, tasks, merge) with a connected"
+             " client; the start of the gambix-cluster command is measured apart.",
+             "", "| command | gambix | gambix-cluster | ratio | plan | tasks | merge | tasks run |"
+             " same bytes |", "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
     status = 0
+    steps = {}
     try:
-        tasks = subprocess.run([gambix, "--plan", options.task_size, "-s", options.database],
+        tasks = subprocess.run([gambix, "--plan", str(task_size), "-s", options.database],
                                capture_output=True).stdout.count(b"\n")
         for name, args in commands.items():
-            alone_times, cluster_times, same = [], [], True
+            alone_times, cluster_runs = [], []
+            same = True
             for _ in range(options.runs):
                 one = folder_with(base, "one", options.database, eco)
                 two = folder_with(base, "cluster", options.database, eco)
                 a = timed([gambix, *args], one, env=dict(os.environ, TMP="tmp"))
-                b = timed([*cluster, "--task-size", options.task_size, "--", *args], two, env=env)
-                alone_times.append(a[0])
-                cluster_times.append(b[0])
+                b = on_cluster(args, two, task_size)
                 same = same and (ELAPSED.sub(b"", a[1]), a[2], a[3]) == (
                     ELAPSED.sub(b"", b[1]), b[2], b[3]) and same_files(one, two)
                 shutil.rmtree(one)
                 shutil.rmtree(two)
-            alone, on_cluster = min(alone_times), min(cluster_times)
+                alone_times.append(a[0])
+                cluster_runs.append(b)
+            alone = min(alone_times)
+            cluster_run = min(cluster_runs, key=lambda r: r[0])
+            steps[name] = cluster_run[4]
             status |= 0 if same else 1
-            lines.append(f"| {name} | {alone:.1f} s | {on_cluster:.1f} s |"
-                         f" {on_cluster / alone:.2f}x | {tasks} | {'yes' if same else 'NO'} |")
+            lines.append(f"| {name} | {alone:.1f} s | {cluster_run[0]:.1f} s |"
+                         f" {cluster_run[0] / alone:.2f}x | {cluster_run[4]['plan']:.1f} s |"
+                         f" {cluster_run[4]['tasks']:.1f} s | {cluster_run[4]['merge']:.1f} s |"
+                         f" {tasks} | {'yes' if same else 'NO'} |")
             print(lines[-1], flush=True)
-        # The cost of a task: many tiny tasks against one.
-        sample = os.path.join(SOURCE, "examples", "sample.pgn")
-        small = folder_with(base, "overhead", sample, eco)
-        one_task = timed([*cluster, "--task-size", "1G", "--", "-s", "db.pgn"], small, env=env)[0]
-        many = subprocess.run([gambix, "--plan", "256", "-s", sample],
+        # The cost of a task: one medium file as many small tasks against one task.
+        medium = os.path.join(corpora, "medium", "tcec-s01-s05.pgn")
+        small = folder_with(base, "overhead", medium, eco)
+        many = subprocess.run([gambix, "--plan", "65536", "-s", medium],
                               capture_output=True).stdout.count(b"\n")
-        many_tasks = timed([*cluster, "--task-size", "256", "--", "-s", "db.pgn"], small,
-                           env=env)[0]
-        if many < 2:
-            print("this gambix plans a file as one task: no per-task overhead to measure")
-            per_task = 0.0
-        else:
-            per_task = (many_tasks - one_task) / (many - 1) * options.workers
-        lines += ["", f"Per-task overhead: {many} tiny tasks took {many_tasks:.2f} s, one task"
-                  f" {one_task:.2f} s (the client's start, connection, plan and merge): about"
-                  f" {per_task * 1000:.0f} ms of a worker's time per task"
-                  f" ({options.workers} workers)."]
+        one_task = min(on_cluster(["-s", "db.pgn"], small, 1 << 40)[0] for _ in range(3))
+        many_tasks = min(on_cluster(["-s", "db.pgn"], small, 65536)[0] for _ in range(3))
+        per_task = max(0.0, (many_tasks - one_task) / max(1, many - 1) * options.workers)
+        start = min(timed([*cluster, "--task-size", "1G", "--", "-s", "db.pgn"], small,
+                          env=env)[0] for _ in range(3))
+        lines += ["", f"Per-task overhead: STATS of {os.path.basename(medium)} as {many} tasks"
+                  f" took {many_tasks:.2f} s, as one task {one_task:.2f} s: about"
+                  f" {per_task * 1000:.0f} ms of a worker's time per task ({options.workers}"
+                  f" workers). The whole gambix-cluster command of one small task:"
+                  f" {start:.2f} s (Python and Dask start, connection, plan, task, merge).", ""]
         games = games_in(options.database)
-        size = os.path.getsize(options.database)
+        scale = 1_000_000_000 / games
         for name in commands:
-            row = next(line for line in lines if line.startswith(f"| {name} |"))
-            seconds = float(row.split("|")[3].strip().rstrip(" s"))
-            # One host is the whole machine: the measured run is one host's rate.
-            rate = games / seconds
-            task_bytes = size / max(1, tasks)
-            billion = 1_000_000_000
-            task_count = billion * (size / games) / task_bytes
+            plan, work, merge = (steps[name][k] * scale for k in ("plan", "tasks", "merge"))
             for hosts in (10, 100):
-                estimate = billion / (rate * hosts) + task_count * per_task / (hosts * options.workers)
+                estimate = plan + work / hosts + merge
                 lines.append(f"- {name}: 1,000,000,000 games on {hosts} hosts like this one:"
-                             f" about {estimate / 60:.0f} min ({rate:,.0f} games/s a host,"
-                             f" {task_count:,.0f} tasks)")
-        print("\n".join(lines[-7:]))
+                             f" about {estimate / 60:.0f} min (plan {plan / 60:.1f} min and merge"
+                             f" {merge / 60:.1f} min, both on one worker; tasks"
+                             f" {work / hosts / 60:.1f} min)")
+        print("\n".join(lines[-8:]))
+        client.close()
     finally:
         for process in processes:
             try:

@@ -115,6 +115,8 @@ class ClusterRun:
         # Futures as they finish, put there by Dask's thread.
         self.finished: queue.SimpleQueue = queue.SimpleQueue()
         self.parts = ""  # relative to cwd
+        # Wall seconds of each step, as the client saw them (for the bench).
+        self.seconds: dict[str, float] = {}
 
     def submit(self, key: str, gambix_args: list[str], **paths):
         future = self.client.submit(
@@ -175,7 +177,9 @@ class ClusterRun:
             remove_parts_folder(os.path.join(self.cwd, self.parts))
 
     def _steps(self, task_size: int, stdout: BinaryIO, stderr: BinaryIO) -> int:
+        started = time.monotonic()
         plan = self.wait_for(self.submit("plan", ["--plan", str(task_size), *self.args]))
+        self.seconds["plan"] = time.monotonic() - started
         if plan["status"] != 0:
             _relay_bytes(plan["stdout"], stdout)
             _relay_bytes(plan["stderr"], stderr)
@@ -189,7 +193,10 @@ class ClusterRun:
             self.submit(f"task-{n:06d}", ["--task", line, "--part", part, *self.args]): n
             for n, (line, part) in enumerate(zip(lines, part_paths))
         }
+        started = time.monotonic()
         self._wait_for_tasks(tasks)
+        self.seconds["tasks"] = time.monotonic() - started
+        started = time.monotonic()
         list_path = os.path.join(self.parts, "parts")
         with open(os.path.join(self.cwd, list_path), "w", encoding="utf-8") as listing:
             listing.writelines(path + "\n" for path in part_paths)
@@ -203,6 +210,7 @@ class ClusterRun:
                 stderr_path=merged_err,
             )
         )
+        self.seconds["merge"] = time.monotonic() - started
         self._relay_file(merged_out, stdout)
         self._relay_file(merged_err, stderr)
         return merge["status"]
