@@ -173,6 +173,11 @@ class ClusterRun:
         except ClusterFailure:
             self._stop_tasks()
             raise
+        except BrokenPipeError:
+            raise  # the reader of the output went away: the caller ends as gambix would
+        except OSError as error:
+            self._stop_tasks()
+            raise ClusterFailure(f"{error.filename or 'the parts'}: {error.strerror}") from None
         finally:
             remove_parts_folder(os.path.join(self.cwd, self.parts))
 
