@@ -80,7 +80,8 @@ void replayWholeTask(const CommandContext& context, const std::string& path) {
             if (status == static_cast<int>(ExitStatus::failure)) console.markFailure();
             if (status == static_cast<int>(ExitStatus::usageError)) console.markUsageError();
         } else if (name == "stdout") {
-            if (const platform::Done written = platform::writeStandardOutput(value.data(), value.size());
+            if (const platform::Done written =
+                    platform::writeStandardOutput(value.data(), value.size());
                 !written) {
                 reportFailure(written.failure());
                 console.markFailure();
@@ -145,9 +146,8 @@ void runMerge(const CommandContext& context, const std::vector<std::string>& arg
     for (const PartSummary& part : parts) {
         if (part.input == now && part.task.input == now) continue;
         printFailure("Error reading %s\n", printableName(database).c_str());
-        reportFailure(database,
-                      platform::reasonFailure("the database changed while it was read", "read",
-                                              database));
+        reportFailure(database, platform::reasonFailure("the database changed while it was read",
+                                                        "read", database));
         return;
     }
     if (parts.size() == 1 && parts[0].task.whole) {
@@ -159,8 +159,8 @@ void runMerge(const CommandContext& context, const std::vector<std::string>& arg
     std::vector<std::string> rangeParts;
     for (const PartSummary& part : parts) {
         if (part.task.whole) {
-            reportFailure(part.path, platform::reasonFailure("a whole task among ranges", "read",
-                                                             part.path));
+            reportFailure(part.path,
+                          platform::reasonFailure("a whole task among ranges", "read", part.path));
             console.markFailure();
             return;
         }

@@ -63,8 +63,7 @@ std::optional<std::int64_t> parseTaskSize(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> takeClusterOptions(std::vector<std::string>& args, ClusterRun& run) {
-    constexpr std::string_view plan = "--plan", task = "--task", part = "--part",
-                               merge = "--merge";
+    constexpr std::string_view plan = "--plan", task = "--task", part = "--part", merge = "--merge";
     std::optional<std::string> values[4];
     constexpr std::string_view names[4] = {plan, task, part, merge};
     std::size_t at = 1;

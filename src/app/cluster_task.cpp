@@ -61,8 +61,9 @@ int runTask(const CommandContext& context, const std::vector<std::string>& args,
     // cannot run, not the command's own failure to read it.
     if (task->input && !now) {
         const auto status = platform::fileStatus(database);
-        return cannotRun(database, status ? platform::reasonFailure("not a regular file", "stat", database)
-                                          : status.failure());
+        return cannotRun(database,
+                         status ? platform::reasonFailure("not a regular file", "stat", database)
+                                : status.failure());
     }
     PartWriter part;
     if (const platform::Done opened = part.open(run.part); !opened)
@@ -92,13 +93,11 @@ int runTask(const CommandContext& context, const std::vector<std::string>& args,
     capture.stop();
 
     part.add("status", PartEncoder().number(console.exitStatus()).bytes());
+    // A task of a range whose command stopped before reading the database
+    // (a command line that fails as it is, or an ECO database missing
+    // here) leaves a part without results: the merge's own run of the
+    // command then stops there too, or finds the part short.
     platform::Done done;
-    if (!task->whole && !taskRangeRead()) {
-        // The command stopped before it read the database (an ECO database
-        // missing here, say): what it said is this machine's trouble.
-        done = platform::reasonFailure("the command did not read its database on this machine",
-                                       "run", run.part);
-    }
     if (done && task->whole) done = part.addFile("stdout", capturedOut.path());
     if (done && task->whole) done = part.addFile("stderr", capturedErr.path());
     if (done && task->whole && output) {

@@ -15,8 +15,9 @@ std::optional<InputIdentity> identityOf(const std::string& path) {
 }
 
 std::string taskTextLine(const TaskText& task) {
-    std::string line = task.whole ? "whole" : "range " + std::to_string(task.begin) + " " +
-                                                  std::to_string(task.end);
+    std::string line = task.whole
+                           ? "whole"
+                           : "range " + std::to_string(task.begin) + " " + std::to_string(task.end);
     if (task.input) {
         line += " " + std::to_string(task.input->size) + " " + std::to_string(task.input->modified);
     } else {
@@ -41,7 +42,8 @@ std::optional<TaskText> parseTaskText(const std::string& text) {
     if (!(in >> size)) return std::nullopt;
     if (size != "-") {
         InputIdentity input;
-        const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), input.size);
+        const auto [end, error] =
+            std::from_chars(size.data(), size.data() + size.size(), input.size);
         if (error != std::errc() || end != size.data() + size.size()) return std::nullopt;
         if (!(in >> input.modified)) return std::nullopt;
         task.input = input;

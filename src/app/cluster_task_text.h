@@ -36,9 +36,7 @@ std::string taskTextLine(const TaskText& task);
 std::optional<TaskText> parseTaskText(const std::string& text);
 
 // The database path of a carried command line (its first argument).
-inline const std::string& databaseArgument(const std::vector<std::string>& args) {
-    return args[2];
-}
+inline const std::string& databaseArgument(const std::vector<std::string>& args) { return args[2]; }
 
 // Part records that carry an identity.
 std::string encodeIdentity(const std::optional<InputIdentity>& input);

@@ -67,7 +67,11 @@ void showUsage() {
         "   also GAMBIX_MEMORY=SIZE), 1G by default; beyond it they sort in runs\n"
         "   written to the temporary directory\n"
         "   --json makes STATS, LIST and VALIDATE write JSON objects, one a line,\n"
-        "   with every message on standard error\n");
+        "   with every message on standard error\n"
+        "   --plan BYTES, --task TEXT --part PATH and --merge LISTFILE run STATS,\n"
+        "   FILTER, SETECO, SETECOALL, -t and VALIDATE as tasks on a cluster: the\n"
+        "   plan prints the tasks, each task writes a part, the merge prints and\n"
+        "   writes what the command gives on one machine\n");
 }
 
 }  // namespace gambix

@@ -29,9 +29,8 @@ OutputPlacement::~OutputPlacement() { discard(); }
 
 platform::Done OutputPlacement::create(const std::string& path, platform::OutputFile& file) {
     const auto redirected = redirections().find(path);
-    const std::optional<std::string> replaced = redirected != redirections().end()
-                                                    ? redirected->second
-                                                    : platform::replaceableFile(path);
+    const std::optional<std::string> replaced =
+        redirected != redirections().end() ? redirected->second : platform::replaceableFile(path);
     if (!replaced) return createDirectly(path, file);
     for (int n = 0; n < namesTried; ++n) {
         std::string name = temporaryName(*replaced);

@@ -33,6 +33,11 @@ void setTaskRange(TaskRange range, PartWriter& part) {
     share().part = &part;
 }
 
+void clearTaskRange() {
+    share().range.reset();
+    share().part = nullptr;
+}
+
 const TaskRange* taskRangeFor(const std::string& path) {
     const std::optional<TaskRange>& range = share().range;
     return range && range->path == path ? &*range : nullptr;

@@ -23,6 +23,8 @@ struct TaskRange {
 
 // A task: the range of `range.path` to read, and where its results go.
 void setTaskRange(TaskRange range, PartWriter& part);
+// No range from now on.
+void clearTaskRange();
 // The range to read when a reader opens path; nothing when it is no
 // task's database.
 const TaskRange* taskRangeFor(const std::string& path);

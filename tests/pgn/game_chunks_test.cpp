@@ -416,6 +416,88 @@ TEST(GameChunks, StandardInputIsCutAsTheFileIs) {
     }
 }
 
+// The plan of a run cut into tasks: the file cut where its reader cuts
+// chunks of the plan's size, each range then read by a task's reader (in
+// chunks of its own size), gives game for game, with the same offsets, the
+// games of the whole read, and the range where reading fails ends as the
+// whole read ends (the ranges after it are not read, as the merge passes
+// over them). Returns how many ranges there were.
+std::size_t compareRanges(const std::string& path, std::size_t planSize, std::size_t taskSize) {
+    const std::string where = path + " planned in " + std::to_string(planSize) + " bytes";
+    GameChunkReader planner(planSize);
+    if (!planner.open(path) || !planner.readsInPlace()) return 0;
+    std::vector<std::int64_t> bounds = planner.rangeCuts();
+    const std::int64_t size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    bounds.insert(bounds.begin(), 0);
+    bounds.push_back(size);
+    WholeGames whole(path, longestLine);
+    EXPECT_TRUE(whole.opened()) << where;
+    PartWriter unused;
+    Game a;
+    long games = 0;
+    Ending ending;
+    for (std::size_t r = 0; r + 1 < bounds.size(); ++r) {
+        EXPECT_LT(bounds[r], bounds[r + 1]) << where << ": range " << r;
+        setTaskRange({path, bounds[r], bounds[r + 1]}, unused);
+        GameChunkReader chunks(taskSize);
+        EXPECT_TRUE(chunks.open(path)) << where;
+        EXPECT_TRUE(chunks.readsTaskRange()) << where;
+        std::string problem;
+        forEachGameChunk<ChunkGames>(
+            chunks, [](const GameChunk& chunk, ChunkGames& read) { read.read(chunk); },
+            [&](const GameChunk&, ChunkGames& read) {
+                for (std::size_t k = 0; k < read.count && problem.empty(); ++k) {
+                    ++games;
+                    if (!whole.next(a)) {
+                        problem = "more games than read whole";
+                    } else if (gameText(a) != gameText(read.games[k])) {
+                        problem = "game " + std::to_string(games) +
+                                  " differs\nwhole: " + gameText(a) +
+                                  "\nrange: " + gameText(read.games[k]);
+                    }
+                }
+                return problem.empty();
+            });
+        clearTaskRange();
+        if (!problem.empty()) {
+            ADD_FAILURE() << where << ", range " << r << " [" << bounds[r] << ", " << bounds[r + 1]
+                          << "): " << problem;
+            return bounds.size() - 1;
+        }
+        ending = {chunks.failed(), chunks.lineTooLong(), failureText(chunks.failure())};
+        if (ending.failed) break;
+    }
+    EXPECT_FALSE(whole.next(a)) << where << ": fewer games than read whole: " << games;
+    EXPECT_EQ(ending, whole.ending()) << where;
+    return bounds.size() - 1;
+}
+
+TEST(GameChunkRanges, TrickyFilesPlannedInRangesGiveTheGamesOfTheWholeRead) {
+    const testing::TempDir dir;
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        const std::string path = dir.file("db.pgn");
+        testing::writeFile(path, fixture.text);
+        for (const std::size_t planSize : {std::size_t{64}, std::size_t{700}, std::size_t{5000}}) {
+            const std::size_t ranges = compareRanges(path, planSize, 64);
+            // Cut at all: small ranges make several of any file of many games.
+            if (planSize == 64 && fixture.cutInPlaces && fixture.text.size() > 1000) {
+                EXPECT_GT(ranges, 2U) << fixture.name;
+            }
+        }
+    }
+}
+
+TEST(GameChunkRanges, ALineBeyondTheLimitEndsTheRangeItIsIn) {
+    const testing::TempDir dir;
+    const std::string path = dir.file("db.pgn");
+    // A line of 64 MiB + 1 among plain games: the reading stops there, in
+    // whichever range it falls, as the whole read stops.
+    testing::writeFile(path, plainGames + "[Event \"x\"]\n\n" + std::string(longestLine, 'a') +
+                                 "\n\n" + plainGames);
+    EXPECT_GT(compareRanges(path, 256, GameChunkReader::defaultChunkSize), 2U);
+}
+
 class GameChunksCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GameChunksCorpus, EveryFileGivesTheGamesOfTheWholeRead) {
@@ -426,6 +508,14 @@ TEST_P(GameChunksCorpus, EveryFileGivesTheGamesOfTheWholeRead) {
         for (const std::size_t size : chunkSizes) {
             for (const int threads : threadCounts) compareReadings(file.string(), size, threads);
         }
+    }
+}
+
+TEST_P(GameChunksCorpus, EveryFilePlannedInRangesGivesTheGamesOfTheWholeRead) {
+    if (!testing::corpusRoot()) GTEST_SKIP() << testing::corpusMissingNotice;
+    for (const auto& file : testing::corpusGroupFiles(GetParam())) {
+        for (const std::size_t planSize : {std::size_t{4096}, std::size_t{1} << 20})
+            compareRanges(file.string(), planSize, GameChunkReader::defaultChunkSize);
     }
 }
 

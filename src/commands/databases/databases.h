@@ -110,6 +110,15 @@ void appendGameSummaryTail(std::string& text, std::string_view white, std::strin
 // their decompressed text and take "-" for standard input. Messages show
 // the path as any path is shown; sizes stay the file's size on disk.
 
+// For a run cut into tasks: the offsets after 0 at which a database is cut
+// into byte ranges of about `bytes` bytes where its chunks are cut (see
+// GameChunkReader::rangeCuts). Nothing when the database is not read in
+// ranges: standard input, an archive, anything but a plain regular file
+// that is not empty, and with `readsIndex` a database with an index file
+// beside it (FILTER reads through it).
+std::optional<std::vector<std::int64_t>> taskRangeCuts(const std::string& path, std::int64_t bytes,
+                                                       bool readsIndex);
+
 // True for "-", the path that stands for standard input.
 bool isStandardInput(const std::string& path);
 // checkAccess, with "-" always accessible.
