@@ -233,7 +233,11 @@ std::optional<std::int64_t> GameChunkReader::cutAfter(std::int64_t from, std::si
             file_.readAtFromAnyThread(probe_.data(), probeSize, at);
         if (!got) return std::nullopt;
         const char* data = probe_.data();
-        const std::size_t n = *got;
+        std::size_t n = *got;
+        // A task's range ends where the file goes on: nothing past it is
+        // looked at.
+        if (taskRange_ && at + static_cast<std::int64_t>(n) > fileSize_)
+            n = static_cast<std::size_t>(std::max<std::int64_t>(fileSize_ - at, 0));
         for (std::size_t i = look; i < n; ++i) {
             const void* hit = std::memchr(data + i, '[', n - i);
             if (hit == nullptr) break;
