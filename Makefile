@@ -12,7 +12,7 @@ SMOKE_SECONDS := 30
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev clang-format-14
 
 .PHONY: all demo install test build test-build test-sanitized test-release test-clang clang-build \
-	fuzz-smoke fuzz-run fuzz-build bench bench-quick bench-scale fuzz format clean deps
+	fuzz-smoke fuzz-run fuzz-build bench bench-quick bench-scale bench-cluster fuzz format clean deps
 
 all: build
 
@@ -74,6 +74,13 @@ fuzz-smoke:
 bench: build
 	@bash scripts/setup-deps.sh pgn-extract time zstd
 	python3 bench/bench.py $(RELEASE)
+
+# gambix-cluster on a local three-worker Dask cluster against gambix alone
+# (bench/bench_cluster.py), on the database of bench-scale unless named.
+CLUSTER_DATABASE ?= $(RELEASE)/bench-data/games-5000000.pgn
+bench-cluster: build
+	/usr/bin/python3 bench/bench_cluster.py $(RELEASE)/gambix $(CLUSTER_DATABASE) \
+		--results bench/RESULTS-cluster.md
 
 bench-quick: build
 	@bash scripts/setup-deps.sh pgn-extract time zstd

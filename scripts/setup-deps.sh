@@ -16,7 +16,7 @@ command -v dpkg-query >/dev/null 2>&1 || exit 0
 
 packages=(cmake ninja-build g++ python3 libgtest-dev libarchive-dev libtbb-dev
   zlib1g-dev libbz2-dev liblzma-dev libzstd-dev gzip bzip2 xz-utils zstd)
-optional=()
+optional=(python3-distributed)
 after_optional=0
 for a in "$@"; do
   if [ "$a" = --optional ]; then after_optional=1

@@ -25,11 +25,17 @@ trap 'rm -rf "$stage"' EXIT
 if ! DESTDIR="$stage" cmake --install "$build" --prefix /usr/local >/dev/null; then
     echo "docs: cmake --install failed"; exit 1
 fi
-for file in bin/gambix share/man/man1/gambix.1 share/bash-completion/completions/gambix; do
+for file in bin/gambix share/man/man1/gambix.1 share/bash-completion/completions/gambix \
+    bin/gambix-cluster lib/gambix/gambix_cluster/cli.py; do
     [ -s "$stage/usr/local/$file" ] || { echo "docs: install left no $file"; fail=1; }
 done
 [ -x "$stage/usr/local/bin/gambix" ] && "$stage/usr/local/bin/gambix" --version | grep -q '^gambix ' ||
     { echo "docs: the installed program does not run"; fail=1; }
+# The launcher finds its package (a command it does not carry is told
+# before Dask is needed).
+[ "$("$stage/usr/local/bin/gambix-cluster" --local 1 -- -l x.pgn 2>&1)" = \
+    "gambix-cluster: -l is not carried on a cluster; run it with gambix." ] ||
+    { echo "docs: the installed gambix-cluster does not run"; fail=1; }
 bash -n "$stage/usr/local/share/bash-completion/completions/gambix" || fail=1
 [ $fail = 0 ] && echo "docs: the manual names ${#names[@]} command names and ${#options[@]} options; install ok"
 exit $fail

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/tree/tests"
-cp -r "$source_dir/CMakeLists.txt" "$source_dir/src" "$work/tree/"
+cp -r "$source_dir/CMakeLists.txt" "$source_dir/src" "$source_dir/cluster" "$work/tree/"
 cp -r "$source_dir/tests/layers" "$work/tree/tests/"
 build="$work/build"
 cmake -S "$work/tree" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
