@@ -19,6 +19,8 @@ constexpr std::int64_t memoryEntryBytes = static_cast<std::int64_t>(sizeof(PGIEn
 // The least and most buffer of one run's reader in the merge.
 constexpr std::int64_t leastReaderBytes = 4096;
 constexpr std::int64_t mostReaderBytes = std::int64_t{4} << 20;
+// The merge puts its entries this many at a time.
+constexpr std::size_t mergeBlockEntries = 4096;
 
 // An entry as a run holds it: its bytes as they are in memory (whatever
 // the record format of the index), its number in reading order, and how
@@ -214,7 +216,87 @@ platform::Result<std::unique_ptr<SpillFile>> InsertionRuns::writeRun(
     return file;
 }
 
-platform::Done InsertionRuns::merge(const std::function<void(const PGIEntry&)>& place) {
+// One range of whole sort keys: where it begins and ends in each run (in
+// records), and the place of its first entry in the sorted order, the
+// number of entries of every run before it.
+struct InsertionRuns::Slice {
+    std::vector<std::int64_t> begin;
+    std::vector<std::int64_t> end;
+    std::int64_t first = 0;
+};
+
+namespace {
+
+constexpr auto runRecordBytes = static_cast<std::int64_t>(sizeof(RunRecord));
+
+platform::Result<RunRecord> recordAt(const SpillFile& run, std::int64_t at) {
+    RunRecord record;
+    auto got = run.readAt(&record, sizeof record, at * runRecordBytes);
+    if (!got) return got.failure();
+    if (*got != sizeof record)
+        return platform::reasonFailure("the file is shorter than written", "read", run.path());
+    return record;
+}
+
+// The first record of a run whose sort key is not smaller than bound's.
+platform::Result<std::int64_t> firstNotBefore(const SpillFile& run, const PGIEntry& bound) {
+    std::int64_t low = 0;
+    std::int64_t high = run.size() / runRecordBytes;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        auto record = recordAt(run, middle);
+        if (!record) return record.failure();
+        if (compareSortKey(record->entry, bound) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+}  // namespace
+
+// Cuts the order into count ranges at sort keys taken evenly from the
+// largest run: every key's entries then lie in one range.
+platform::Result<std::vector<InsertionRuns::Slice>> InsertionRuns::slicesOf(std::size_t count) {
+    const std::size_t runCount = runs_.size();
+    std::vector<Slice> slices(count);
+    std::size_t largest = 0;
+    for (std::size_t run = 1; run < runCount; ++run) {
+        if (runs_[run]->size() > runs_[largest]->size()) largest = run;
+    }
+    const std::int64_t sampled = runs_[largest]->size() / runRecordBytes;
+    std::vector<PGIEntry> bounds;
+    for (std::size_t s = 1; s < count; ++s) {
+        auto record = recordAt(*runs_[largest], sampled * static_cast<std::int64_t>(s) /
+                                                    static_cast<std::int64_t>(count));
+        if (!record) return record.failure();
+        bounds.push_back(record->entry);
+    }
+    std::sort(bounds.begin(), bounds.end(),
+              [](const PGIEntry& a, const PGIEntry& b) { return compareSortKey(a, b) < 0; });
+    for (Slice& slice : slices) {
+        slice.begin.assign(runCount, 0);
+        slice.end.assign(runCount, 0);
+    }
+    for (std::size_t run = 0; run < runCount; ++run) {
+        for (std::size_t s = 0; s + 1 < count; ++s) {
+            auto at = firstNotBefore(*runs_[run], bounds[s]);
+            if (!at) return at.failure();
+            slices[s].end[run] = *at;
+            slices[s + 1].begin[run] = *at;
+        }
+        slices[count - 1].end[run] = runs_[run]->size() / runRecordBytes;
+    }
+    for (Slice& slice : slices) {
+        for (const std::int64_t begin : slice.begin) slice.first += begin;
+    }
+    return slices;
+}
+
+platform::Done InsertionRuns::merge(const PutBlock& put,
+                                    const std::function<void(std::int64_t)>& placed) {
     finishRuns();
     if (failure_) return *failure_;
     if (runs_.empty()) return {};
@@ -223,20 +305,83 @@ platform::Done InsertionRuns::merge(const std::function<void(const PGIEntry&)>& 
         memoryTooSmall_ = true;
         return platform::reasonFailure("the memory budget is too small", "sort", "");
     }
+    // As many ranges as threads, while each range's readers get their
+    // least buffers out of the merge's bytes and each range has entries
+    // enough to be worth a thread.
+    std::int64_t entries = 0;
+    for (const auto& run : runs_) entries += run->size() / runRecordBytes;
+    const std::int64_t sliceCount = std::max<std::int64_t>(
+        1, std::min({static_cast<std::int64_t>(std::max(threads_, 1)),
+                     limits_.mergeBytes / (runCount * leastReaderBytes),
+                     entries / static_cast<std::int64_t>(
+                                   std::max<std::size_t>(limits_.sliceEntries, 1))}));
+    auto slices = slicesOf(static_cast<std::size_t>(sliceCount));
+    if (!slices) return slices.failure();
     const std::int64_t readerBytes =
-        std::clamp(limits_.mergeBytes / runCount, leastReaderBytes, mostReaderBytes);
+        std::clamp(limits_.mergeBytes / (runCount * sliceCount), leastReaderBytes, mostReaderBytes);
+    const std::int64_t groupBytes = limits_.groupBytes / sliceCount;
+
+    mergeStopped_ = false;
+    mergePut_ = 0;
+    // The ranges are merged on threads of their own while this one tells
+    // how far they are.
+    std::vector<platform::Done> results(slices->size());
+    std::mutex doneMutex;
+    std::condition_variable allDone;
+    std::size_t finished = 0;
+    std::vector<std::thread> workers;
+    workers.reserve(slices->size());
+    for (std::size_t s = 0; s < slices->size(); ++s) {
+        workers.emplace_back([&, s] {
+            results[s] = mergeSlice((*slices)[s], readerBytes, groupBytes, put);
+            if (!results[s]) mergeStopped_ = true;
+            const std::lock_guard lock(doneMutex);
+            ++finished;
+            allDone.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(doneMutex);
+        std::int64_t told = 0;
+        while (!allDone.wait_for(lock, std::chrono::milliseconds(100),
+                                 [&] { return finished == slices->size(); })) {
+            const std::int64_t now = mergePut_;
+            if (placed && now > told) {
+                told = now;
+                lock.unlock();
+                placed(now);
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (platform::Done& result : results) {
+        if (!result) return result;
+    }
+    if (placed) placed(mergePut_);
+    return {};
+}
+
+// Merges the records of one range of the runs, placing each key's
+// entries, and puts them in blocks from the range's first place on.
+platform::Done InsertionRuns::mergeSlice(const Slice& slice, std::int64_t readerBytes,
+                                         std::int64_t groupBytes, const PutBlock& put) {
+    const std::size_t runCount = runs_.size();
     std::vector<SpillReader> readers;
-    readers.reserve(runs_.size());
-    for (const auto& run : runs_) readers.emplace_back(*run, static_cast<std::size_t>(readerBytes));
+    readers.reserve(runCount);
+    for (std::size_t run = 0; run < runCount; ++run) {
+        readers.emplace_back(*runs_[run], static_cast<std::size_t>(readerBytes),
+                             slice.begin[run] * runRecordBytes, slice.end[run] * runRecordBytes);
+    }
 
     // A heap of the runs by their next records, the first on top.
-    std::vector<RunRecord> heads(runs_.size());
+    std::vector<RunRecord> heads(runCount);
     std::vector<std::uint32_t> heap;
-    heap.reserve(runs_.size());
+    heap.reserve(runCount);
     const auto later = [&heads](std::uint32_t a, std::uint32_t b) {
         return mergesBefore(heads[b], heads[a]);
     };
-    for (std::uint32_t run = 0; run < runs_.size(); ++run) {
+    for (std::uint32_t run = 0; run < runCount; ++run) {
         if (readers[run].read(&heads[run], sizeof(RunRecord))) {
             heap.push_back(run);
         } else if (readers[run].failure()) {
@@ -245,9 +390,28 @@ platform::Done InsertionRuns::merge(const std::function<void(const PGIEntry&)>& 
     }
     std::make_heap(heap.begin(), heap.end(), later);
 
+    // The entries placed, put a block at a time.
+    std::vector<PGIEntry> block;
+    block.reserve(mergeBlockEntries);
+    std::int64_t next = slice.first;
+    const auto flush = [&] {
+        if (block.empty()) return;
+        put(next, block);
+        next += static_cast<std::int64_t>(block.size());
+        mergePut_ += static_cast<std::int64_t>(block.size());
+        block.clear();
+    };
+    const auto place = [&](const PGIEntry& entry) {
+        block.push_back(entry);
+        if (block.size() == mergeBlockEntries) flush();
+    };
+
     // The members of the runs met in keys before the current one, by run:
     // all of them have smaller keys than any member of the current key.
-    insertion::Fenwick metBefore(runs_.size());
+    // Those before the range are all of the run's records before it.
+    insertion::Fenwick metBefore(runCount);
+    for (std::size_t run = 0; run < runCount; ++run)
+        metBefore.add(run, static_cast<std::uint32_t>(slice.begin[run]));
     Group group;
     const auto endGroup = [&]() -> platform::Done {
         if (group.members.empty()) return {};
@@ -258,9 +422,12 @@ platform::Done InsertionRuns::merge(const std::function<void(const PGIEntry&)>& 
         group.spilled.reset();
         return {};
     };
-    const auto heldLimit = static_cast<std::size_t>(limits_.groupBytes / heldMemberBytes);
+    // Entries beyond heldLimit wait in a file; a key of more members than
+    // the whole merge could number is too large whatever the ranges.
+    const auto heldLimit = static_cast<std::size_t>(groupBytes / heldMemberBytes);
     const auto leanLimit = static_cast<std::size_t>(limits_.groupBytes / leanMemberBytes);
     while (!heap.empty()) {
+        if (mergeStopped_) return {};
         std::pop_heap(heap.begin(), heap.end(), later);
         const std::uint32_t run = heap.back();
         const RunRecord record = heads[run];
@@ -304,7 +471,9 @@ platform::Done InsertionRuns::merge(const std::function<void(const PGIEntry&)>& 
             group.held = std::vector<PGIEntry>();
         }
     }
-    return endGroup();
+    if (platform::Done ended = endGroup(); !ended) return ended;
+    flush();
+    return {};
 }
 
 // Orders the members of one key as their insertions in reading order

@@ -9,18 +9,23 @@
 // entries of the runs before each one had a smaller key: with that the
 // probes of every insertion of the key are simulated as in memory, and
 // the key's entries are handed on in their place. The order is exactly
-// binaryInsertionOrder's over all the entries.
+// binaryInsertionOrder's over all the entries. Since a key's entries
+// depend only on the runs' entries of smaller keys by their number, the
+// merge is cut into ranges of keys, each merged on a thread of its own
+// from its known place in the order.
 //
 // Memory: the entries read before the first run (at most memoryEntries,
 // then made into runs of runEntries one after another; their room is kept
 // for later runs) and one run of runEntries being read, the tables of the
-// run being made, the readers' buffers of the merge (mergeBytes together)
-// and one key's entries (groupBytes);
+// run being made, the readers' buffers of the merge (mergeBytes together,
+// over all its ranges), one key's entries (groupBytes, shared out among
+// the ranges) and a block of entries per range;
 // a key with more entries than that keeps only a few numbers per entry in
 // memory and its entries in a spill file of their own. The spill files
 // are removed when the object goes.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +52,9 @@ struct RunLimits {
     // entries are more, those already read are made into runs of
     // runEntries together, and the rest are read a run at a time.
     std::size_t memoryEntries = 0;
+    // The fewest entries a range of the merge takes: fewer are merged on
+    // fewer threads.
+    std::size_t sliceEntries = 65536;
 };
 
 // The limits within a memory budget.
@@ -76,15 +84,26 @@ class InsertionRuns {
     // The first failure to write a run (naming its file), if any.
     const std::optional<platform::Failure>& failure() const { return failure_; }
 
-    // Hands every entry added to place, in the sorted order, one at a
-    // time. The failure of a spill file (naming it) or, when the memory
-    // cannot hold what the merge needs, one for which memoryTooSmall()
-    // is true; place may then have been called for some entries.
-    platform::Done merge(const std::function<void(const PGIEntry&)>& place);
+    // Hands every entry added to put, in blocks: each with the place of
+    // its first entry in the sorted order. The order is cut into ranges of
+    // whole sort keys, merged on several threads at once (as many as the
+    // merge's buffers allow): put is called from those threads together,
+    // each with the blocks of its own range, in order within it. placed,
+    // when given, is called on the calling thread now and then with the
+    // number of entries put so far. The failure of a spill file (naming
+    // it) or, when the memory cannot hold what the merge needs, one for
+    // which memoryTooSmall() is true; put may then have been called for
+    // some entries.
+    using PutBlock = std::function<void(std::int64_t first, std::span<const PGIEntry> entries)>;
+    platform::Done merge(const PutBlock& put, const std::function<void(std::int64_t)>& placed = {});
     bool memoryTooSmall() const { return memoryTooSmall_; }
 
   private:
     struct Group;
+    struct Slice;
+    platform::Result<std::vector<Slice>> slicesOf(std::size_t count);
+    platform::Done mergeSlice(const Slice& slice, std::int64_t readerBytes, std::int64_t groupBytes,
+                              const PutBlock& put);
     void makeRuns();
     void makeRunsOf(std::span<const PGIEntry> entries, std::uint32_t firstReading);
     void makeRun(std::span<const PGIEntry> entries, std::uint32_t firstReading);
@@ -92,13 +111,16 @@ class InsertionRuns {
                                                                  std::uint32_t firstReading,
                                                                  int threads);
     void addMade(std::unique_ptr<SpillFile> run, std::size_t entries);
-    platform::Done placeGroup(Group& group, const std::function<void(const PGIEntry&)>& place);
+    static platform::Done placeGroup(Group& group,
+                                     const std::function<void(const PGIEntry&)>& place);
 
     RunLimits limits_;
     int threads_;
     std::vector<std::unique_ptr<SpillFile>> runs_;
     std::optional<platform::Failure> failure_;
-    bool memoryTooSmall_ = false;
+    std::atomic<bool> memoryTooSmall_ = false;
+    std::atomic<bool> mergeStopped_ = false;  // a range failed: the others stop
+    std::atomic<std::int64_t> mergePut_ = 0;  // entries put so far
 
     // The run being made, by the maker thread; taken holds the entries
     // before it. The maker's allocations stay in one thread, which keeps

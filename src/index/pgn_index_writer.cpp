@@ -1,6 +1,7 @@
 #include "index/pgn_index_writer.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "base/base.h"
 #include "index/insertion_order.h"
@@ -266,34 +267,42 @@ platform::Done PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries,
     return {};
 }
 
-// Writes the records as the merge of the runs hands them on, a block at a
-// time.
+// Writes the records as the merge of the runs hands them on: each block
+// encoded on the thread that merged it and written at its place.
 platform::Done PGNIndexWriter::mergeAndWrite(const IndexProgress& progress) {
     const std::size_t recordSize = format_.recordSize;
     pgiOut_.reserve(0, static_cast<std::int64_t>(pgiHeaderSize) +
                            static_cast<std::int64_t>(recordSize) * entryCount_);
-    std::vector<std::uint8_t> block(recordSize * recordsPerWrite);
-    std::size_t inBlock = 0;
-    std::int64_t placed = 0;
-    const platform::Done merged = runs_->merge([&](const PGIEntry& entry) {
-        entry.encode(std::span<std::uint8_t>(block.data() + recordSize * inBlock, recordSize),
-                     format_);
-        ++placed;
-        if (placed % 100 == 0) progress(IndexStep::writing, placed);
-        if (++inBlock == recordsPerWrite) {
-            // A failed write is remembered by pgiOut_ and handed back by its
-            // close.
-            (void)pgiOut_.write(block.data(), block.size());
-            inBlock = 0;
-        }
-    });
+    std::mutex failureMutex;
+    std::optional<platform::Failure> writeFailure;
+    const platform::Done merged = runs_->merge(
+        [&](std::int64_t first, std::span<const PGIEntry> entries) {
+            thread_local std::vector<std::uint8_t> bytes;
+            bytes.resize(recordSize * entries.size());
+            for (std::size_t j = 0; j < entries.size(); ++j) {
+                entries[j].encode(
+                    std::span<std::uint8_t>(bytes.data() + recordSize * j, recordSize), format_);
+            }
+            platform::Done written =
+                pgiOut_.writeAtFromAnyThread(bytes.data(), bytes.size(),
+                                             static_cast<std::int64_t>(pgiHeaderSize) +
+                                                 first * static_cast<std::int64_t>(recordSize));
+            if (!written) {
+                const std::lock_guard lock(failureMutex);
+                if (!writeFailure) writeFailure = written.failure();
+            }
+        },
+        // Every 100th entry is told, in order, as the blocks come.
+        [&progress, told = std::int64_t{0}](std::int64_t placed) mutable {
+            for (; told + 100 <= placed; told += 100) progress(IndexStep::writing, told + 100);
+        });
     if (!merged) {
         runFailed_ = !runs_->memoryTooSmall();
         memoryTooSmall_ = runs_->memoryTooSmall();
         return merged;
     }
-    (void)pgiOut_.write(block.data(), recordSize * inBlock);
     runs_.reset();
+    if (writeFailure) return *writeFailure;
     progress(IndexStep::written, entryCount_);
     return {};
 }

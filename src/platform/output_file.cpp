@@ -102,6 +102,14 @@ Done OutputFile::writeAt(const void* data, std::size_t n, std::int64_t offset) {
     return written;
 }
 
+Done OutputFile::writeAtFromAnyThread(const void* data, std::size_t n, std::int64_t offset) const {
+    if (fd_ < 0) return systemFailure(EBADF, "write", path_);
+    if (offset < 0) return systemFailure(EINVAL, "write", path_);
+    Done written = writeFullyAt(fd_, data, n, offset);
+    if (!written) return systemFailure(written.failure().error, "write", path_);
+    return written;
+}
+
 Done OutputFile::close() {
     if (encoder_ && fd_ >= 0 && !writeFailed_) (void)encode(nullptr, 0, true);
     encoder_.reset();

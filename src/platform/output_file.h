@@ -46,6 +46,9 @@ class OutputFile {
     // Writes all n bytes at an offset without moving the position (for
     // rewriting a header); the failure (also remembered) otherwise.
     Done writeAt(const void* data, std::size_t n, std::int64_t offset);
+    // The same, safe from several threads at once (each at bytes of its
+    // own) and with nothing remembered: the caller keeps the failure.
+    Done writeAtFromAnyThread(const void* data, std::size_t n, std::int64_t offset) const;
 
     // True when a write or the close has failed (a create that failed is
     // no failed write).

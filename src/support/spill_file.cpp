@@ -94,12 +94,20 @@ platform::Result<std::size_t> SpillFile::readAt(void* data, std::size_t n,
 SpillReader::SpillReader(const SpillFile& file, std::size_t bufferBytes)
     : file_(file), buffer_(std::max<std::size_t>(bufferBytes, 4096)) {}
 
+SpillReader::SpillReader(const SpillFile& file, std::size_t bufferBytes, std::int64_t begin,
+                         std::int64_t end)
+    : file_(file), buffer_(std::max<std::size_t>(bufferBytes, 4096)), offset_(begin), limit_(end) {}
+
 bool SpillReader::refill() {
     if (failure_) return false;
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    auto read = file_.readAt(buffer_.data() + end_, buffer_.size() - end_, offset_);
+    const auto room = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size() - end_),
+                               std::max<std::int64_t>(limit_ - offset_, 0)));
+    if (room == 0) return false;
+    auto read = file_.readAt(buffer_.data() + end_, room, offset_);
     if (!read) {
         failure_ = read.failure();
         return false;

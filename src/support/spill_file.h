@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ class SpillFile {
 class SpillReader {
   public:
     SpillReader(const SpillFile& file, std::size_t bufferBytes);
+    // Reads only the bytes from begin up to end (at most the file's).
+    SpillReader(const SpillFile& file, std::size_t bufferBytes, std::int64_t begin,
+                std::int64_t end);
     // Reads exactly n bytes; false at the end of the file or when the read
     // failed (failure() tells which).
     bool read(void* data, std::size_t n);
@@ -69,6 +73,7 @@ class SpillReader {
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::int64_t offset_ = 0;
+    std::int64_t limit_ = std::numeric_limits<std::int64_t>::max();
     std::optional<platform::Failure> failure_;
 };
 

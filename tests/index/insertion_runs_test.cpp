@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,15 +71,32 @@ void addRuns(InsertionRuns& runs, std::span<const PGIEntry> entries, std::size_t
     runs.finishRuns();
 }
 
-std::vector<std::uint32_t> mergedOrder(std::span<const PGIEntry> entries, RunLimits limits) {
-    InsertionRuns runs(limits, 2);
-    addRuns(runs, entries, limits.runEntries);
-    std::vector<std::uint32_t> order;
-    const platform::Done merged = runs.merge([&](const PGIEntry& entry) {
-        order.push_back(static_cast<std::uint32_t>(entry.gameStart));
-    });
-    EXPECT_TRUE(merged.ok()) << (merged ? "" : merged.failure().text());
+// The reading numbers of the entries as the merge puts them, each at its
+// place; a place put twice or never shows as a number out of order.
+platform::Result<std::vector<std::uint32_t>> orderOf(InsertionRuns& runs, std::size_t count) {
+    std::vector<std::uint32_t> order(count, 0xFFFFFFFFu);
+    std::mutex mutex;
+    const platform::Done merged =
+        runs.merge([&](std::int64_t first, std::span<const PGIEntry> block) {
+            const std::lock_guard lock(mutex);
+            for (std::size_t k = 0; k < block.size(); ++k) {
+                const auto at = static_cast<std::size_t>(first) + k;
+                if (at >= order.size()) order.resize(at + 1, 0xFFFFFFFFu);
+                EXPECT_EQ(order[at], 0xFFFFFFFFu) << "place " << at << " put twice";
+                order[at] = static_cast<std::uint32_t>(block[k].gameStart);
+            }
+        });
+    if (!merged) return merged.failure();
     return order;
+}
+
+std::vector<std::uint32_t> mergedOrder(std::span<const PGIEntry> entries, RunLimits limits,
+                                       int threads) {
+    InsertionRuns runs(limits, threads);
+    addRuns(runs, entries, limits.runEntries);
+    auto order = orderOf(runs, entries.size());
+    EXPECT_TRUE(order.ok()) << (order ? "" : order.failure().text());
+    return order ? *order : std::vector<std::uint32_t>();
 }
 
 TEST(InsertionRuns, TheMergeOfRunsGivesTheInsertionOrder) {
@@ -92,9 +110,15 @@ TEST(InsertionRuns, TheMergeOfRunsGivesTheInsertionOrder) {
             for (const int keys : {1, 3, 12}) {
                 if (keys == 1 && groupBytes < 5000) continue;  // one key of all: too many
                 const std::vector<PGIEntry> entries = crowdedEntries(rng, 150, keys);
-                const RunLimits limits{runEntries, 1 << 20, groupBytes};
-                EXPECT_EQ(mergedOrder(entries, limits), binaryInsertionOrder(entries))
-                    << "run " << runEntries << ", " << keys << " keys, group " << groupBytes;
+                // Ranges of the merge as small as a few entries: the keys
+                // are then merged on several threads, each from its own
+                // place on, or on one.
+                for (const int threads : {1, 4}) {
+                    const RunLimits limits{runEntries, 1 << 20, groupBytes, 0, 8};
+                    EXPECT_EQ(mergedOrder(entries, limits, threads), binaryInsertionOrder(entries))
+                        << "run " << runEntries << ", " << keys << " keys, group " << groupBytes
+                        << ", " << threads << " threads";
+                }
             }
         }
     }
@@ -123,12 +147,9 @@ TEST(InsertionRuns, AFirstPieceBeyondARunIsMadeIntoSeveralRuns) {
         runs.finishRuns([&made](std::int64_t more) { made += more; });
         EXPECT_EQ(made, 200) << threads << " threads";
         EXPECT_EQ(runs.runCount(), 5u + 6u) << threads << " threads";
-        std::vector<std::uint32_t> order;
-        ASSERT_TRUE(runs.merge([&](const PGIEntry& entry) {
-                            order.push_back(static_cast<std::uint32_t>(entry.gameStart));
-                        })
-                        .ok());
-        EXPECT_EQ(order, binaryInsertionOrder(entries)) << threads << " threads";
+        auto order = orderOf(runs, entries.size());
+        ASSERT_TRUE(order.ok());
+        EXPECT_EQ(*order, binaryInsertionOrder(entries)) << threads << " threads";
     }
 }
 
@@ -140,7 +161,7 @@ TEST(InsertionRuns, AKeyTooLargeForTheMemoryIsNoOrder) {
     InsertionRuns runs(RunLimits{40, 1 << 20, 2000}, 1);
     addRuns(runs, entries, 40);
     EXPECT_EQ(runs.runCount(), 8u);
-    EXPECT_FALSE(runs.merge([](const PGIEntry&) {}).ok());
+    EXPECT_FALSE(runs.merge([](std::int64_t, std::span<const PGIEntry>) {}).ok());
     EXPECT_TRUE(runs.memoryTooSmall());
 }
 
