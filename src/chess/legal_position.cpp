@@ -243,6 +243,23 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
     checkers_ = attackers(kingSquare(us ^ 1), us, occupied());
 }
 
+namespace {
+
+int promotedKind(char piece) {
+    switch (piece) {
+        case 'r':
+            return rook;
+        case 'b':
+            return bishop;
+        case 'n':
+            return knight;
+        default:
+            return queen;
+    }
+}
+
+}  // namespace
+
 void LegalPosition::apply(const LegalMove& move) {
     const int us = side_;
     const int from = move.from, to = move.to;
@@ -261,23 +278,7 @@ void LegalPosition::apply(const LegalMove& move) {
             byKind_[(taken & 7) - 1] &= ~bit(to);
         }
         if ((move.flags & LegalMove::enPassant) != 0) remove(us == white ? to - 8 : to + 8);
-        int placed = kind;
-        switch (move.promotion) {
-            case 'q':
-                placed = queen;
-                break;
-            case 'r':
-                placed = rook;
-                break;
-            case 'b':
-                placed = bishop;
-                break;
-            case 'n':
-                placed = knight;
-                break;
-            default:
-                break;
-        }
+        const int placed = move.promotion == 0 ? kind : promotedKind(move.promotion);
         byColour_[us] ^= bit(from) | bit(to);
         byKind_[kind] &= ~bit(from);
         byKind_[placed] |= bit(to);

@@ -47,9 +47,38 @@ int pieceKind(char c) {
     }
 }
 
-// Reads a token; nothing when it is no SAN.
-std::optional<SanMove> readSan(std::string_view token) {
-    if (token.size() > 24) return std::nullopt;  // far longer than any SAN move
+// Reads a token into san (as it is made); false when it is no SAN.
+bool readSan(std::string_view token, SanMove& san) {
+    if (token.size() > 24) return false;  // far longer than any SAN move
+    // Nearly every token ends in its target, after which only marks may
+    // come: such a token is no castling and has no promotion and no "e.p.",
+    // and is read here straight from its bytes.
+    const char* const t = token.data();
+    std::size_t n = token.size();
+    while (n > 0 && isMark(t[n - 1])) --n;
+    if (n >= 2 && isRank(t[n - 1]) && isFile(t[n - 2])) {
+        san.to = squareAt(t[n - 2] - 'a', t[n - 1] - '1');
+        std::size_t end = n - 2;
+        const bool capture = end > 0 && t[end - 1] == 'x';
+        if (capture) --end;
+        if (end == 0) {
+            san.shape = SanMove::pawnPush;
+            return !capture;
+        }
+        if (isFile(t[0])) {  // a pawn capture: "exd5" or "ed5"
+            if (end != 1 || t[0] - 'a' == fileOf(san.to)) return false;
+            san.shape = SanMove::pawnCapture;
+            san.fromFile = t[0] - 'a';
+            return true;
+        }
+        san.kind = pieceKind(t[0]);
+        if (san.kind < 0) return false;
+        san.shape = SanMove::pieceMove;
+        std::size_t i = 1;
+        if (i < end && isFile(t[i])) san.fromFile = t[i++] - 'a';
+        if (i < end && isRank(t[i])) san.fromRank = t[i++] - '1';
+        return i == end;
+    }
     std::string_view core = withoutMarks(token);
     bool passantMark = false;
     if (core.size() >= 4 && core.back() == '.' && core.ends_with("e.p.")) {
@@ -58,43 +87,42 @@ std::optional<SanMove> readSan(std::string_view token) {
         core = withoutMarks(core);
         passantMark = true;
     }
-    SanMove san;
     if (!core.empty() && (core[0] == 'O' || core[0] == '0') &&
         (core == "O-O" || core == "0-0" || core == "O-O-O" || core == "0-0-0")) {
-        if (passantMark) return std::nullopt;
+        if (passantMark) return false;
         san.shape = core.size() == 3 ? SanMove::shortCastling : SanMove::longCastling;
-        return san;
+        return true;
     }
     // The promotion, when written: "=Q", "Q", "=q" or "q" at the end.
     if (core.size() >= 3 && !isRank(core.back())) {
         const char letter = static_cast<char>(
             core.back() >= 'a' && core.back() <= 'z' ? core.back() - 'a' + 'A' : core.back());
-        if (std::string_view("QRBNKP").find(letter) == std::string_view::npos) return std::nullopt;
+        if (std::string_view("QRBNKP").find(letter) == std::string_view::npos) return false;
         san.promotion = letter;
         san.promotionWritten = true;
         core.remove_suffix(1);
         if (!core.empty() && core.back() == '=') core.remove_suffix(1);
     }
     if (core.size() < 2 || !isFile(core[core.size() - 2]) || !isRank(core.back())) {
-        return std::nullopt;
+        return false;
     }
     san.to = squareAt(core[core.size() - 2] - 'a', core.back() - '1');
     core.remove_suffix(2);
     const bool capture = !core.empty() && core.back() == 'x';
     if (capture) core.remove_suffix(1);
     if (core.empty()) {
-        if (capture || passantMark) return std::nullopt;
+        if (capture || passantMark) return false;
         san.shape = SanMove::pawnPush;
-        return san;
+        return true;
     }
     if (isFile(core[0])) {  // a pawn capture: "exd5" or "ed5"
-        if (core.size() != 1 || core[0] - 'a' == fileOf(san.to)) return std::nullopt;
+        if (core.size() != 1 || core[0] - 'a' == fileOf(san.to)) return false;
         san.shape = SanMove::pawnCapture;
         san.fromFile = core[0] - 'a';
-        return san;
+        return true;
     }
     san.kind = pieceKind(core[0]);
-    if (san.kind < 0 || passantMark) return std::nullopt;
+    if (san.kind < 0 || passantMark) return false;
     san.shape = SanMove::pieceMove;
     core.remove_prefix(1);
     if (!core.empty() && isFile(core[0])) {
@@ -105,8 +133,7 @@ std::optional<SanMove> readSan(std::string_view token) {
         san.fromRank = core[0] - '1';
         core.remove_prefix(1);
     }
-    if (!core.empty()) return std::nullopt;
-    return san;
+    return core.empty();
 }
 
 }  // namespace
@@ -128,9 +155,8 @@ MoveFault LegalPosition::playCastling(bool kingSide) {
 }
 
 MoveFault LegalPosition::playSan(std::string_view token) {
-    const std::optional<SanMove> read = readSan(token);
-    if (!read) return MoveFault::unknownToken;
-    const SanMove& san = *read;
+    SanMove san;
+    if (!readSan(token, san)) return MoveFault::unknownToken;
     if (san.shape == SanMove::shortCastling || san.shape == SanMove::longCastling) {
         return playCastling(san.shape == SanMove::shortCastling);
     }
@@ -208,7 +234,7 @@ MoveFault LegalPosition::playSan(std::string_view token) {
 
     const char promotion =
         san.promotion == 0 ? char{0} : static_cast<char>(san.promotion - 'A' + 'a');
-    std::optional<LegalMove> chosen;
+    LegalMove chosen;
     int legal = 0;
     for (; from != 0; from &= from - 1) {
         const LegalMove move{static_cast<std::uint8_t>(lowest(from)), static_cast<std::uint8_t>(to),
@@ -219,7 +245,7 @@ MoveFault LegalPosition::playSan(std::string_view token) {
     }
     if (legal == 0) return MoveFault::kingLeftInCheck;
     if (legal > 1) return MoveFault::ambiguousMove;
-    apply(*chosen);
+    apply(chosen);
     return MoveFault::none;
 }
 
