@@ -171,7 +171,14 @@ bool ScoreTokens::next(ScoreToken& token) {
             const char* q = p + 1;
             while (q < stop && (classOf(*q) & endsToken) == 0) ++q;
             const std::size_t start = pos_;
-            pos_ = enPassantEnd(static_cast<std::size_t>(q - begin));
+            // As enPassantEnd's first look, here for the move that no
+            // "e.p." follows: its end, or one blank and what is no "e.p.".
+            if (q == stop || (*q != ' ' && *q != '\t') ||
+                (q + 1 < stop && q[1] != ' ' && q[1] != '\t' && q[1] != 'e')) {
+                pos_ = static_cast<std::size_t>(q - begin);
+            } else {
+                pos_ = enPassantEnd(static_cast<std::size_t>(q - begin));
+            }
             token = {ScoreTokenKind::move, std::string_view(p, pos_ - start), start};
             return true;
         }
