@@ -294,16 +294,15 @@ void LegalPosition::apply(const LegalMove& move) {
                          : std::int8_t{-1};
         if (kind == pawn) resetsClock = true;
     }
-    // Castling rooks stand on the first and last ranks: a move that touches
-    // neither, by a man other than a king, changes no right.
-    constexpr SquareSet backRanks = 0xff000000000000ffULL;
+    // A side's castling rooks stand on its first rank: a move that touches
+    // neither first rank, by a man other than a king, changes no right.
     if (kind == king) castlingRook_[us] = {-1, -1};
-    if (((bit(from) | bit(to)) & backRanks) != 0) {
-        for (int colour = 0; colour < 2; ++colour) {
-            for (int side = 0; side < 2; ++side) {
-                std::int8_t& rookSquare = castlingRook_[colour][side];
-                if (rookSquare == from || rookSquare == to) rookSquare = -1;
-            }
+    const SquareSet touched = bit(from) | bit(to);
+    for (int colour = 0; colour < 2; ++colour) {
+        constexpr SquareSet firstRank[2] = {0xffULL, 0xff00000000000000ULL};
+        if ((touched & firstRank[colour]) == 0) continue;
+        for (std::int8_t& rookSquare : castlingRook_[colour]) {
+            if (rookSquare == from || rookSquare == to) rookSquare = -1;
         }
     }
     halfMoveClock_ = resetsClock ? 0 : halfMoveClock_ + 1;

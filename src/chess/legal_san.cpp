@@ -1,5 +1,6 @@
 // SAN tokens for LegalPosition: how a token is read and why it cannot be
 // played (the rules are listed in legal_position.h).
+#include <cstdint>
 #include <cstdlib>
 
 #include "chess/legal_attacks.h"
@@ -23,7 +24,14 @@ struct SanMove {
 
 bool isFile(char c) { return c >= 'a' && c <= 'h'; }
 bool isRank(char c) { return c >= '1' && c <= '8'; }
-bool isMark(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
+// One test for the four marks, all among the 64 bytes from ' ': every
+// token is looked at from its end for them.
+bool isMark(char c) {
+    constexpr std::uint64_t marks = std::uint64_t{1} << ('+' - ' ') | std::uint64_t{1} << ('#' - ' ') |
+                                    std::uint64_t{1} << ('!' - ' ') | std::uint64_t{1} << ('?' - ' ');
+    const unsigned offset = static_cast<unsigned char>(c) - unsigned{' '};
+    return offset < 64 && ((marks >> offset) & 1) != 0;
+}
 
 std::string_view withoutMarks(std::string_view text) {
     while (!text.empty() && isMark(text.back())) text.remove_suffix(1);
