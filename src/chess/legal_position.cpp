@@ -156,26 +156,29 @@ void LegalPosition::pseudoMoves(MoveList& list) const {
 // but for the two men, and no square from the king's to its target, both
 // included, is attacked (also when the king does not move).
 void LegalPosition::castlingMoves(MoveList& list) const {
+    for (int side = 0; side < 2; ++side) {
+        if (mayCastle(side)) list.add(kingSquare(side_), castlingRook_[side_][side], LegalMove::castling);
+    }
+}
+
+bool LegalPosition::mayCastle(int side) const {
     const int us = side_;
+    const int rookFrom = castlingRook_[us][side];
+    if (rookFrom < 0) return false;
     const int kingFrom = kingSquare(us);
     const int base = us == white ? 0 : 56;
-    for (int side = 0; side < 2; ++side) {
-        const int rookFrom = castlingRook_[us][side];
-        if (rookFrom < 0) continue;
-        const int kingTo = base + (side == 0 ? 6 : 2), rookTo = base + (side == 0 ? 5 : 3);
-        auto span = [](int a, int b) {  // the squares from a to b, both included
-            const int lo = a < b ? a : b, hi = a < b ? b : a;
-            return ((~SquareSet{0}) >> (63 - hi)) & ((~SquareSet{0}) << lo);
-        };
-        const SquareSet mustBeEmpty =
-            (span(kingFrom, kingTo) | span(rookFrom, rookTo)) & ~bit(kingFrom) & ~bit(rookFrom);
-        if ((occupied() & mustBeEmpty) != 0) continue;
-        bool safe = true;
-        for (SquareSet path = span(kingFrom, kingTo); path != 0 && safe; path &= path - 1) {
-            safe = !attacked(lowest(path), us ^ 1, occupied());
-        }
-        if (safe) list.add(kingFrom, rookFrom, LegalMove::castling);
+    const int kingTo = base + (side == 0 ? 6 : 2), rookTo = base + (side == 0 ? 5 : 3);
+    auto span = [](int a, int b) {  // the squares from a to b, both included
+        const int lo = a < b ? a : b, hi = a < b ? b : a;
+        return ((~SquareSet{0}) >> (63 - hi)) & ((~SquareSet{0}) << lo);
+    };
+    const SquareSet mustBeEmpty =
+        (span(kingFrom, kingTo) | span(rookFrom, rookTo)) & ~bit(kingFrom) & ~bit(rookFrom);
+    if ((occupied() & mustBeEmpty) != 0) return false;
+    for (SquareSet path = span(kingFrom, kingTo); path != 0; path &= path - 1) {
+        if (attacked(lowest(path), us ^ 1, occupied())) return false;
     }
+    return true;
 }
 
 // Whether the king of the side to move is attacked once the move is made,
@@ -208,9 +211,14 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
 [[gnu::noinline]] bool LegalPosition::keepsKingSafeInFull(const LegalMove& move) const {
     const int us = side_, them = side_ ^ 1;
     if ((move.flags & LegalMove::castling) != 0) {
-        LegalPosition after = *this;
-        after.apply(move);
-        return !after.attacked(after.kingSquare(us), them, after.occupied());
+        // The king and the rook on their castled squares, as applyCastling
+        // puts them; castling takes no man, so the attackers are those of now.
+        const int base = us == white ? 0 : 56;
+        const bool kingSide = move.to > move.from;
+        const int kingTo = base + (kingSide ? 6 : 2), rookTo = base + (kingSide ? 5 : 3);
+        const SquareSet occ =
+            (occupied() & ~bit(move.from) & ~bit(move.to)) | bit(kingTo) | bit(rookTo);
+        return !attacked(kingTo, them, occ);
     }
     const int from = move.from, to = move.to;
     const bool kingMoves = (men_[from] & 7) - 1 == king;

@@ -147,19 +147,14 @@ bool readSan(std::string_view token, SanMove& san) {
 }  // namespace
 
 MoveFault LegalPosition::playCastling(bool kingSide) {
-    const int rookFrom = castlingRook_[side_][kingSide ? 0 : 1];
-    if (rookFrom < 0) return MoveFault::badCastling;
-    MoveList list;
-    castlingMoves(list);
-    for (int i = 0; i < list.size; ++i) {
-        const LegalMove& move = list.moves[i];
-        if (move.to == rookFrom) {
-            if (!keepsKingSafe(move)) return MoveFault::badCastling;
-            apply(move);
-            return MoveFault::none;
-        }
-    }
-    return MoveFault::badCastling;
+    const int side = kingSide ? 0 : 1;
+    if (!mayCastle(side)) return MoveFault::badCastling;
+    const LegalMove move{static_cast<std::uint8_t>(kingSquare(side_)),
+                         static_cast<std::uint8_t>(castlingRook_[side_][side]), 0,
+                         LegalMove::castling};
+    if (!keepsKingSafe(move)) return MoveFault::badCastling;
+    apply(move);
+    return MoveFault::none;
 }
 
 // Flattened: it runs once for every move of every game read, and with the
