@@ -157,7 +157,8 @@ void LegalPosition::pseudoMoves(MoveList& list) const {
 // included, is attacked (also when the king does not move).
 void LegalPosition::castlingMoves(MoveList& list) const {
     for (int side = 0; side < 2; ++side) {
-        if (mayCastle(side)) list.add(kingSquare(side_), castlingRook_[side_][side], LegalMove::castling);
+        if (mayCastle(side))
+            list.add(kingSquare(side_), castlingRook_[side_][side], LegalMove::castling);
     }
 }
 

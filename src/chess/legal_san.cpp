@@ -27,8 +27,9 @@ bool isRank(char c) { return c >= '1' && c <= '8'; }
 // One test for the four marks, all among the 64 bytes from ' ': every
 // token is looked at from its end for them.
 bool isMark(char c) {
-    constexpr std::uint64_t marks = std::uint64_t{1} << ('+' - ' ') | std::uint64_t{1} << ('#' - ' ') |
-                                    std::uint64_t{1} << ('!' - ' ') | std::uint64_t{1} << ('?' - ' ');
+    constexpr std::uint64_t marks =
+        std::uint64_t{1} << ('+' - ' ') | std::uint64_t{1} << ('#' - ' ') |
+        std::uint64_t{1} << ('!' - ' ') | std::uint64_t{1} << ('?' - ' ');
     const unsigned offset = static_cast<unsigned char>(c) - unsigned{' '};
     return offset < 64 && ((marks >> offset) & 1) != 0;
 }

@@ -139,8 +139,7 @@ std::size_t ScoreTokens::enPassantEnd(std::size_t end) const {
     // told by two bytes, without a walk over the blanks.
     const std::size_t size = text_.size();
     if (end >= size || (text_[end] != ' ' && text_[end] != '\t')) return end;
-    if (end + 1 < size && text_[end + 1] != ' ' && text_[end + 1] != '\t' &&
-        text_[end + 1] != 'e')
+    if (end + 1 < size && text_[end + 1] != ' ' && text_[end + 1] != '\t' && text_[end + 1] != 'e')
         return end;
     std::size_t pos = end;
     while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t')) ++pos;
