@@ -156,26 +156,30 @@ void LegalPosition::pseudoMoves(MoveList& list) const {
 // but for the two men, and no square from the king's to its target, both
 // included, is attacked (also when the king does not move).
 void LegalPosition::castlingMoves(MoveList& list) const {
+    for (int side = 0; side < 2; ++side) {
+        if (mayCastle(side))
+            list.add(kingSquare(side_), castlingRook_[side_][side], LegalMove::castling);
+    }
+}
+
+bool LegalPosition::mayCastle(int side) const {
     const int us = side_;
+    const int rookFrom = castlingRook_[us][side];
+    if (rookFrom < 0) return false;
     const int kingFrom = kingSquare(us);
     const int base = us == white ? 0 : 56;
-    for (int side = 0; side < 2; ++side) {
-        const int rookFrom = castlingRook_[us][side];
-        if (rookFrom < 0) continue;
-        const int kingTo = base + (side == 0 ? 6 : 2), rookTo = base + (side == 0 ? 5 : 3);
-        auto span = [](int a, int b) {  // the squares from a to b, both included
-            const int lo = a < b ? a : b, hi = a < b ? b : a;
-            return ((~SquareSet{0}) >> (63 - hi)) & ((~SquareSet{0}) << lo);
-        };
-        const SquareSet mustBeEmpty =
-            (span(kingFrom, kingTo) | span(rookFrom, rookTo)) & ~bit(kingFrom) & ~bit(rookFrom);
-        if ((occupied() & mustBeEmpty) != 0) continue;
-        bool safe = true;
-        for (SquareSet path = span(kingFrom, kingTo); path != 0 && safe; path &= path - 1) {
-            safe = !attacked(lowest(path), us ^ 1, occupied());
-        }
-        if (safe) list.add(kingFrom, rookFrom, LegalMove::castling);
+    const int kingTo = base + (side == 0 ? 6 : 2), rookTo = base + (side == 0 ? 5 : 3);
+    auto span = [](int a, int b) {  // the squares from a to b, both included
+        const int lo = a < b ? a : b, hi = a < b ? b : a;
+        return ((~SquareSet{0}) >> (63 - hi)) & ((~SquareSet{0}) << lo);
+    };
+    const SquareSet mustBeEmpty =
+        (span(kingFrom, kingTo) | span(rookFrom, rookTo)) & ~bit(kingFrom) & ~bit(rookFrom);
+    if ((occupied() & mustBeEmpty) != 0) return false;
+    for (SquareSet path = span(kingFrom, kingTo); path != 0; path &= path - 1) {
+        if (attacked(lowest(path), us ^ 1, occupied())) return false;
     }
+    return true;
 }
 
 // Whether the king of the side to move is attacked once the move is made,
@@ -208,9 +212,14 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
 [[gnu::noinline]] bool LegalPosition::keepsKingSafeInFull(const LegalMove& move) const {
     const int us = side_, them = side_ ^ 1;
     if ((move.flags & LegalMove::castling) != 0) {
-        LegalPosition after = *this;
-        after.apply(move);
-        return !after.attacked(after.kingSquare(us), them, after.occupied());
+        // The king and the rook on their castled squares, as applyCastling
+        // puts them; castling takes no man, so the attackers are those of now.
+        const int base = us == white ? 0 : 56;
+        const bool kingSide = move.to > move.from;
+        const int kingTo = base + (kingSide ? 6 : 2), rookTo = base + (kingSide ? 5 : 3);
+        const SquareSet occ =
+            (occupied() & ~bit(move.from) & ~bit(move.to)) | bit(kingTo) | bit(rookTo);
+        return !attacked(kingTo, them, occ);
     }
     const int from = move.from, to = move.to;
     const bool kingMoves = (men_[from] & 7) - 1 == king;
@@ -243,6 +252,23 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
     checkers_ = attackers(kingSquare(us ^ 1), us, occupied());
 }
 
+namespace {
+
+int promotedKind(char piece) {
+    switch (piece) {
+        case 'r':
+            return rook;
+        case 'b':
+            return bishop;
+        case 'n':
+            return knight;
+        default:
+            return queen;
+    }
+}
+
+}  // namespace
+
 void LegalPosition::apply(const LegalMove& move) {
     const int us = side_;
     const int from = move.from, to = move.to;
@@ -261,23 +287,7 @@ void LegalPosition::apply(const LegalMove& move) {
             byKind_[(taken & 7) - 1] &= ~bit(to);
         }
         if ((move.flags & LegalMove::enPassant) != 0) remove(us == white ? to - 8 : to + 8);
-        int placed = kind;
-        switch (move.promotion) {
-            case 'q':
-                placed = queen;
-                break;
-            case 'r':
-                placed = rook;
-                break;
-            case 'b':
-                placed = bishop;
-                break;
-            case 'n':
-                placed = knight;
-                break;
-            default:
-                break;
-        }
+        const int placed = move.promotion == 0 ? kind : promotedKind(move.promotion);
         byColour_[us] ^= bit(from) | bit(to);
         byKind_[kind] &= ~bit(from);
         byKind_[placed] |= bit(to);
@@ -293,16 +303,15 @@ void LegalPosition::apply(const LegalMove& move) {
                          : std::int8_t{-1};
         if (kind == pawn) resetsClock = true;
     }
-    // Castling rooks stand on the first and last ranks: a move that touches
-    // neither, by a man other than a king, changes no right.
-    constexpr SquareSet backRanks = 0xff000000000000ffULL;
+    // A side's castling rooks stand on its first rank: a move that touches
+    // neither first rank, by a man other than a king, changes no right.
     if (kind == king) castlingRook_[us] = {-1, -1};
-    if (((bit(from) | bit(to)) & backRanks) != 0) {
-        for (int colour = 0; colour < 2; ++colour) {
-            for (int side = 0; side < 2; ++side) {
-                std::int8_t& rookSquare = castlingRook_[colour][side];
-                if (rookSquare == from || rookSquare == to) rookSquare = -1;
-            }
+    const SquareSet touched = bit(from) | bit(to);
+    for (int colour = 0; colour < 2; ++colour) {
+        constexpr SquareSet firstRank[2] = {0xffULL, 0xff00000000000000ULL};
+        if ((touched & firstRank[colour]) == 0) continue;
+        for (std::int8_t& rookSquare : castlingRook_[colour]) {
+            if (rookSquare == from || rookSquare == to) rookSquare = -1;
         }
     }
     halfMoveClock_ = resetsClock ? 0 : halfMoveClock_ + 1;

@@ -139,6 +139,10 @@ class LegalPosition {
     SquareSet checksGiven(int from, int to, int placed) const;
     void pseudoMoves(MoveList& list) const;
     void castlingMoves(MoveList& list) const;
+    // Whether the side to move may castle on that side (0 for the king's
+    // side): the right, the squares between empty, none of the king's path
+    // attacked; not whether its king is safe once castled.
+    bool mayCastle(int side) const;
     bool keepsKingSafe(const LegalMove& move) const;
     bool keepsKingSafeInFull(const LegalMove& move) const;
     void apply(const LegalMove& move);

@@ -23,12 +23,12 @@ int fenLineIndex(const HeaderText& headers) {
 }
 
 // A bad FEN is numbered by its own move fields where they can be read.
-GameFault badFen(const HeaderText& headers) {
+GameFault badFen(const HeaderText& headers, std::string_view fen) {
     GameFault fault;
     fault.headerLine = fenLineIndex(headers);
-    fault.token = headers.fen;
+    fault.token = fen;
     fault.reason = "bad FEN";
-    std::string_view rest = headers.fen;
+    std::string_view rest = fen;
     std::string_view fields[6];
     int count = 0;
     while (count < 6) {
@@ -77,9 +77,11 @@ bool isChess960(const HeaderText& headers) {
 std::optional<GameFault> checkGame(const Game& game) {
     const HeaderText& headers = game.headers;
     std::optional<LegalPosition> position;
-    if (headers.hasTag(Tag::fen)) {
-        position = LegalPosition::fromFen(headers.fen, isChess960(headers));
-        if (!position) return badFen(headers);
+    // Looked up here rather than taken from the parsed tags: the check reads
+    // games without parsing their tags, and most have no FEN line at all.
+    if (const std::optional<std::string_view> fen = headers.findTagValue(Tag::fen)) {
+        position = LegalPosition::fromFen(*fen, isChess960(headers));
+        if (!position) return badFen(headers, *fen);
     } else {
         position = LegalPosition::initial();
     }

@@ -35,6 +35,7 @@ bool isChess960(const HeaderText& headers);
 // after the result or after mate or stalemate ("move after the end"); a
 // variation that never closes ("unclosed variation"), which ends the game
 // there. Move numbers, NAGs, comments and glyphs are not judged.
+// The game's tags need not have been parsed: those it needs are looked up.
 std::optional<GameFault> checkGame(const Game& game);
 
 }  // namespace gambix

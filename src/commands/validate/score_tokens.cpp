@@ -135,6 +135,12 @@ std::size_t ScoreTokens::tokenEnd(std::size_t from) const {
 }
 
 std::size_t ScoreTokens::enPassantEnd(std::size_t end) const {
+    // Most moves are followed by one blank and a token that is no "e.p.":
+    // told by two bytes, without a walk over the blanks.
+    const std::size_t size = text_.size();
+    if (end >= size || (text_[end] != ' ' && text_[end] != '\t')) return end;
+    if (end + 1 < size && text_[end + 1] != ' ' && text_[end + 1] != '\t' && text_[end + 1] != 'e')
+        return end;
     std::size_t pos = end;
     while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t')) ++pos;
     if (pos == end || pos + 1 >= text_.size() || text_[pos] != 'e') return end;
@@ -149,11 +155,42 @@ long ScoreTokens::lineOf(const ScoreToken& token) const {
 }
 
 bool ScoreTokens::next(ScoreToken& token) {
-    while (!done_ && pos_ < text_.size()) {
-        const char c = text_[pos_];
-        if (classOf(c) == separator) {
-            ++pos_;
-            continue;
+    if (done_) return false;
+    const char* const begin = text_.data();
+    const char* const stop = begin + text_.size();
+    while (true) {
+        const char* p = begin + pos_;
+        while (p < stop && classOf(*p) == separator) ++p;
+        pos_ = static_cast<std::size_t>(p - begin);
+        if (p == stop) return false;
+        const char c = *p;
+        // The two tokens nearly every move text is made of, cut and told
+        // at once: a move beginning with a letter, and a number with dots.
+        if ((classOf(c) & moveStart) != 0) {
+            const char* q = p + 1;
+            while (q < stop && (classOf(*q) & endsToken) == 0) ++q;
+            const std::size_t start = pos_;
+            // As enPassantEnd's first look, here for the move that no
+            // "e.p." follows: its end, or one blank and what is no "e.p.".
+            if (q == stop || (*q != ' ' && *q != '\t') ||
+                (q + 1 < stop && q[1] != ' ' && q[1] != '\t' && q[1] != 'e')) {
+                pos_ = static_cast<std::size_t>(q - begin);
+            } else {
+                pos_ = enPassantEnd(static_cast<std::size_t>(q - begin));
+            }
+            token = {ScoreTokenKind::move, std::string_view(p, pos_ - start), start};
+            return true;
+        }
+        if (isDigit(c)) {
+            const char* q = p + 1;
+            while (q < stop && isDigit(*q)) ++q;
+            if (q < stop && *q == '.') {
+                while (q < stop && *q == '.') ++q;
+                const std::size_t start = pos_;
+                pos_ = static_cast<std::size_t>(q - begin);
+                token = {ScoreTokenKind::moveNumber, std::string_view(p, pos_ - start), start};
+                return true;
+            }
         }
         switch (c) {
             case '{':
@@ -209,7 +246,6 @@ bool ScoreTokens::next(ScoreToken& token) {
         token = {kind, std::string_view(text_.data() + start, end - start), start};
         return true;
     }
-    return false;
 }
 
 }  // namespace gambix

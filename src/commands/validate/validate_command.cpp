@@ -120,7 +120,9 @@ void checkChunk(const GameChunk& chunk, ChunkVerdicts& verdicts) {
     Game game;
     std::size_t counted = 0;  // LFs counted up to here
     long line = 0;
-    while (reader.readNextGame(in, game)) {
+    // The tags are not parsed: the check looks up the few it needs, and
+    // only a bad game needs its players.
+    while (reader.readNextGameText(in, game)) {
         ++verdicts.games;
         std::optional<GameFault> fault = checkGame(game);
         if (!fault) continue;
@@ -137,8 +139,8 @@ void checkChunk(const GameChunk& chunk, ChunkVerdicts& verdicts) {
             bad.line =
                 line + linesBeforeMoves(bytes, start, game.headers.lineCount()) + fault->line - 2;
         }
-        bad.white = game.headers.white;
-        bad.black = game.headers.black;
+        bad.white = game.headers.findTagValue(Tag::white).value_or("");
+        bad.black = game.headers.findTagValue(Tag::black).value_or("");
         bad.fault = std::move(*fault);
         verdicts.bad.push_back(std::move(bad));
     }
