@@ -15,7 +15,6 @@
 
 #include "commands/databases/databases.h"
 #include "commands/indexing/database_games.h"
-#include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
 #include "commands/indexing/range_games.h"
 #include "commands/indexing/reduce_external.h"
@@ -70,6 +69,12 @@ bool planMayFitInMemory(std::int64_t fileBytes) {
     return planFitsInMemory(fileBytes / 256, fileBytes);
 }
 
+// The bytes the survivors are read in at a time: large reads gain little
+// past a few MiB.
+std::int64_t survivorPieceBytes() {
+    return std::clamp<std::int64_t>(memoryBudget() / 8, 1 << 16, 16 << 20);
+}
+
 // Plans and plays REDUCE in runs written to the workspace; the number of
 // games left out, or nothing when a run could not be written or read
 // (reported).
@@ -77,8 +82,7 @@ std::optional<long> reduceExternally(const std::string& pgiPath, std::int32_t en
                                      platform::InputFile& pgn, BufferedOutputFile& output) {
     const std::int64_t budget = memoryBudget();
     DatabaseGames games(pgiPath, pgn, entryCount, budget / 4);
-    // Large reads gain little past a few MiB.
-    SurvivorCopier copier(pgn, output, std::clamp<std::int64_t>(budget / 8, 1 << 16, 16 << 20));
+    SurvivorCopier copier(pgn, output, survivorPieceBytes());
     long duplicates = 0;
     const ReducePlayer player{
         nullptr, [&](const ReduceEvent& event, const PGIEntry& entry) {
@@ -313,10 +317,8 @@ void passOverDamaged(UsableEntries& usable, GameFacts& facts) {
 // Plays the plan out on the console and the output; the number of games
 // left out. The plan counts in places of entries; messages name slots.
 long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>& entries,
-              const std::vector<std::int32_t>& slotOf, GameWindow& window,
-              BufferedOutputFile& output) {
+              const std::vector<std::int32_t>& slotOf, SurvivorCopier& copier) {
     long duplicates = 0;
-    GameWindow::Text game;
     ProgressLine line(Console::instance(), "Writing the games",
                       static_cast<std::int64_t>(entries.size()));
     for (const ReduceEvent& event : plan) {
@@ -325,7 +327,6 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
         switch (event.kind) {
             case ReduceEventKind::processing:
                 line.advance(1);
-                game = window.game(event.slot);
                 printMessage("\rProcessing game %ld", static_cast<long>(slot) + 1);
                 break;
             case ReduceEventKind::headerDuplicate:
@@ -337,9 +338,7 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
                 printDuplicate("move", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
                 break;
             case ReduceEventKind::write:
-                // The move text of a game fetched by its range has its
-                // lone CRs made line ends, as a range copy has.
-                writeGame(game.headers, game.moves, output, LineEnds::convert);
+                copier.write(entry.gameStart, entry.gameEnd);
                 break;
             case ReduceEventKind::referenceReadError:
                 printFailure("Error reading PGN entry #%ld from database.\n",
@@ -402,20 +401,18 @@ void reduceInto(BufferedOutputFile& output, const DatabasePath& in, PathName inN
     // Ranges are checked against the file before anything is sized by them.
     UsableEntries usable = usableEntries(index.entryList(), std::max<std::int64_t>(pgn.size(), 0));
     index.freeEntryList();
-    std::vector<std::uint32_t> fileOrder = slotsInFileOrder(usable.entries);
+    const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(usable.entries);
     std::vector<ReduceEvent> plan;
     {
         // The facts are let go before the games are fetched for writing.
         GameFacts facts = gameFacts(pgn, usable.entries, fileOrder, std::move(built));
-        if (!facts.damaged.empty()) {
-            passOverDamaged(usable, facts);
-            fileOrder = slotsInFileOrder(usable.entries);
-        }
+        if (!facts.damaged.empty()) passOverDamaged(usable, facts);
         plan = planReduce(usable.entries, facts.moves, facts.whole);
     }
     const std::vector<PGIEntry>& entries = usable.entries;
-    GameWindow window(pgn, entries, fileOrder, plan);
-    const long duplicates = playPlan(plan, entries, usable.slotOf, window, output);
+    SurvivorCopier copier(pgn, output, survivorPieceBytes());
+    const long duplicates = playPlan(plan, entries, usable.slotOf, copier);
+    copier.finish();
     printMessage("\n");
     printMessage("Found %ld duplicates in %s.\n", duplicates, nameOf(in, inName).c_str());
 }
