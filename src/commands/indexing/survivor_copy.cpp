@@ -45,8 +45,8 @@ bool copiesAsRead(std::string_view range) {
             if ((bracket & at) != 0) continue;
             // The empty line after the headers: an LF, or a CR (of a CR LF,
             // since lone CRs are refused) that is not the range's last byte.
-            if ((lf & at) == 0 && ((cr & at) == 0 || base + static_cast<std::size_t>(
-                                                                std::countr_zero(at)) + 1 == n))
+            if ((lf & at) == 0 &&
+                ((cr & at) == 0 || base + static_cast<std::size_t>(std::countr_zero(at)) + 1 == n))
                 return false;
             inHeaders = false;
         }
@@ -113,7 +113,8 @@ void SurvivorCopier::writeRun() {
     buffer_.resize(static_cast<std::size_t>(span));
     std::size_t got = 0;
     if (span > 0 && first >= 0) {
-        const platform::Result<std::size_t> read = pgn_.readAt(buffer_.data(), buffer_.size(), first);
+        const platform::Result<std::size_t> read =
+            pgn_.readAt(buffer_.data(), buffer_.size(), first);
         if (read) got = *read;
     }
     const std::string_view all(buffer_.data(), got);

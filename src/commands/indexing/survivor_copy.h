@@ -28,8 +28,7 @@ class SurvivorCopier {
   public:
     // Runs are read in pieces of about bufferBytes (a longer game is read
     // whole).
-    SurvivorCopier(platform::InputFile& pgn, BufferedOutputFile& output,
-                   std::int64_t bufferBytes);
+    SurvivorCopier(platform::InputFile& pgn, BufferedOutputFile& output, std::int64_t bufferBytes);
 
     // The next game to write, by its range; ranges come in output order.
     void write(std::int64_t start, std::int64_t end);

@@ -15,8 +15,8 @@
 namespace gambix {
 namespace {
 
-using testing::TempDir;
 using testing::readFile;
+using testing::TempDir;
 using testing::withCrLf;
 using testing::writeFile;
 
@@ -37,9 +37,8 @@ const std::vector<Layout>& layouts() {
         {"lone CR in a header", "[Event \"g\rh\"]\n\n1. e4 *\n\n", false},
         {"lone CR in the moves", "[Event \"i\"]\n\n1. e4\re5 *\n\n", false},
         {"no moves", "[Event \"j\"]\n[White \"x\"]\n\n", false},
-        {"long game", "[Event \"k\"]\n\n" + std::string(300, 'x') + "\n" + std::string(70, 'y') +
-                          "\n\n",
-         true},
+        {"long game",
+         "[Event \"k\"]\n\n" + std::string(300, 'x') + "\n" + std::string(70, 'y') + "\n\n", true},
     };
     return all;
 }
