@@ -35,9 +35,12 @@ RecordSorter::RecordSorter(Less less, KeyOf key, std::int64_t memoryBytes, int t
       memory_(static_cast<std::size_t>(std::max<std::int64_t>(memoryBytes, 1024))),
       threads_(threads > 0 ? threads : workerThreads()) {}
 
+RecordSorter::~RecordSorter() { finishSpilling(); }
+
 void RecordSorter::add(std::string_view record) {
     const std::size_t cost = record.size() + lengthBytes + sizeof(Held);
-    if (!starts_.empty() && arena_.size() + starts_.size() * sizeof(Held) + cost > memory_) spill();
+    const std::size_t batch = background_ ? memory_ / 2 : memory_;
+    if (!starts_.empty() && arena_.size() + starts_.size() * sizeof(Held) + cost > batch) spill();
     starts_.push_back({key_ != nullptr ? key_(record) : 0, arena_.size()});
     const auto length = static_cast<std::uint32_t>(record.size());
     arena_.append(reinterpret_cast<const char*>(&length), lengthBytes);
@@ -45,34 +48,58 @@ void RecordSorter::add(std::string_view record) {
     ++records_;
 }
 
-void RecordSorter::sortHeld() {
-    platform::parallelSort(threads_, starts_.begin(), starts_.end(),
-                           [this](const Held& a, const Held& b) {
+void RecordSorter::sortHeld(const std::string& arena, std::vector<Held>& starts) const {
+    platform::parallelSort(threads_, starts.begin(), starts.end(),
+                           [this, &arena](const Held& a, const Held& b) {
                                if (a.key != b.key) return a.key < b.key;
-                               return less_(heldAt(arena_, a.start), heldAt(arena_, b.start));
+                               return less_(heldAt(arena, a.start), heldAt(arena, b.start));
                            });
 }
 
-void RecordSorter::spill() {
-    sortHeld();
-    auto run = std::make_unique<SpillFile>();
-    if (platform::Done created = run->create(); !created) {
-        if (!failure_) failure_ = created.failure();
-    } else {
-        for (const Held& held : starts_) {
-            std::uint32_t length = 0;
-            std::memcpy(&length, arena_.data() + held.start, lengthBytes);
-            run->append(arena_.data() + held.start, lengthBytes + length);
-        }
-        if (platform::Done finished = run->finishWriting(); !finished && !failure_)
-            failure_ = finished.failure();
+std::optional<platform::Failure> RecordSorter::writeRun(const std::string& arena,
+                                                        std::vector<Held>& starts,
+                                                        SpillFile& run) const {
+    sortHeld(arena, starts);
+    for (const Held& held : starts) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, arena.data() + held.start, lengthBytes);
+        run.append(arena.data() + held.start, lengthBytes + length);
     }
+    if (platform::Done finished = run.finishWriting(); !finished) return finished.failure();
+    return std::nullopt;
+}
+
+void RecordSorter::finishSpilling() {
+    if (writer_.joinable()) writer_.join();
+    if (writerFailure_ && !failure_) failure_ = writerFailure_;
+    writerFailure_.reset();
+}
+
+void RecordSorter::spill() {
+    finishSpilling();
+    auto run = std::make_unique<SpillFile>();
+    SpillFile& target = *run;
+    // The file is made here: it is registered for removal on this thread.
+    const platform::Done created = run->create();
     runs_.push_back(std::move(run));
+    if (!created) {
+        if (!failure_) failure_ = created.failure();
+    } else if (background_) {
+        std::swap(arena_, spareArena_);
+        std::swap(starts_, spareStarts_);
+        writer_ = std::thread(
+            [this, &target] { writerFailure_ = writeRun(spareArena_, spareStarts_, target); });
+    } else if (auto failed = writeRun(arena_, starts_, target); failed && !failure_) {
+        failure_ = failed;
+    }
     arena_.clear();
     starts_.clear();
     // Runs are merged as they pile up, so that the files open at once stay
     // few at any size.
-    if (runs_.size() >= 2 * mergeFanIn(memory_)) mergeRuns(mergeFanIn(memory_));
+    if (runs_.size() >= 2 * mergeFanIn(memory_)) {
+        finishSpilling();
+        mergeRuns(mergeFanIn(memory_));
+    }
 }
 
 void RecordSorter::mergeRuns(std::size_t keepAtMost) {
@@ -103,9 +130,12 @@ void RecordSorter::mergeRuns(std::size_t keepAtMost) {
 
 platform::Done RecordSorter::startReading() {
     if (!runs_.empty() && !starts_.empty()) spill();
+    finishSpilling();
+    spareArena_ = std::string();
+    spareStarts_ = std::vector<Held>();
     if (failure_) return *failure_;
     if (runs_.empty()) {
-        sortHeld();
+        sortHeld(arena_, starts_);
         return {};
     }
     arena_ = std::string();

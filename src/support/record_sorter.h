@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -32,8 +33,15 @@ class RecordSorter {
     // `threads` threads (0: every thread of the run).
     RecordSorter(Less less, std::int64_t memoryBytes, int threads = 0);
     RecordSorter(Less less, KeyOf key, std::int64_t memoryBytes, int threads = 0);
+    ~RecordSorter();
     RecordSorter(const RecordSorter&) = delete;
     RecordSorter& operator=(const RecordSorter&) = delete;
+
+    // From now on a full batch is sorted and written on a thread of its
+    // own while the next one is collected, so that adding never waits for
+    // the disk but for a batch that fills before the last one is written;
+    // each batch then holds half the memory.
+    void spillInBackground() { background_ = true; }
 
     // Adds a record (before reading starts). A failed run write is kept and
     // handed back by startReading.
@@ -71,16 +79,21 @@ class RecordSorter {
         std::optional<platform::Failure> failure_;
     };
 
-    void spill();
-    void sortHeld();
-    // Merges the oldest runs into one until at most keepAtMost are left.
-    void mergeRuns(std::size_t keepAtMost);
-
     // A held record: its key and where it starts in the arena.
     struct Held {
         std::uint64_t key;
         std::uint64_t start;
     };
+
+    void spill();
+    void sortHeld(const std::string& arena, std::vector<Held>& starts) const;
+    // Sorts a batch and writes it to run: the failure, if any.
+    std::optional<platform::Failure> writeRun(const std::string& arena, std::vector<Held>& starts,
+                                              SpillFile& run) const;
+    // Waits for the batch being written, keeping its failure.
+    void finishSpilling();
+    // Merges the oldest runs into one until at most keepAtMost are left.
+    void mergeRuns(std::size_t keepAtMost);
 
     Less less_;
     KeyOf key_;
@@ -94,6 +107,12 @@ class RecordSorter {
     std::vector<std::unique_ptr<SpillFile>> runs_;
     std::unique_ptr<Merge> merge_;
     std::optional<platform::Failure> failure_;
+    bool background_ = false;
+    // The batch the writer sorts and writes, and the failure it met.
+    std::string spareArena_;
+    std::vector<Held> spareStarts_;
+    std::thread writer_;
+    std::optional<platform::Failure> writerFailure_;
 };
 
 }  // namespace gambix

@@ -40,17 +40,19 @@ TEST(RecordSorter, GivesTheOrderOfASortAtEveryMemorySize) {
     // 1 KiB holds a dozen records and merges two runs at a time.
     for (const std::int64_t memory :
          {std::int64_t{1} << 24, std::int64_t{16} << 10, std::int64_t{1024}})
-        for (const RecordSorter::KeyOf key : {RecordSorter::KeyOf{nullptr}, &firstBytes}) {
-            RecordSorter sorter(byText, key, memory);
-            for (const std::string& r : records) sorter.add(r);
-            EXPECT_EQ(sorter.size(), static_cast<std::int64_t>(records.size()));
-            ASSERT_TRUE(sorter.startReading().ok()) << memory;
-            std::vector<std::string> got;
-            std::string_view record;
-            while (sorter.next(record)) got.emplace_back(record);
-            EXPECT_FALSE(sorter.failure());
-            EXPECT_EQ(got, expected) << memory;
-        }
+        for (const RecordSorter::KeyOf key : {RecordSorter::KeyOf{nullptr}, &firstBytes})
+            for (const bool background : {false, true}) {
+                RecordSorter sorter(byText, key, memory);
+                if (background) sorter.spillInBackground();
+                for (const std::string& r : records) sorter.add(r);
+                EXPECT_EQ(sorter.size(), static_cast<std::int64_t>(records.size()));
+                ASSERT_TRUE(sorter.startReading().ok()) << memory;
+                std::vector<std::string> got;
+                std::string_view record;
+                while (sorter.next(record)) got.emplace_back(record);
+                EXPECT_FALSE(sorter.failure());
+                EXPECT_EQ(got, expected) << memory << (background ? " in the background" : "");
+            }
     RecordSorter empty(byText, 1024);
     ASSERT_TRUE(empty.startReading().ok());
     std::string_view record;
@@ -60,12 +62,18 @@ TEST(RecordSorter, GivesTheOrderOfASortAtEveryMemorySize) {
 TEST(RecordSorter, ARunThatCannotBeWrittenIsHandedBack) {
     const std::string missing = ::testing::TempDir() + "/no-such-folder";
     setSpillFolder(missing);
-    RecordSorter sorter(byText, 1024);
-    for (int k = 0; k < 200; ++k) sorter.add(std::string(20, static_cast<char>('a' + k % 26)));
-    const platform::Done started = sorter.startReading();
+    for (const bool background : {false, true}) {
+        RecordSorter sorter(byText, 1024);
+        if (background) sorter.spillInBackground();
+        for (int k = 0; k < 200; ++k) sorter.add(std::string(20, static_cast<char>('a' + k % 26)));
+        const platform::Done started = sorter.startReading();
+        if (started.ok()) {
+            ADD_FAILURE() << "no failure" << (background ? " in the background" : "");
+            continue;
+        }
+        EXPECT_TRUE(started.failure().path.starts_with(missing)) << started.failure().path;
+    }
     setSpillFolder(".");
-    ASSERT_FALSE(started.ok());
-    EXPECT_TRUE(started.failure().path.starts_with(missing)) << started.failure().path;
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 
 #include "commands/databases/databases.h"
 #include "commands/indexing/database_games.h"
-#include "commands/indexing/game_window.h"
 #include "commands/indexing/indexing.h"
 #include "commands/indexing/range_games.h"
 #include "commands/indexing/reduce_external.h"
 #include "commands/indexing/reduce_plan.h"
 #include "commands/indexing/regular_database.h"
+#include "commands/indexing/survivor_copy.h"
 #include "index/index.h"
 #include "pgn/pgn.h"
 #include "platform/platform.h"
@@ -69,73 +69,11 @@ bool planMayFitInMemory(std::int64_t fileBytes) {
     return planFitsInMemory(fileBytes / 256, fileBytes);
 }
 
-// The survivors' games, fetched a window at a time from the survivors'
-// file (slot order), each window read in file order through GameWindow.
-class SurvivorWindows {
-  public:
-    SurvivorWindows(platform::InputFile& pgn, std::int64_t windowBytes)
-        : pgn_(pgn), windowBytes_(std::max<std::int64_t>(windowBytes, 1)) {}
-
-    void start(const SpillFile& survivors) {
-        reader_ = std::make_unique<SpillReader>(survivors, 1 << 16);
-    }
-
-    // The game of the next survivor, which must be `slot`.
-    GameWindow::Text game(std::int32_t slot) {
-        if (next_ >= slots_.size()) load();
-        if (next_ >= slots_.size() || slots_[next_] != slot) return {};
-        return window_->game(static_cast<std::int32_t>(next_++));
-    }
-
-  private:
-    void load() {
-        window_.reset();
-        // The last window's batches were freed on the threads that read
-        // them; their pools would otherwise grow to each one's peak.
-        platform::releaseFreeMemory();
-        entries_.clear();
-        slots_.clear();
-        plan_.clear();
-        next_ = 0;
-        std::int64_t bytes = 0;
-        char record[survivorRecordSize];
-        while ((slots_.empty() || bytes < windowBytes_) && reader_ &&
-               reader_->read(record, survivorRecordSize)) {
-            const SurvivorRecord survivor = decodeSurvivor(record);
-            PGIEntry entry;
-            entry.gameStart = survivor.gameStart;
-            entry.gameEnd = survivor.gameEnd;
-            bytes += std::max<std::int64_t>(survivor.gameEnd - survivor.gameStart, 0);
-            plan_.push_back(
-                {ReduceEventKind::processing, static_cast<std::int32_t>(slots_.size())});
-            entries_.push_back(entry);
-            slots_.push_back(survivor.slot);
-        }
-        order_.resize(entries_.size());
-        std::iota(order_.begin(), order_.end(), 0u);
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (entries_[a].gameStart != entries_[b].gameStart)
-                return entries_[a].gameStart < entries_[b].gameStart;
-            return a < b;
-        });
-        // Each batch in flight holds a few MiB: a small budget keeps fewer.
-        const auto inFlight = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(windowBytes_ / (std::int64_t{1} << 20), 2,
-                                     static_cast<std::int64_t>(chunksInFlight())));
-        window_.emplace(pgn_, entries_, order_, plan_, std::numeric_limits<std::int64_t>::max(),
-                        inFlight);
-    }
-
-    platform::InputFile& pgn_;
-    std::int64_t windowBytes_;
-    std::unique_ptr<SpillReader> reader_;
-    std::vector<PGIEntry> entries_;
-    std::vector<std::int32_t> slots_;
-    std::vector<std::uint32_t> order_;
-    std::vector<ReduceEvent> plan_;
-    std::size_t next_ = 0;
-    std::optional<GameWindow> window_;
-};
+// The bytes the survivors are read in at a time: large reads gain little
+// past a few MiB.
+std::int64_t survivorPieceBytes() {
+    return std::clamp<std::int64_t>(memoryBudget() / 8, 1 << 16, 16 << 20);
+}
 
 // Plans and plays REDUCE in runs written to the workspace; the number of
 // games left out, or nothing when a run could not be written or read
@@ -144,15 +82,12 @@ std::optional<long> reduceExternally(const std::string& pgiPath, std::int32_t en
                                      platform::InputFile& pgn, BufferedOutputFile& output) {
     const std::int64_t budget = memoryBudget();
     DatabaseGames games(pgiPath, pgn, entryCount, budget / 4);
-    SurvivorWindows windows(pgn, budget / 4);
+    SurvivorCopier copier(pgn, output, survivorPieceBytes());
     long duplicates = 0;
-    GameWindow::Text game;
     const ReducePlayer player{
-        [&](const SpillFile& survivors) { windows.start(survivors); },
-        [&](const ReduceEvent& event, const PGIEntry& entry) {
+        nullptr, [&](const ReduceEvent& event, const PGIEntry& entry) {
             switch (event.kind) {
                 case ReduceEventKind::processing:
-                    game = windows.game(event.slot);
                     printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
                     break;
                 case ReduceEventKind::headerDuplicate:
@@ -164,7 +99,7 @@ std::optional<long> reduceExternally(const std::string& pgiPath, std::int32_t en
                     printDuplicate("move", event.of, event.slot, entry);
                     break;
                 case ReduceEventKind::write:
-                    writeGame(game.headers, game.moves, output, LineEnds::convert);
+                    copier.write(entry.gameStart, entry.gameEnd);
                     break;
                 case ReduceEventKind::referenceReadError:
                     printFailure("Error reading PGN entry #%ld from database.\n",
@@ -177,7 +112,9 @@ std::optional<long> reduceExternally(const std::string& pgiPath, std::int32_t en
             }
         }};
     const ExternalReduceLimits limits{budget / 2, 8};
-    if (const platform::Done done = playReduceExternally(games, limits, player); !done) {
+    const platform::Done done = playReduceExternally(games, limits, player);
+    copier.finish();
+    if (!done) {
         reportFailure(done.failure());
         printFailure("Error writing %s\n", done.failure().path.c_str());
         return std::nullopt;
@@ -380,10 +317,8 @@ void passOverDamaged(UsableEntries& usable, GameFacts& facts) {
 // Plays the plan out on the console and the output; the number of games
 // left out. The plan counts in places of entries; messages name slots.
 long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>& entries,
-              const std::vector<std::int32_t>& slotOf, GameWindow& window,
-              BufferedOutputFile& output) {
+              const std::vector<std::int32_t>& slotOf, SurvivorCopier& copier) {
     long duplicates = 0;
-    GameWindow::Text game;
     ProgressLine line(Console::instance(), "Writing the games",
                       static_cast<std::int64_t>(entries.size()));
     for (const ReduceEvent& event : plan) {
@@ -392,7 +327,6 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
         switch (event.kind) {
             case ReduceEventKind::processing:
                 line.advance(1);
-                game = window.game(event.slot);
                 printMessage("\rProcessing game %ld", static_cast<long>(slot) + 1);
                 break;
             case ReduceEventKind::headerDuplicate:
@@ -404,9 +338,7 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
                 printDuplicate("move", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
                 break;
             case ReduceEventKind::write:
-                // The move text of a game fetched by its range has its
-                // lone CRs made line ends, as a range copy has.
-                writeGame(game.headers, game.moves, output, LineEnds::convert);
+                copier.write(entry.gameStart, entry.gameEnd);
                 break;
             case ReduceEventKind::referenceReadError:
                 printFailure("Error reading PGN entry #%ld from database.\n",
@@ -469,20 +401,18 @@ void reduceInto(BufferedOutputFile& output, const DatabasePath& in, PathName inN
     // Ranges are checked against the file before anything is sized by them.
     UsableEntries usable = usableEntries(index.entryList(), std::max<std::int64_t>(pgn.size(), 0));
     index.freeEntryList();
-    std::vector<std::uint32_t> fileOrder = slotsInFileOrder(usable.entries);
+    const std::vector<std::uint32_t> fileOrder = slotsInFileOrder(usable.entries);
     std::vector<ReduceEvent> plan;
     {
         // The facts are let go before the games are fetched for writing.
         GameFacts facts = gameFacts(pgn, usable.entries, fileOrder, std::move(built));
-        if (!facts.damaged.empty()) {
-            passOverDamaged(usable, facts);
-            fileOrder = slotsInFileOrder(usable.entries);
-        }
+        if (!facts.damaged.empty()) passOverDamaged(usable, facts);
         plan = planReduce(usable.entries, facts.moves, facts.whole);
     }
     const std::vector<PGIEntry>& entries = usable.entries;
-    GameWindow window(pgn, entries, fileOrder, plan);
-    const long duplicates = playPlan(plan, entries, usable.slotOf, window, output);
+    SurvivorCopier copier(pgn, output, survivorPieceBytes());
+    const long duplicates = playPlan(plan, entries, usable.slotOf, copier);
+    copier.finish();
     printMessage("\n");
     printMessage("Found %ld duplicates in %s.\n", duplicates, nameOf(in, inName).c_str());
 }

@@ -171,9 +171,11 @@ class ExternalReduce {
     }
 
     platform::Done readGames() {
-        // The runs are sorted inside the reading, with its threads.
+        // The runs are sorted with the reading's threads, and written while
+        // the reading goes on.
         bare_ =
             std::make_unique<RecordSorter>(bareLess, bareKey, sortBytes_, games_.readingThreads());
+        bare_->spillInBackground();
         std::string record;
         return games_.forEachGame(
             [&](Slot slot, const PGIEntry& entry, RangeGame::Kind kind, std::string_view bare) {
