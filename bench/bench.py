@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """gambix against the tools its users would pick instead, as one table.
 
-    bench/bench.py BUILD_DIR [--quick] [--results FILE]
+    bench/bench.py BUILD_DIR [--quick] [--peers-only] [--results FILE]
 
 BUILD_DIR is a release build with the bench tools (make bench passes
 build/release). The databases are made by BUILD_DIR/tools/generate_games from
@@ -23,10 +23,21 @@ that fails (exit status not 0) stops the bench; a gambix command that says
 it is not available yet gives a row that says so. The table, with the
 machine's core count and the date, goes to --results (default
 bench/RESULTS.md).
+
+pgn-extract, the slow peer, can be measured apart from gambix, on a quiet
+machine: every pgn-extract measure is kept in BUILD_DIR/bench-data/
+bench-peers.json with its times, its count and the load average after it.
+--peers-only runs pgn-extract's rounds alone and keeps them; with
+REUSE_PEERS=1 a job whose pgn-extract command was measured before on the
+same database, with the same version and as many rounds, takes its times
+from there and runs only gambix's rounds (its ratios are then gambix's
+median over the kept median, and the table says when the peers were
+measured).
 """
 
 import datetime
 import glob
+import json
 import os
 import re
 import shlex
@@ -247,10 +258,14 @@ def find_pgn_extract():
 
 
 class Bench:
-    def __init__(self, build, corpora, runs):
+    def __init__(self, build, corpora, runs, peers_only=False, reuse_peers=False):
         self.build = build
         self.corpora = corpora
         self.runs = runs
+        self.peers_only, self.reuse_peers = peers_only, reuse_peers
+        self.peer_file = os.path.join(build, "bench-data", "bench-peers.json")
+        self.reused = []  # when the reused peers were measured, and the load then
+        self.measured = set()  # the peers --peers-only has measured in this run
         self.threads = len(os.sched_getaffinity(0))
         self.gambix = os.path.join(build, "gambix")
         self.generator = os.path.join(build, "tools", "generate_games")
@@ -337,9 +352,54 @@ class Bench:
         with open(os.path.join(folder, ".peak")) as f:
             return int(f.read().split()[-1]) / 1024
 
-    def job(self, job, games, values, work, env):
+    def peer_stamp(self, job, database):
+        stat = os.stat(database)
+        version = subprocess.run([self.pgn_extract, "--version"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True).stdout.strip()
+        # The peer's command, not the job: two jobs with the same peer share its rounds.
+        return f"{job['peer']}|{database}|{stat.st_size}|{stat.st_mtime}|{version}|{self.runs}"
+
+    def stored_peers(self):
+        if not os.path.exists(self.peer_file):
+            return {}
+        with open(self.peer_file) as f:
+            return json.load(f)
+
+    def measure_peer(self, job, values, folder, env, database, games):
+        """pgn-extract's rounds alone, kept in bench-peers.json."""
+        before = job.get("before", "true").format(**values)
+        peer = job["peer"].format(**values)
+        checked(before, folder, env)
+        checked(peer, folder, env)  # warm-up
+        times = []
+        for _ in range(self.runs):
+            checked(before, folder, env)
+            seconds, output = checked(peer, folder, env)
+            times.append(seconds)
+        stored = self.stored_peers()
+        stored[self.peer_stamp(job, database)] = dict(
+            seconds=times, count=self.count(job["peer_count"], folder, output, games),
+            load=round(os.getloadavg()[0], 1),
+            measured=datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
+        with open(self.peer_file, "w") as f:
+            json.dump(stored, f, indent=1)
+
+    def job(self, job, games, values, work, env, database):
         folder = os.path.join(work, job["key"])
         os.makedirs(folder)
+        is_slow_peer = "{pgn_extract}" in job["peer"]
+        if self.peers_only:
+            stamp = self.peer_stamp(job, database)
+            if is_slow_peer and stamp not in self.measured:
+                self.measure_peer(job, values, folder, env, database, games)
+                self.measured.add(stamp)
+            shutil.rmtree(folder)
+            return None
+        kept = None
+        if self.reuse_peers and is_slow_peer:
+            kept = self.stored_peers().get(self.peer_stamp(job, database))
+            if kept:
+                self.reused.append((kept["measured"], kept["load"]))
         before = job.get("before", "true").format(**values)
         one = job["gambix"].format(**dict(values, gambix=f"{values['gambix']} --threads 1"))
         every = job["gambix"].format(**dict(values, gambix=f"{values['gambix']} --threads {self.threads}"))
@@ -355,8 +415,9 @@ class Bench:
             return row
         checked(before, folder, env)
         row["peak_all_mib"] = self.peak(every, folder, env)
-        checked(before, folder, env)
-        checked(peer, folder, env)
+        if not kept:
+            checked(before, folder, env)
+            checked(peer, folder, env)
         mine, all_cores, theirs, ratios, ratios_all, speedups = [], [], [], [], [], []
         for i in range(self.runs):
             checked(before, folder, env)
@@ -367,13 +428,21 @@ class Bench:
             all_cores.append(seconds)
             if i == self.runs - 1:  # what it wrote goes before the peer's run
                 row["gambix_count"] = self.count(job["gambix_count"], folder, output, games)
+            speedups.append(mine[-1] / all_cores[-1])
+            if kept:
+                continue
             checked(before, folder, env)
             seconds, peer_output = checked(peer, folder, env)
             theirs.append(seconds)
             ratios.append(mine[-1] / seconds)
             ratios_all.append(all_cores[-1] / seconds)
-            speedups.append(mine[-1] / all_cores[-1])
-        row["peer_count"] = self.count(job["peer_count"], folder, peer_output, games)
+        if kept:
+            theirs = kept["seconds"]
+            ratios = [t / statistics.median(theirs) for t in mine]
+            ratios_all = [t / statistics.median(theirs) for t in all_cores]
+            row["peer_count"] = kept["count"]
+        else:
+            row["peer_count"] = self.count(job["peer_count"], folder, peer_output, games)
         row.update(gambix=statistics.median(mine), gambix_all=statistics.median(all_cores),
                    peer=statistics.median(theirs), ratio=statistics.median(ratios),
                    ratio_all=statistics.median(ratios_all), speedup=statistics.median(speedups))
@@ -392,7 +461,7 @@ class Bench:
         rows = []
         for job in JOBS:
             print(f"{games} games: {job['job']} ...", flush=True)
-            rows.append(self.job(job, games, values, work, env))
+            rows.append(self.job(job, games, values, work, env, database))
         shutil.rmtree(work)
         return rows
 
@@ -480,9 +549,14 @@ def main():
         results = args[args.index("--results") + 1]
     build = os.path.abspath(args[0] if args and not args[0].startswith("--") else "build/release")
     corpora = find_corpora()
-    bench = Bench(build, corpora, int(os.environ.get("RUNS", "5")))
+    bench = Bench(build, corpora, int(os.environ.get("RUNS", "5")),
+                  peers_only="--peers-only" in args,
+                  reuse_peers=os.environ.get("REUSE_PEERS") == "1")
     sizes = SIZES[:1] if quick else SIZES
     by_size = {n: bench.size(n) for n in sizes}
+    if bench.peers_only:
+        print(f"pgn-extract's rounds kept in {bench.peer_file}")
+        return
     stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     version = subprocess.run([bench.pgn_extract, "--version"], stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True).stdout.strip()
@@ -494,6 +568,13 @@ def main():
             "threads and the peer, in turn, warm cache. Ratio: the median of the pairwise ratios "
             "gambix / peer, at one thread and at all cores; goals are upper bounds. Speed-up: the "
             "median of the pairwise ratios one thread / all cores; goals are lower bounds.", ""]
+    if bench.reused:
+        first, last = min(bench.reused), max(bench.reused)
+        loads = [load for _, load in bench.reused]
+        text[-2] += (f" pgn-extract's rounds were measured apart, {first[0]} to {last[0]} "
+                     f"(load average {min(loads):g} to {max(loads):g} after them), and "
+                     "reused: where pgn-extract is the peer, the ratios are gambix's times over "
+                     "its median.")
     for n in sizes:
         text += table(by_size[n], bench.threads) + [""]
     if not quick:
