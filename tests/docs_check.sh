@@ -37,5 +37,13 @@ done
     "gambix-cluster: -l is not carried on a cluster; run it with gambix." ] ||
     { echo "docs: the installed gambix-cluster does not run"; fail=1; }
 bash -n "$stage/usr/local/share/bash-completion/completions/gambix" || fail=1
+# The completion offers every option of the usage screen a user types
+# (the cluster's task options are given by gambix-cluster, not by hand).
+completion="$stage/usr/local/share/bash-completion/completions/gambix"
+for option in "${options[@]}"; do
+    case "$option" in --plan | --task | --part | --merge) continue ;; esac
+    grep -q -e "compgen -W \"[^\"]*$option[ \"]" "$completion" ||
+        { echo "docs: the bash completion does not offer $option"; fail=1; }
+done
 [ $fail = 0 ] && echo "docs: the manual names ${#names[@]} command names and ${#options[@]} options; install ok"
 exit $fail
