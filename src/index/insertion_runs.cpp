@@ -79,11 +79,14 @@ RunLimits runLimitsFor(std::int64_t budget) {
     // and the buffers of the reading take the rest.
     limits.memoryEntries =
         static_cast<std::size_t>(std::max<std::int64_t>(heldBytes / 2 / memoryEntryBytes, 16));
-    // Runs smaller than that are made while the next is read, so that
-    // little is left to make once the reading ends; never so small that
-    // the merge's readers would not fit.
+    // Runs of half that are made while the next is read, so that little
+    // is left to make once the reading ends. Not smaller: the merge's
+    // buffers are shared out among the runs, and a quarter (160 runs at
+    // 20,000,000 games in 256 MiB) left each range's reader some 27 KiB,
+    // the merge of runs no longer in the page cache waiting on the disk at
+    // every refill. Never so small that the merge's readers would not fit.
     limits.runEntries =
-        std::min(limits.memoryEntries, std::max<std::size_t>(limits.memoryEntries / 4, 65536));
+        std::min(limits.memoryEntries, std::max<std::size_t>(limits.memoryEntries / 2, 65536));
     limits.mergeBytes = budget / 4;
     limits.groupBytes = budget / 2;
     return limits;

@@ -175,6 +175,10 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const Gam
         return platform::reasonFailure("", "write", pgiPath_);
     }
     progress(IndexStep::started, 0);
+    // The build's tables are made and freed on every thread: without this
+    // each thread's pool of the allocator would keep its largest, free,
+    // while the sort and then the caller (REDUCE plans next) take more.
+    platform::returnFreedMemoryPromptly();
     entryCount_ = 0;
     writeHeader(HeaderPlace::append);
 
@@ -200,7 +204,13 @@ platform::Done PGNIndexWriter::generate(const IndexProgress& progress, const Gam
 
     if (entryCount_ > 0) writeHeader(HeaderPlace::overwrite);
     // An index of no game is a valid index too, and replaces the old one.
-    return commit();
+    const platform::Done committed = commit();
+    // The build's tables were made and freed on many threads, each pool
+    // of the allocator keeping its own high-water mark: handed back now,
+    // they are not held while the caller goes on (REDUCE plans next).
+    entries = std::vector<PGIEntry>();
+    platform::releaseFreeMemory();
+    return committed;
 }
 
 platform::Done PGNIndexWriter::sortAndWrite(std::vector<PGIEntry>& entries,

@@ -8,4 +8,12 @@ namespace gambix::platform {
 // leaves each pool at its own high-water mark.
 void releaseFreeMemory();
 
+// From now on, large blocks are mapped apart and handed back as they are
+// freed, and each thread's pool gives back its free end as soon as it is
+// more than a little. Left to itself the allocator raises both limits to
+// the largest block freed so far (up to 32 MiB, kept 64 MiB), in every
+// thread's pool: after work spread over many threads that is hundreds of
+// MiB held free, on top of what the next piece of work takes.
+void returnFreedMemoryPromptly();
+
 }  // namespace gambix::platform
