@@ -208,8 +208,9 @@ def same_as_one_machine(client, label: str, args: list[str], inputs: dict[str, s
             result = one_machine(args, cwd)
         else:
             result = on_cluster(client, args, cwd, task_size)
-        sides[side] = (ELAPSED.sub(b"Time elapsed: MASKED", result[0]), result[1], result[2],
-                       tree(cwd))
+        # With --json or "-" as output the elapsed time is on standard error.
+        sides[side] = (ELAPSED.sub(b"Time elapsed: MASKED", result[0]),
+                       ELAPSED.sub(b"Time elapsed: MASKED", result[1]), result[2], tree(cwd))
     one, cluster = sides["one"], sides["cluster"]
     ok = True
     for what, a, b in zip(("standard output", "standard error", "status", "files"), one, cluster):

@@ -53,8 +53,10 @@ split() {
 }
 
 same() {
+    # With --json or "-" as output the elapsed time is on standard error.
     diff <(sed 's/^Time elapsed: .*//' merged.out) <(sed 's/^Time elapsed: .*//' plain.out) &&
-        cmp -s merged.err plain.err && cmp -s merged.status plain.status &&
+        diff -q <(sed 's/^Time elapsed: .*//' merged.err) <(sed 's/^Time elapsed: .*//' plain.err) \
+            >/dev/null && cmp -s merged.status plain.status &&
         { [ ! -e plain.file ] && [ ! -e merged.file ] || cmp -s merged.file plain.file; }
 }
 
