@@ -10,10 +10,10 @@ namespace gambix {
 namespace {
 constexpr std::size_t lengthBytes = sizeof(std::uint32_t);
 
-std::string_view heldAt(const std::string& arena, std::uint64_t start) {
+std::string_view heldAt(const std::vector<char>& arena, std::uint64_t start) {
     std::uint32_t length = 0;
     std::memcpy(&length, arena.data() + start, lengthBytes);
-    return std::string_view(arena).substr(start + lengthBytes, length);
+    return std::string_view(arena.data() + start + lengthBytes, length);
 }
 // At most this many runs are merged at once, each through a buffer of
 // its own of at least mergeBufferBytes.
@@ -41,14 +41,22 @@ void RecordSorter::add(std::string_view record) {
     const std::size_t cost = record.size() + lengthBytes + sizeof(Held);
     const std::size_t batch = background_ ? memory_ / 2 : memory_;
     if (!starts_.empty() && arena_.size() + starts_.size() * sizeof(Held) + cost > batch) spill();
+    // A batch's storage is asked for whole at its start: pages are only
+    // taken as records fill them, and the arena never grows by copying
+    // itself, which held up to twice the batch's bytes at once.
+    if (arena_.capacity() == 0) {
+        arena_.reserve(batch);
+        starts_.reserve(batch / sizeof(Held));
+    }
     starts_.push_back({key_ != nullptr ? key_(record) : 0, arena_.size()});
     const auto length = static_cast<std::uint32_t>(record.size());
-    arena_.append(reinterpret_cast<const char*>(&length), lengthBytes);
-    arena_.append(record);
+    const auto* lengthAt = reinterpret_cast<const char*>(&length);
+    arena_.insert(arena_.end(), lengthAt, lengthAt + lengthBytes);
+    arena_.insert(arena_.end(), record.begin(), record.end());
     ++records_;
 }
 
-void RecordSorter::sortHeld(const std::string& arena, std::vector<Held>& starts) const {
+void RecordSorter::sortHeld(const Arena& arena, std::vector<Held>& starts) const {
     platform::parallelSort(threads_, starts.begin(), starts.end(),
                            [this, &arena](const Held& a, const Held& b) {
                                if (a.key != b.key) return a.key < b.key;
@@ -56,7 +64,7 @@ void RecordSorter::sortHeld(const std::string& arena, std::vector<Held>& starts)
                            });
 }
 
-std::optional<platform::Failure> RecordSorter::writeRun(const std::string& arena,
+std::optional<platform::Failure> RecordSorter::writeRun(const Arena& arena,
                                                         std::vector<Held>& starts,
                                                         SpillFile& run) const {
     sortHeld(arena, starts);
@@ -98,6 +106,12 @@ void RecordSorter::spill() {
     // few at any size.
     if (runs_.size() >= 2 * mergeFanIn(memory_)) {
         finishSpilling();
+        // The merge's buffers take the memory the batches held: they grow
+        // again afterwards.
+        arena_ = Arena();
+        starts_ = std::vector<Held>();
+        spareArena_ = Arena();
+        spareStarts_ = std::vector<Held>();
         mergeRuns(mergeFanIn(memory_));
     }
 }
@@ -131,14 +145,14 @@ void RecordSorter::mergeRuns(std::size_t keepAtMost) {
 platform::Done RecordSorter::startReading() {
     if (!runs_.empty() && !starts_.empty()) spill();
     finishSpilling();
-    spareArena_ = std::string();
+    spareArena_ = Arena();
     spareStarts_ = std::vector<Held>();
     if (failure_) return *failure_;
     if (runs_.empty()) {
         sortHeld(arena_, starts_);
         return {};
     }
-    arena_ = std::string();
+    arena_ = Arena();
     starts_ = std::vector<Held>();
     mergeRuns(mergeFanIn(memory_));
     if (failure_) return *failure_;

@@ -85,10 +85,12 @@ class RecordSorter {
         std::uint64_t start;
     };
 
+    using Arena = std::vector<char>;
+
     void spill();
-    void sortHeld(const std::string& arena, std::vector<Held>& starts) const;
+    void sortHeld(const Arena& arena, std::vector<Held>& starts) const;
     // Sorts a batch and writes it to run: the failure, if any.
-    std::optional<platform::Failure> writeRun(const std::string& arena, std::vector<Held>& starts,
+    std::optional<platform::Failure> writeRun(const Arena& arena, std::vector<Held>& starts,
                                               SpillFile& run) const;
     // Waits for the batch being written, keeping its failure.
     void finishSpilling();
@@ -101,7 +103,7 @@ class RecordSorter {
     int threads_;
     std::int64_t records_ = 0;
     // Held records, each as a 4-byte length then its bytes.
-    std::string arena_;
+    Arena arena_;
     std::vector<Held> starts_;
     std::size_t nextHeld_ = 0;
     std::vector<std::unique_ptr<SpillFile>> runs_;
@@ -109,7 +111,7 @@ class RecordSorter {
     std::optional<platform::Failure> failure_;
     bool background_ = false;
     // The batch the writer sorts and writes, and the failure it met.
-    std::string spareArena_;
+    Arena spareArena_;
     std::vector<Held> spareStarts_;
     std::thread writer_;
     std::optional<platform::Failure> writerFailure_;

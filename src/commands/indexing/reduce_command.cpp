@@ -53,6 +53,36 @@ void printDuplicate(const char* kind, std::int32_t of, std::int32_t slot,
         duplicate.eco.c_str());
 }
 
+// Plays one event out on the console and the output, with the slots the
+// messages name (`of` for a duplicate); a duplicate is counted.
+void playEvent(const ReduceEvent& event, std::int32_t slot, std::int32_t of, const PGIEntry& entry,
+               SurvivorCopier& copier, long& duplicates) {
+    switch (event.kind) {
+        case ReduceEventKind::processing:
+            printMessage("\rProcessing game %ld", static_cast<long>(slot) + 1);
+            break;
+        case ReduceEventKind::headerDuplicate:
+            ++duplicates;
+            printDuplicate("header", of, slot, entry);
+            break;
+        case ReduceEventKind::moveDuplicate:
+            ++duplicates;
+            printDuplicate("move", of, slot, entry);
+            break;
+        case ReduceEventKind::write:
+            copier.write(entry.gameStart, entry.gameEnd);
+            break;
+        case ReduceEventKind::referenceReadError:
+            printFailure("Error reading PGN entry #%ld from database.\n",
+                         static_cast<long>(slot) + 1);
+            break;
+        case ReduceEventKind::candidateReadError:
+            printFailure("\rError reading PGN entry #%ld from database.\n",
+                         static_cast<long>(slot) + 1);
+            break;
+    }
+}
+
 // Whether the in-memory plan of a database fits the memory budget. Its
 // peak, measured on generated databases (118 MiB at 100,000 games and 69
 // MB, 643 MiB at 1,000,000 games and 693 MB), is taken with room to spare
@@ -84,33 +114,9 @@ std::optional<long> reduceExternally(const std::string& pgiPath, std::int32_t en
     DatabaseGames games(pgiPath, pgn, entryCount, budget / 4);
     SurvivorCopier copier(pgn, output, survivorPieceBytes());
     long duplicates = 0;
-    const ReducePlayer player{
-        nullptr, [&](const ReduceEvent& event, const PGIEntry& entry) {
-            switch (event.kind) {
-                case ReduceEventKind::processing:
-                    printMessage("\rProcessing game %ld", static_cast<long>(event.slot) + 1);
-                    break;
-                case ReduceEventKind::headerDuplicate:
-                    ++duplicates;
-                    printDuplicate("header", event.of, event.slot, entry);
-                    break;
-                case ReduceEventKind::moveDuplicate:
-                    ++duplicates;
-                    printDuplicate("move", event.of, event.slot, entry);
-                    break;
-                case ReduceEventKind::write:
-                    copier.write(entry.gameStart, entry.gameEnd);
-                    break;
-                case ReduceEventKind::referenceReadError:
-                    printFailure("Error reading PGN entry #%ld from database.\n",
-                                 static_cast<long>(event.slot) + 1);
-                    break;
-                case ReduceEventKind::candidateReadError:
-                    printFailure("\rError reading PGN entry #%ld from database.\n",
-                                 static_cast<long>(event.slot) + 1);
-                    break;
-            }
-        }};
+    const ReducePlayer player{nullptr, [&](const ReduceEvent& event, const PGIEntry& entry) {
+                                  playEvent(event, event.slot, event.of, entry, copier, duplicates);
+                              }};
     const ExternalReduceLimits limits{budget / 2, 8};
     const platform::Done done = playReduceExternally(games, limits, player);
     copier.finish();
@@ -324,31 +330,11 @@ long playPlan(const std::vector<ReduceEvent>& plan, const std::vector<PGIEntry>&
     for (const ReduceEvent& event : plan) {
         const PGIEntry& entry = entries[static_cast<std::size_t>(event.slot)];
         const std::int32_t slot = slotOf[static_cast<std::size_t>(event.slot)];
-        switch (event.kind) {
-            case ReduceEventKind::processing:
-                line.advance(1);
-                printMessage("\rProcessing game %ld", static_cast<long>(slot) + 1);
-                break;
-            case ReduceEventKind::headerDuplicate:
-                ++duplicates;
-                printDuplicate("header", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
-                break;
-            case ReduceEventKind::moveDuplicate:
-                ++duplicates;
-                printDuplicate("move", slotOf[static_cast<std::size_t>(event.of)], slot, entry);
-                break;
-            case ReduceEventKind::write:
-                copier.write(entry.gameStart, entry.gameEnd);
-                break;
-            case ReduceEventKind::referenceReadError:
-                printFailure("Error reading PGN entry #%ld from database.\n",
-                             static_cast<long>(slot) + 1);
-                break;
-            case ReduceEventKind::candidateReadError:
-                printFailure("\rError reading PGN entry #%ld from database.\n",
-                             static_cast<long>(slot) + 1);
-                break;
-        }
+        const bool duplicate = event.kind == ReduceEventKind::headerDuplicate ||
+                               event.kind == ReduceEventKind::moveDuplicate;
+        const std::int32_t of = duplicate ? slotOf[static_cast<std::size_t>(event.of)] : -1;
+        if (event.kind == ReduceEventKind::processing) line.advance(1);
+        playEvent(event, slot, of, entry, copier, duplicates);
     }
     return duplicates;
 }

@@ -78,6 +78,9 @@ bool gapIsOneEmptyLine(std::string_view range, std::string_view gap) {
 
 constexpr std::int64_t longestGap = 3;
 
+// Runs read in one go at most: enough to keep every thread reading.
+constexpr std::size_t runsAtOnce = 4096;
+
 }  // namespace
 
 SurvivorCopier::SurvivorCopier(platform::InputFile& pgn, BufferedOutputFile& output,
@@ -85,14 +88,32 @@ SurvivorCopier::SurvivorCopier(platform::InputFile& pgn, BufferedOutputFile& out
     : pgn_(pgn), output_(output), bufferBytes_(std::max<std::int64_t>(bufferBytes, 1)) {}
 
 void SurvivorCopier::write(std::int64_t start, std::int64_t end) {
-    if (!run_.empty()) {
-        const std::int64_t gap = start - run_.back().second;
-        if (gap < 1 || gap > longestGap || end - run_.front().first > bufferBytes_) writeRun();
+    if (runFrom_ < games_.size()) {
+        const std::int64_t gap = start - games_.back().second;
+        if (gap < 1 || gap > longestGap || end - games_[runFrom_].first > bufferBytes_ / 2)
+            endRun();
     }
-    run_.emplace_back(start, end);
+    games_.emplace_back(start, end);
 }
 
-void SurvivorCopier::finish() { writeRun(); }
+void SurvivorCopier::finish() {
+    endRun();
+    writeRuns();
+}
+
+// A run ends; the runs are read when their bytes fill half the buffer
+// (a run is at most the other half, unless one game is longer), or when
+// there are enough of them to share out among the threads.
+void SurvivorCopier::endRun() {
+    if (runFrom_ == games_.size()) return;
+    const std::int64_t first = games_[runFrom_].first;
+    const std::int64_t span = std::max<std::int64_t>(games_.back().second - first, 0);
+    runs_.push_back({runFrom_, games_.size(), pending_});
+    pending_ += static_cast<std::size_t>(span);
+    runFrom_ = games_.size();
+    if (pending_ > static_cast<std::size_t>(bufferBytes_) || runs_.size() >= runsAtOnce)
+        writeRuns();
+}
 
 void SurvivorCopier::writeAsRead(std::string_view bytes, std::int64_t start) {
     if (!bytes.empty() &&
@@ -104,20 +125,41 @@ void SurvivorCopier::writeAsRead(std::string_view bytes, std::int64_t start) {
     }
 }
 
-// The run's bytes are read at once; the games that copy as read go out in
-// pieces of neighbours, the others one by one.
-void SurvivorCopier::writeRun() {
-    if (run_.empty()) return;
-    const std::int64_t first = run_.front().first;
-    const std::int64_t span = std::max<std::int64_t>(run_.back().second - first, 0);
-    buffer_.resize(static_cast<std::size_t>(span));
-    std::size_t got = 0;
-    if (span > 0 && first >= 0) {
-        const platform::Result<std::size_t> read =
-            pgn_.readAt(buffer_.data(), buffer_.size(), first);
-        if (read) got = *read;
+// Each run's bytes are read at once, the runs on every thread (in index
+// order they are mostly far apart in the file, each its own read); the
+// games that copy as read go out in pieces of neighbours, the others one
+// by one.
+void SurvivorCopier::writeRuns() {
+    if (runs_.empty()) return;
+    buffer_.resize(pending_);
+    got_.assign(runs_.size(), 0);
+    platform::parallelFor(workerThreads(), runs_.size(), 64, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            const Run& run = runs_[k];
+            const std::int64_t first = games_[run.firstGame].first;
+            const std::int64_t span =
+                std::max<std::int64_t>(games_[run.endGame - 1].second - first, 0);
+            if (span <= 0 || first < 0) continue;
+            const platform::Result<std::size_t> read = pgn_.readAtFromAnyThread(
+                buffer_.data() + run.at, static_cast<std::size_t>(span), first);
+            if (read) got_[k] = *read;
+        }
+    });
+    for (std::size_t k = 0; k < runs_.size(); ++k) writeRun(k);
+    runs_.clear();
+    games_.clear();
+    runFrom_ = 0;
+    pending_ = 0;
+    if (buffer_.capacity() > static_cast<std::size_t>(bufferBytes_) * 2) {
+        buffer_ = std::vector<char>();
     }
-    const std::string_view all(buffer_.data(), got);
+}
+
+void SurvivorCopier::writeRun(std::size_t k) {
+    const Run& run = runs_[k];
+    const std::int64_t first = games_[run.firstGame].first;
+    const std::size_t got = got_[k];
+    const std::string_view all(buffer_.data() + run.at, got);
     std::size_t pieceFrom = 0;
     std::size_t pieceTo = 0;
     std::string_view pieceEnd;  // the piece's last game
@@ -127,7 +169,8 @@ void SurvivorCopier::writeRun() {
         output_.write(lineEndAfter(pieceEnd));
         pieceEnd = {};
     };
-    for (const auto& [start, end] : run_) {
+    for (std::size_t g = run.firstGame; g < run.endGame; ++g) {
+        const auto [start, end] = games_[g];
         const auto from = static_cast<std::size_t>(start - first);
         const auto to = static_cast<std::size_t>(std::max(end, start) - first);
         if (start < first || end <= start || to > got) {
@@ -149,10 +192,6 @@ void SurvivorCopier::writeRun() {
         pieceEnd = game;
     }
     writePiece();
-    run_.clear();
-    if (buffer_.capacity() > static_cast<std::size_t>(bufferBytes_) * 2) {
-        buffer_ = std::vector<char>();
-    }
 }
 
 }  // namespace gambix

@@ -36,14 +36,27 @@ class SurvivorCopier {
     void finish();
 
   private:
-    void writeRun();
+    // Neighbouring games games_[firstGame, endGame), whose bytes are read
+    // into the buffer at `at`.
+    struct Run {
+        std::size_t firstGame;
+        std::size_t endGame;
+        std::size_t at;
+    };
+    void endRun();
+    void writeRuns();
+    void writeRun(std::size_t k);
     void writeAsRead(std::string_view bytes, std::int64_t start);
 
     platform::InputFile& pgn_;
     BufferedOutputFile& output_;
     std::int64_t bufferBytes_;
-    std::vector<std::pair<std::int64_t, std::int64_t>> run_;  // neighbours in the file
+    std::vector<std::pair<std::int64_t, std::int64_t>> games_;  // ranges held back
+    std::size_t runFrom_ = 0;  // the first game of the run being gathered
+    std::vector<Run> runs_;    // the runs gathered before it
+    std::size_t pending_ = 0;  // the bytes of those runs
     std::vector<char> buffer_;
+    std::vector<std::size_t> got_;  // the bytes read of each run
     PGNGameReader reader_;
     Game game_;
 };

@@ -111,7 +111,7 @@ TEST(SurvivorCopy, TellsTheLayoutsThatCopyAsRead) {
 
 // Every layout next to every other, LF and CR LF games mixed, gaps of one
 // and of two empty lines, games left out, ranges that lie past the file's
-// end, with pieces that hold one game or all.
+// end, games out of file order, with pieces that hold one game or all.
 TEST(SurvivorCopy, WritesWhatWritingEachGameGives) {
     TempDir dir;
     std::string text;
@@ -134,7 +134,15 @@ TEST(SurvivorCopy, WritesWhatWritingEachGameGives) {
     }
     std::vector<Range> beyond = all;
     beyond.push_back({all.back().end + 10, all.back().end + 40});
-    for (std::vector<Range>* ranges : {&all, &some, &beyond}) {
+    // Out of file order, as an index orders games: pairs of neighbours far
+    // apart in the file, whose bytes are read many at once.
+    std::vector<Range> scattered;
+    for (std::size_t i = all.size(); i >= 2; i -= 2) {
+        scattered.push_back(all[i - 2]);
+        scattered.push_back(all[i - 1]);
+    }
+    if (all.size() % 2 == 1) scattered.push_back(all.front());
+    for (std::vector<Range>* ranges : {&all, &some, &beyond, &scattered}) {
         const std::string expected = writtenAsRead(pgnPath, *ranges, dir.file("expected.pgn"));
         for (std::int64_t buffer : {1, 100, 1 << 20}) {
             EXPECT_EQ(copied(pgnPath, *ranges, dir.file("copied.pgn"), buffer), expected)
