@@ -324,7 +324,7 @@ void LegalPosition::legalMoves(std::vector<LegalMove>& out) const {
     MoveList list;
     pseudoMoves(list);
     for (int i = 0; i < list.size; ++i) {
-        if (keepsKingSafe(list.moves[i])) out.push_back(list.moves[i]);
+        if (keepsKingSafe(list[i])) out.push_back(list[i]);
     }
 }
 
@@ -332,7 +332,7 @@ bool LegalPosition::hasLegalMove() const {
     MoveList list;
     pseudoMoves(list);
     for (int i = 0; i < list.size; ++i) {
-        if (keepsKingSafe(list.moves[i])) return true;
+        if (keepsKingSafe(list[i])) return true;
     }
     return false;
 }
@@ -347,13 +347,13 @@ std::uint64_t LegalPosition::perft(int depth) const {
     // Through keepsKingSafe and the checks apply finds, as the SAN reader
     // plays: the counts check both.
     for (int i = 0; i < list.size; ++i) {
-        if (!keepsKingSafe(list.moves[i])) continue;
+        if (!keepsKingSafe(list[i])) continue;
         if (depth == 1) {
             ++count;
             continue;
         }
         LegalPosition after = *this;
-        after.apply(list.moves[i]);
+        after.apply(list[i]);
         count += after.perft(depth - 1);
     }
     return count;
