@@ -131,8 +131,8 @@ class LegalPosition {
         std::array<Slot, 256> slots;  // no position has more than 218 moves
         int size = 0;
         void add(int from, int to, std::uint8_t flags = 0, char promotion = 0) {
-            slots[size++] =
-                Slot{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), promotion, flags};
+            slots[size++] = Slot{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                                 promotion, flags};
         }
         LegalMove operator[](int i) const { return std::bit_cast<LegalMove>(slots[i]); }
     };
