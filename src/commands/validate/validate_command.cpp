@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -75,12 +74,9 @@ void decodeChunkResult(PartDecoder& in, ChunkVerdicts& verdicts) {
     }
 }
 
-// 64 bytes at a time: every byte of the input is counted here.
+// Every byte of the input is counted here.
 long countLineFeeds(std::span<const char> bytes, std::size_t from, std::size_t to) {
-    long count = 0;
-    for (std::size_t pos = from; pos < to; pos += 64)
-        count += std::popcount(newlineMask(bytes.data() + pos, to - pos));
-    return count;
+    return static_cast<long>(countByte(bytes.data() + from, to - from, '\n'));
 }
 
 // Runs on a worker: every game of the chunk checked, the bad ones kept with
