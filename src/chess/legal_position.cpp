@@ -231,11 +231,22 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
     const SquareSet left = ~taken;
     const SquareSet straight = (menOf(them, rook) | menOf(them, queen)) & left;
     const SquareSet diagonal = (menOf(them, bishop) | menOf(them, queen)) & left;
-    return (attackTables.pawn[us][kingAt] & menOf(them, pawn) & left) == 0 &&
-           (attackTables.knight[kingAt] & menOf(them, knight) & left) == 0 &&
-           (attackTables.king[kingAt] & menOf(them, king)) == 0 &&
-           (straight == 0 || (rookAttacks(kingAt, occ) & straight) == 0) &&
-           (diagonal == 0 || (bishopAttacks(kingAt, occ) & diagonal) == 0);
+    if ((attackTables.pawn[us][kingAt] & menOf(them, pawn) & left) != 0 ||
+        (attackTables.knight[kingAt] & menOf(them, knight) & left) != 0 ||
+        (attackTables.king[kingAt] & menOf(them, king)) != 0) {
+        return false;
+    }
+    // A slider attacks the king from one of its lines with nothing between:
+    // mostly no man or one to look at, where the king's rook and bishop
+    // attacks would walk eight rays.
+    const SquareSet lined =
+        (straight & attackTables.rookLines[kingAt]) | (diagonal & attackTables.bishopLines[kingAt]);
+    for (SquareSet men = lined; men != 0; men &= men - 1) {
+        const int square = lowest(men);
+        if ((between(attackTables.direction[kingAt][square], kingAt, square) & occ) == 0)
+            return false;
+    }
+    return true;
 }
 
 // The king and its rook to their castled squares (the rights and counters
