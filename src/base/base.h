@@ -1,7 +1,8 @@
 // Pure helpers that every layer above the platform may use: text, byte
-// masks and page-aligned read memory. Nothing here talks to the system.
+// counts and masks and page-aligned read memory. Nothing here talks to the system.
 #pragma once
 
+#include "base/byte_count.h"
 #include "base/byte_mask.h"
 #include "base/byte_order.h"
 #include "base/read_block.h"

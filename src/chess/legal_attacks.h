@@ -36,6 +36,8 @@ struct AttackTables {
     std::array<std::array<SquareSet, 64>, directionCount> ray{};
     // direction[a][b]: the ray from a that b lies on, -1 when none does.
     std::array<std::array<std::int8_t, 64>, 64> direction{};
+    // The squares a rook or a bishop reaches on an empty board.
+    std::array<SquareSet, 64> rookLines{}, bishopLines{};
 };
 
 constexpr AttackTables makeAttackTables() {
@@ -55,6 +57,8 @@ constexpr AttackTables makeAttackTables() {
             for (int i = 1; i < 8; ++i)
                 t.ray[d][sq] |= at(f + i * fileStep[d], r + i * rankStep[d]);
         }
+        for (int d = 0; d < directionCount; ++d)
+            (isStraight(d) ? t.rookLines : t.bishopLines)[sq] |= t.ray[d][sq];
         for (int other = 0; other < 64; ++other) t.direction[sq][other] = -1;
         for (int d = 0; d < directionCount; ++d) {
             for (SquareSet on = t.ray[d][sq]; on != 0; on &= on - 1)

@@ -231,11 +231,22 @@ bool LegalPosition::keepsKingSafe(const LegalMove& move) const {
     const SquareSet left = ~taken;
     const SquareSet straight = (menOf(them, rook) | menOf(them, queen)) & left;
     const SquareSet diagonal = (menOf(them, bishop) | menOf(them, queen)) & left;
-    return (attackTables.pawn[us][kingAt] & menOf(them, pawn) & left) == 0 &&
-           (attackTables.knight[kingAt] & menOf(them, knight) & left) == 0 &&
-           (attackTables.king[kingAt] & menOf(them, king)) == 0 &&
-           (straight == 0 || (rookAttacks(kingAt, occ) & straight) == 0) &&
-           (diagonal == 0 || (bishopAttacks(kingAt, occ) & diagonal) == 0);
+    if ((attackTables.pawn[us][kingAt] & menOf(them, pawn) & left) != 0 ||
+        (attackTables.knight[kingAt] & menOf(them, knight) & left) != 0 ||
+        (attackTables.king[kingAt] & menOf(them, king)) != 0) {
+        return false;
+    }
+    // A slider attacks the king from one of its lines with nothing between:
+    // mostly no man or one to look at, where the king's rook and bishop
+    // attacks would walk eight rays.
+    const SquareSet lined =
+        (straight & attackTables.rookLines[kingAt]) | (diagonal & attackTables.bishopLines[kingAt]);
+    for (SquareSet men = lined; men != 0; men &= men - 1) {
+        const int square = lowest(men);
+        if ((between(attackTables.direction[kingAt][square], kingAt, square) & occ) == 0)
+            return false;
+    }
+    return true;
 }
 
 // The king and its rook to their castled squares (the rights and counters
@@ -324,7 +335,7 @@ void LegalPosition::legalMoves(std::vector<LegalMove>& out) const {
     MoveList list;
     pseudoMoves(list);
     for (int i = 0; i < list.size; ++i) {
-        if (keepsKingSafe(list.moves[i])) out.push_back(list.moves[i]);
+        if (keepsKingSafe(list[i])) out.push_back(list[i]);
     }
 }
 
@@ -332,7 +343,7 @@ bool LegalPosition::hasLegalMove() const {
     MoveList list;
     pseudoMoves(list);
     for (int i = 0; i < list.size; ++i) {
-        if (keepsKingSafe(list.moves[i])) return true;
+        if (keepsKingSafe(list[i])) return true;
     }
     return false;
 }
@@ -347,13 +358,13 @@ std::uint64_t LegalPosition::perft(int depth) const {
     // Through keepsKingSafe and the checks apply finds, as the SAN reader
     // plays: the counts check both.
     for (int i = 0; i < list.size; ++i) {
-        if (!keepsKingSafe(list.moves[i])) continue;
+        if (!keepsKingSafe(list[i])) continue;
         if (depth == 1) {
             ++count;
             continue;
         }
         LegalPosition after = *this;
-        after.apply(list.moves[i]);
+        after.apply(list[i]);
         count += after.perft(depth - 1);
     }
     return count;

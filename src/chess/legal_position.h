@@ -47,6 +47,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -117,13 +118,23 @@ class LegalPosition {
     struct NoMen {};
     explicit LegalPosition(NoMen) {}
 
+    // The moves of one position, on the stack. Making a list writes nothing
+    // but its size (one is made at every node of perft and for every
+    // hasLegalMove): its slots are plain bytes left as they are, and only
+    // the first size of them are ever read.
     struct MoveList {
-        std::array<LegalMove, 256> moves;  // no position has more than 218
+        struct Slot {
+            std::uint8_t from, to;
+            char promotion;
+            std::uint8_t flags;
+        };
+        std::array<Slot, 256> slots;  // no position has more than 218 moves
         int size = 0;
         void add(int from, int to, std::uint8_t flags = 0, char promotion = 0) {
-            moves[size++] = LegalMove{static_cast<std::uint8_t>(from),
-                                      static_cast<std::uint8_t>(to), promotion, flags};
+            slots[size++] = Slot{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                                 promotion, flags};
         }
+        LegalMove operator[](int i) const { return std::bit_cast<LegalMove>(slots[i]); }
     };
     using SquareSet = std::uint64_t;
 

@@ -22,6 +22,9 @@ struct SanMove {
     bool promotionWritten = false;
 };
 
+constexpr SquareSet fileSquares = 0x0101010101010101ULL;  // the a file
+constexpr SquareSet rankSquares = 0xffULL;                // the first rank
+
 bool isFile(char c) { return c >= 'a' && c <= 'h'; }
 bool isRank(char c) { return c >= '1' && c <= '8'; }
 // One test for the four marks, all among the 64 bytes from ' ': every
@@ -186,15 +189,25 @@ MoveFault LegalPosition::playCastling(bool kingSide) {
     std::uint8_t flags = 0;
     switch (san.shape) {
         case SanMove::pieceMove:
-            // The men that reach the target are those the target would
-            // reach as such a man: one look from the target, not one from
-            // each man.
-            from = pieceAttacks(static_cast<Kind>(san.kind), to, occ) & menOf(us, san.kind);
-            for (SquareSet men = from; men != 0; men &= men - 1) {
-                const int square = lowest(men);
-                if ((san.fromFile >= 0 && fileOf(square) != san.fromFile) ||
-                    (san.fromRank >= 0 && rankOf(square) != san.fromRank))
-                    from &= ~bit(square);
+            from = menOf(us, san.kind);
+            if (san.fromFile >= 0) from &= fileSquares << san.fromFile;
+            if (san.fromRank >= 0) from &= rankSquares << (8 * san.fromRank);
+            if (san.kind == knight || san.kind == king) {
+                from &= pieceAttacks(static_cast<Kind>(san.kind), to, occ);
+            } else {
+                // A slider reaches the target when it stands on one of the
+                // target's lines for its kind with nothing between: one or
+                // two men to look at, where the target's attacks would take
+                // four or eight rays.
+                SquareSet lines = 0;
+                if (san.kind != bishop) lines |= attackTables.rookLines[to];
+                if (san.kind != rook) lines |= attackTables.bishopLines[to];
+                from &= lines;
+                for (SquareSet men = from; men != 0; men &= men - 1) {
+                    const int square = lowest(men);
+                    if ((between(attackTables.direction[to][square], to, square) & occ) != 0)
+                        from &= ~bit(square);
+                }
             }
             if (from == 0 && san.kind == king) {
                 const int kingFrom = kingSquare(us);

@@ -49,6 +49,15 @@ class PGNGameReader {
     // they were: for callers that copy games whole and never look at tags.
     bool readNextGameText(TextReader& stream, Game& game);
 
+    // Reads the next game as readNextGameText does, from a reader of memory
+    // (TextReader::openMemory) only, and leaves its move text where it lies:
+    // game's move text is left empty, and moves views the game's move lines
+    // in the reader's bytes, from the first to the end of the line end of
+    // the last (empty when the game has no move line). It holds the lines
+    // of the move text readNextGameText gives, less its first LF, with
+    // their line ends as they stand (a CR LF kept whole).
+    bool readNextGameInPlace(TextReader& stream, Game& game, std::string_view& moves);
+
     // Reads the game in the bytes [start, end) of a file by the same rules
     // as readNextGame; the tag values and offsets are left as they were.
     // False when the range is empty, cannot be read whole or holds no game.

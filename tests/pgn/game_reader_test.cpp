@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pgn/pgn.h"
@@ -23,8 +25,47 @@ std::vector<std::string> headerLines(const HeaderText& h) {
     return lines;
 }
 
+// A move text read in place as readNextGame gives it: its first LF put
+// before it, its line ends made LF, its last line given one.
+std::string asReadMoveText(std::string_view inPlace) {
+    std::string text = "\n";
+    for (std::size_t i = 0; i < inPlace.size(); ++i) {
+        const bool lineEnd =
+            inPlace[i] == '\r' && (i + 1 == inPlace.size() || inPlace[i + 1] == '\n');
+        if (!lineEnd) text += inPlace[i];
+    }
+    if (text.back() != '\n') text += '\n';
+    return text;
+}
+
+// Checks that reading the bytes from memory with readNextGameInPlace gives
+// the games of readNextGame, their move text in place.
+void expectSameGamesInPlace(const std::string& bytes, const std::vector<ReadGame>& games) {
+    TextReader in;
+    in.openMemory(std::span<const char>(bytes.data(), bytes.size()), 0);
+    PGNGameReader reader;
+    Game game;
+    std::string_view moves;
+    std::size_t count = 0;
+    while (reader.readNextGameInPlace(in, game, moves)) {
+        ASSERT_LT(count, games.size());
+        const ReadGame& expected = games[count++];
+        EXPECT_EQ(headerLines(game.headers), expected.headers);
+        EXPECT_EQ(game.gameStart, expected.start);
+        EXPECT_EQ(game.gameEnd, expected.end);
+        EXPECT_TRUE(game.moveText.empty());
+        if (!moves.empty()) {
+            EXPECT_GE(moves.data(), bytes.data());
+            EXPECT_LE(moves.data() + moves.size(), bytes.data() + bytes.size());
+        }
+        EXPECT_EQ(asReadMoveText(moves), expected.moveText);
+    }
+    EXPECT_EQ(count, games.size());
+}
+
 // Reads every game of the bytes with readNextGame, and checks that reading
-// each game's range gives the same header lines and move text.
+// each game's range, or the bytes in place, gives the same header lines
+// and move text.
 std::vector<ReadGame> readAll(const std::string& bytes) {
     testing::TempDir dir;
     testing::writeFile(dir.file("g.pgn"), bytes);
@@ -42,6 +83,7 @@ std::vector<ReadGame> readAll(const std::string& bytes) {
         EXPECT_EQ(headerLines(ranged.headers), games.back().headers);
         EXPECT_EQ(ranged.moveText, games.back().moveText);
     }
+    expectSameGamesInPlace(bytes, games);
     return games;
 }
 
@@ -138,6 +180,8 @@ TEST(PGNGameReader, GameBoundaries) {
          {"\n1. e4 {c} *\n", "\n1. d4 *\n"},
          {1, 1}},
         {"last game without final line end", "[E \"a\"]\n\n1. e4 *", {"\n1. e4 *\n"}, {1}},
+        {"last line ended by a CR alone", "[E \"a\"]\n\n1. e4 *\r", {"\n1. e4 *\n"}, {1}},
+        {"a CR within a line is kept", "[E \"a\"]\n\n1. e4\r\r\n*\n", {"\n1. e4\r\n*\n"}, {1}},
         {"no header lines at all", "1. e4 e5 *\n", {}, {}},
         {"empty file", "", {}, {}},
     };

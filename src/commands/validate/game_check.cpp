@@ -75,7 +75,10 @@ bool isChess960(const HeaderText& headers) {
 }
 
 std::optional<GameFault> checkGame(const Game& game) {
-    const HeaderText& headers = game.headers;
+    return checkGame(game.headers, game.moveText);
+}
+
+std::optional<GameFault> checkGame(const HeaderText& headers, std::string_view moveText) {
     std::optional<LegalPosition> position;
     // Looked up here rather than taken from the parsed tags: the check reads
     // games without parsing their tags, and most have no FEN line at all.
@@ -85,7 +88,7 @@ std::optional<GameFault> checkGame(const Game& game) {
     } else {
         position = LegalPosition::initial();
     }
-    ScoreTokens tokens(game.moveText);
+    ScoreTokens tokens(moveText);
     auto faultAt = [&position, &tokens](const ScoreToken& token, std::string_view reason) {
         GameFault fault;
         fault.line = tokens.lineOf(token);

@@ -16,7 +16,7 @@ struct GameFault {
     // A bad FEN is told at its header line: headerLine is then the index of
     // that line among the game's header lines, and line is 0. Otherwise
     // headerLine is -1 and line is the token's line in the move text
-    // (ScoreToken::line: line 1 is the text's leading LF).
+    // (line 1 is the text's leading LF, for a Game's move text).
     int headerLine = -1;
     long line = 0;
     int moveNumber = 1;
@@ -37,5 +37,10 @@ bool isChess960(const HeaderText& headers);
 // there. Move numbers, NAGs, comments and glyphs are not judged.
 // The game's tags need not have been parsed: those it needs are looked up.
 std::optional<GameFault> checkGame(const Game& game);
+
+// The same for a game's header lines and a move text held apart from them
+// (as the reader finds it in place); a fault's line then counts the lines
+// of that text from 1.
+std::optional<GameFault> checkGame(const HeaderText& headers, std::string_view moveText);
 
 }  // namespace gambix

@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <span>
@@ -76,36 +74,9 @@ void decodeChunkResult(PartDecoder& in, ChunkVerdicts& verdicts) {
     }
 }
 
-// 64 bytes at a time: every byte of the input is counted here.
+// Every byte of the input is counted here.
 long countLineFeeds(std::span<const char> bytes, std::size_t from, std::size_t to) {
-    long count = 0;
-    for (std::size_t pos = from; pos < to; pos += 64)
-        count += std::popcount(newlineMask(bytes.data() + pos, to - pos));
-    return count;
-}
-
-// The lines from a game's first header line to its first move line: its
-// header lines, then the empty lines the reader passed over.
-long linesBeforeMoves(std::span<const char> bytes, std::size_t gameStart, int headerLines) {
-    std::size_t pos = gameStart;
-    long lines = 0;
-    for (; lines < headerLines && pos < bytes.size(); ++lines) {
-        const auto* end =
-            static_cast<const char*>(std::memchr(bytes.data() + pos, '\n', bytes.size() - pos));
-        if (end == nullptr) return lines;
-        pos = static_cast<std::size_t>(end - bytes.data()) + 1;
-    }
-    while (pos < bytes.size()) {
-        if (bytes[pos] == '\n') {
-            pos += 1;
-        } else if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') {
-            pos += 2;
-        } else {
-            break;
-        }
-        ++lines;
-    }
-    return lines;
+    return static_cast<long>(countByte(bytes.data() + from, to - from, '\n'));
 }
 
 // Runs on a worker: every game of the chunk checked, the bad ones kept with
@@ -118,13 +89,15 @@ void checkChunk(const GameChunk& chunk, ChunkVerdicts& verdicts) {
     chunk.openIn(in);
     PGNGameReader reader;
     Game game;
+    std::string_view moves;
     std::size_t counted = 0;  // LFs counted up to here
     long line = 0;
     // The tags are not parsed: the check looks up the few it needs, and
-    // only a bad game needs its players.
-    while (reader.readNextGameText(in, game)) {
+    // only a bad game needs its players. The move text is read where it
+    // lies in the chunk, with no copy.
+    while (reader.readNextGameInPlace(in, game, moves)) {
         ++verdicts.games;
-        std::optional<GameFault> fault = checkGame(game);
+        std::optional<GameFault> fault = checkGame(game.headers, moves);
         if (!fault) continue;
         const auto start = static_cast<std::size_t>(game.gameStart - chunk.offset);
         line += countLineFeeds(bytes, counted, start);
@@ -134,10 +107,10 @@ void checkChunk(const GameChunk& chunk, ChunkVerdicts& verdicts) {
         if (fault->headerLine >= 0) {
             bad.line = line + fault->headerLine;
         } else {
-            // Move text line 1 is the LF that stands for the empty line
-            // after the tags; line 2 is the first move line.
-            bad.line =
-                line + linesBeforeMoves(bytes, start, game.headers.lineCount()) + fault->line - 2;
+            // The move text's line 1 is the first move line, after the
+            // header lines and the empty lines the reader passed over.
+            const auto movesStart = static_cast<std::size_t>(moves.data() - bytes.data());
+            bad.line = line + countLineFeeds(bytes, start, movesStart) + fault->line - 1;
         }
         bad.white = game.headers.findTagValue(Tag::white).value_or("");
         bad.black = game.headers.findTagValue(Tag::black).value_or("");
