@@ -108,7 +108,7 @@ void SurvivorCopier::endRun() {
     if (runFrom_ == games_.size()) return;
     const std::int64_t first = games_[runFrom_].first;
     const std::int64_t span = std::max<std::int64_t>(games_.back().second - first, 0);
-    runs_.push_back({runFrom_, games_.size(), pending_});
+    runs_.push_back({runFrom_, games_.size(), pending_, first, span});
     pending_ += static_cast<std::size_t>(span);
     runFrom_ = games_.size();
     if (pending_ > static_cast<std::size_t>(bufferBytes_) || runs_.size() >= runsAtOnce)
@@ -136,12 +136,9 @@ void SurvivorCopier::writeRuns() {
     platform::parallelFor(workerThreads(), runs_.size(), 64, [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k) {
             const Run& run = runs_[k];
-            const std::int64_t first = games_[run.firstGame].first;
-            const std::int64_t span =
-                std::max<std::int64_t>(games_[run.endGame - 1].second - first, 0);
-            if (span <= 0 || first < 0) continue;
+            if (run.span <= 0 || run.first < 0) continue;
             const platform::Result<std::size_t> read = pgn_.readAtFromAnyThread(
-                buffer_.data() + run.at, static_cast<std::size_t>(span), first);
+                buffer_.data() + run.at, static_cast<std::size_t>(run.span), run.first);
             if (read) got_[k] = *read;
         }
     });
@@ -157,7 +154,7 @@ void SurvivorCopier::writeRuns() {
 
 void SurvivorCopier::writeRun(std::size_t k) {
     const Run& run = runs_[k];
-    const std::int64_t first = games_[run.firstGame].first;
+    const std::int64_t first = run.first;
     const std::size_t got = got_[k];
     const std::string_view all(buffer_.data() + run.at, got);
     std::size_t pieceFrom = 0;

@@ -41,7 +41,9 @@ class SurvivorCopier {
     struct Run {
         std::size_t firstGame;
         std::size_t endGame;
-        std::size_t at;
+        std::size_t at;      // where its bytes go in the buffer
+        std::int64_t first;  // the file offset of its first game
+        std::int64_t span;   // its bytes in the file
     };
     void endRun();
     void writeRuns();
