@@ -10,6 +10,11 @@ namespace gambix {
 
 namespace {
 constexpr std::size_t writeBufferBytes = std::size_t{4} << 20;
+// A run's buffer starts at this and takes the whole writeBufferBytes once
+// the run outgrows it: most runs of a small sort are a few KiB, and asking
+// each for 4 MiB made the sanitizer build map and unmap thousands of them
+// (the random REDUCE plan test: 34 s, 28 of them in the system).
+constexpr std::size_t firstBufferBytes = std::size_t{64} << 10;
 
 std::string nextSpillPath() {
     static std::atomic<long> made{0};
@@ -49,10 +54,12 @@ platform::Done SpillFile::create() {
 void SpillFile::append(const void* data, std::size_t n) {
     size_ += static_cast<std::int64_t>(n);
     const char* bytes = static_cast<const char*>(data);
-    if (buffer_.capacity() == 0) buffer_.reserve(writeBufferBytes);
     while (n > 0) {
         const std::size_t room = writeBufferBytes - buffer_.size();
         const std::size_t take = std::min(room, n);
+        if (buffer_.size() + take > buffer_.capacity())
+            buffer_.reserve(buffer_.size() + take <= firstBufferBytes ? firstBufferBytes
+                                                                      : writeBufferBytes);
         buffer_.insert(buffer_.end(), bytes, bytes + take);
         bytes += take;
         n -= take;
